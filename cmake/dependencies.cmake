@@ -1,0 +1,28 @@
+# Libraries from Debian's packages (scripts/setup installs them).
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+find_package(RapidJSON REQUIRED)
+find_package(fmt REQUIRED)
+include(GoogleTest)
+
+# libbacktrace ships with GCC's own support files: it resolves return
+# addresses to function, file and line from the program's debug information.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libbacktrace.a
+  OUTPUT_VARIABLE YX_LIBBACKTRACE OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+  OUTPUT_VARIABLE YX_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT EXISTS "${YX_LIBBACKTRACE}" OR NOT EXISTS "${YX_GCC_INCLUDE}/backtrace.h")
+  message(FATAL_ERROR "libbacktrace from GCC's support files was not found")
+endif()
+add_library(yx_libbacktrace STATIC IMPORTED)
+set_target_properties(yx_libbacktrace PROPERTIES IMPORTED_LOCATION "${YX_LIBBACKTRACE}")
+add_library(yx_libbacktrace_headers INTERFACE)
+target_include_directories(yx_libbacktrace_headers SYSTEM INTERFACE "${YX_GCC_INCLUDE}")
+
+add_library(yx_rapidjson INTERFACE)
+target_include_directories(yx_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
+target_compile_definitions(yx_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)

@@ -1,0 +1,60 @@
+# Helpers shared by every package folder.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(YX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The source root as the stack filters see it in file paths.
+add_compile_definitions(YX_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
+
+# yx_package(NAME <name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
+#            [TEST_DEPS <targets...>] [BENCH_DEPS <targets...>])
+# One package per folder: the folder's .cc files make the static library
+# <name> (alias yx::<name>), its *_test.cc files the GoogleTest executable
+# <name>_test, and its *_bench.cc files the benchmark executable <name>_bench.
+function(yx_package)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+  set(name ${ARG_NAME})
+  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  set(lib_sources "")
+  set(test_sources "")
+  set(bench_sources "")
+  foreach(src IN LISTS all_sources)
+    if(src MATCHES "_test\\.cc$")
+      list(APPEND test_sources ${src})
+    elseif(src MATCHES "_bench\\.cc$")
+      list(APPEND bench_sources ${src})
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+
+  if(lib_sources)
+    add_library(${name} STATIC ${lib_sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(yx::${name} ALIAS ${name})
+
+  if(test_sources)
+    add_executable(${name}_test ${test_sources})
+    target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}_test
+      TEST_PREFIX "${name}."
+      DISCOVERY_TIMEOUT 120
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "YX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
+
+  if(bench_sources AND YX_BENCHMARKS)
+    add_executable(${name}_bench ${bench_sources})
+    target_link_libraries(${name}_bench PRIVATE ${name} ${ARG_BENCH_DEPS} benchmark::benchmark_main)
+  endif()
+endfunction()

@@ -1,0 +1,110 @@
+// Any: Go's interface{}: a dynamic type plus a value; no type is nil.
+// Small values live in place, larger ones in a shared immutable block.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "internal/rt/error.h"
+#include "internal/rt/map.h"
+#include "internal/rt/type.h"
+
+namespace rt {
+
+template <class T>
+const Type* TypeOf();
+
+class Any;
+template <class T>
+concept NotAny = !std::is_same_v<std::remove_cvref_t<T>, Any>;
+
+class Any {
+ public:
+  static constexpr std::size_t kInlineSize = 32;
+
+  Any() noexcept = default;
+  Any(std::nullptr_t) noexcept {}
+  Any(const char* s) : Any(std::string(s)) {}
+  Any(std::string_view s) : Any(std::string(s)) {}
+  Any(const error& e);
+  Any(error& e) : Any(static_cast<const error&>(e)) {}
+  Any(error&& e) : Any(static_cast<const error&>(e)) {}
+  // Any value of a type that has a descriptor (see typeof.h).
+  template <NotAny T>
+    requires(!std::is_convertible_v<T, error> && !std::is_same_v<std::decay_t<T>, const char*> &&
+             !std::is_same_v<std::decay_t<T>, char*>)
+  Any(T&& v);
+
+  Any(const Any& o) { CopyFrom(o); }
+  Any(Any&& o) noexcept { MoveFrom(o); }
+  Any& operator=(const Any& o) {
+    if (this != &o) {
+      Reset();
+      CopyFrom(o);
+    }
+    return *this;
+  }
+  Any& operator=(Any&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      MoveFrom(o);
+    }
+    return *this;
+  }
+  ~Any() { Reset(); }
+
+  // A copy of the value of type t found at data.
+  static Any FromData(const Type* t, const void* data);
+
+  const Type* type() const { return t_; }
+  bool IsNil() const { return t_ == nullptr; }
+  explicit operator bool() const { return t_ != nullptr; }
+  Kind kind() const;
+  const void* data() const {
+    if (!t_) return nullptr;
+    return t_->inline_storage ? static_cast<const void*>(buf_) : heap().get();
+  }
+
+  // The value when the dynamic type is exactly T, else null.
+  template <class T>
+  const T* As() const;
+  template <class T>
+  bool Is() const {
+    return As<T>() != nullptr;
+  }
+  // The held error when the value is an error object.
+  error AsError() const;
+
+  // Go's == on interface values; comparing values of an uncomparable type
+  // throws, as Go panics.
+  friend bool operator==(const Any& a, const Any& b);
+  std::size_t Hash() const;
+
+ private:
+  using Heap = std::shared_ptr<const void>;
+  const Heap& heap() const { return *std::launder(reinterpret_cast<const Heap*>(buf_)); }
+  void Reset() noexcept;
+  void CopyFrom(const Any& o);
+  void MoveFrom(Any& o) noexcept;
+  template <class T>
+  void Emplace(T&& v);
+
+  const Type* t_ = nullptr;
+  alignas(16) unsigned char buf_[kInlineSize];
+};
+
+template <>
+struct KeyHash<Any> {
+  std::size_t operator()(const Any& a) const { return a.Hash(); }
+};
+
+// Go's map[string]interface{} and []interface{}.
+using AnyMap = Map<std::string, Any>;
+using AnyList = Slice<Any>;
+
+}  // namespace rt

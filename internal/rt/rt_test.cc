@@ -1,0 +1,188 @@
+#include "internal/rt/rt.h"
+
+#include <gtest/gtest.h>
+
+namespace rttest {
+
+struct Base {
+  YX_RECORD(Base, "example.com/app/model");
+  YX_FIELD(Id, R"(json:"id")", int);
+};
+
+struct User {
+  YX_RECORD(User, "example.com/app/model");
+  YX_EMBED(Base, "", ::rttest::Base);
+  YX_FIELD(Name, R"(json:"name" v:"required")", std::string) = "anonymous";
+  YX_FIELD(Tags, "", rt::Slice<std::string>);
+  YX_FIELD(Next, "", rt::Ptr<User>);
+  YX_FIELD(secret, "", std::string);
+};
+
+struct Status : rt::Named<int> {
+  YX_NAMED_TYPE("Status", "example.com/app/model");
+  std::string String() const { return v == 1 ? "on" : "off"; }
+};
+
+struct Counter {
+  YX_RECORD(Counter, "example.com/app/model");
+  YX_FIELD(N, "", int);
+  std::string String() const { return "counter"; }
+  rt::error UnmarshalValue(const rt::Any& v) {
+    if (auto p = v.As<int>()) N = *p;
+    return nullptr;
+  }
+};
+
+TEST(TypeNames, FollowGo) {
+  struct Case {
+    const rt::Type* type;
+    const char* name;
+    rt::Kind kind;
+  };
+  const Case cases[] = {
+      {rt::TypeOf<int>(), "int", rt::Kind::Int},
+      {rt::TypeOf<long long>(), "int64", rt::Kind::Int64},
+      {rt::TypeOf<long>(), "int64", rt::Kind::Int64},
+      {rt::TypeOf<rt::Int32>(), "int32", rt::Kind::Int32},
+      {rt::TypeOf<unsigned char>(), "uint8", rt::Kind::Uint8},
+      {rt::TypeOf<rt::Bytes>(), "[]uint8", rt::Kind::Slice},
+      {rt::TypeOf<rt::AnyMap>(), "map[string]interface {}", rt::Kind::Map},
+      {rt::TypeOf<rt::Ptr<int>>(), "*int", rt::Kind::Ptr},
+      {rt::TypeOf<std::array<int, 3>>(), "[3]int", rt::Kind::Array},
+      {rt::TypeOf<rt::Func<rt::Any()>>(), "func() interface {}", rt::Kind::Func},
+      {rt::TypeOf<rt::Func<rt::Result<int>(std::string, int)>>(), "func(string, int) (int, error)", rt::Kind::Func},
+      {rt::TypeOf<User>(), "model.User", rt::Kind::Struct},
+      {rt::TypeOf<rt::Ptr<User>>(), "*model.User", rt::Kind::Ptr},
+      {rt::TypeOf<Status>(), "model.Status", rt::Kind::Int},
+      {rt::TypeOf<rt::error>(), "error", rt::Kind::Interface},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.type->name, c.name);
+    EXPECT_EQ(c.type->kind, c.kind) << c.name;
+  }
+  EXPECT_EQ(rt::TypeOf<long>(), rt::TypeOf<long>());
+  EXPECT_NE(rt::TypeOf<int>(), rt::TypeOf<long long>());
+}
+
+TEST(Records, FieldsInDeclarationOrder) {
+  const rt::Type* t = rt::TypeOf<User>();
+  ASSERT_EQ(t->fields.size(), 5u);
+  EXPECT_EQ(t->fields[0].name, "Base");
+  EXPECT_TRUE(t->fields[0].embedded);
+  EXPECT_EQ(t->fields[1].tag, R"(json:"name" v:"required")");
+  EXPECT_EQ(t->fields[3].type(), rt::TypeOf<rt::Ptr<User>>());
+  EXPECT_TRUE(t->fields[1].IsExported());
+  EXPECT_FALSE(t->fields[4].IsExported());
+  EXPECT_EQ(t->fields[4].pkg_path, "example.com/app/model");
+  EXPECT_EQ(t->pkg_path, "example.com/app/model");
+}
+
+TEST(AnyValue, KeepsGoTypeIdentity) {
+  rt::Any i = 1, i64 = 1LL, s = "1";
+  EXPECT_EQ(i.type()->name, "int");
+  EXPECT_EQ(i64.type()->name, "int64");
+  EXPECT_FALSE(i == i64);
+  EXPECT_FALSE(i == s);
+  EXPECT_TRUE(i == rt::Any(1));
+  EXPECT_TRUE(rt::Any().IsNil());
+  rt::Any nil_ptr = rt::Ptr<int>();
+  EXPECT_FALSE(nil_ptr.IsNil());  // a typed nil is a value
+  ASSERT_NE(s.As<std::string>(), nullptr);
+  EXPECT_EQ(*s.As<std::string>(), "1");
+
+  rt::Map<rt::Any, int> keys = rt::Map<rt::Any, int>::Make();
+  keys.Set(1, 1);
+  keys.Set(1LL, 2);
+  keys.Set("1", 3);
+  EXPECT_EQ(keys.Len(), 3u);
+}
+
+TEST(AnyValue, LargeValuesAreShared) {
+  User u;
+  u.Name = "x";
+  rt::Any a = u;
+  rt::Any b = a;
+  EXPECT_EQ(a.data(), b.data());
+  EXPECT_EQ(a.As<User>()->Name, "x");
+}
+
+TEST(AnyValue, ErrorsKeepTheirDynamicType) {
+  rt::error e = rt::NewError("boom");
+  rt::Any a = e;
+  EXPECT_EQ(a.type()->name, "*errors.errorString");
+  EXPECT_EQ(a.AsError(), e);
+  EXPECT_TRUE(rt::Any(rt::error()).IsNil());
+  ASSERT_NE(a.type()->hooks.Error, nullptr);
+  EXPECT_EQ(a.type()->hooks.Error(a.data()), "boom");
+}
+
+TEST(SliceHandle, NilDiffersFromEmptyAndAppendShares) {
+  rt::Slice<int> nil;
+  EXPECT_TRUE(nil.IsNil());
+  EXPECT_FALSE(rt::Slice<int>::Make(0).IsNil());
+  rt::Slice<int> s = rt::Slice<int>::Make(2, 4);
+  rt::Slice<int> t = s;
+  t.Append(7);
+  EXPECT_EQ(s.Sub(0, 3)[2], 7);  // within capacity the buffer is shared
+  nil.Append(1);
+  EXPECT_EQ(nil.Len(), 1u);
+}
+
+TEST(Hooks, ValueAndPointerReceivers) {
+  const rt::Type* t = rt::TypeOf<Counter>();
+  const rt::Type* pt = rt::TypeOf<rt::Ptr<Counter>>();
+  EXPECT_NE(t->hooks.String, nullptr);
+  EXPECT_EQ(t->hooks.UnmarshalValue, nullptr);  // needs a mutable receiver
+  EXPECT_NE(pt->hooks.String, nullptr);
+  EXPECT_NE(pt->hooks.UnmarshalValue, nullptr);
+  EXPECT_EQ(t->PtrTo(), pt);
+  auto p = rt::New<Counter>();
+  pt->hooks.UnmarshalValue(&p, rt::Any(5));
+  EXPECT_EQ(p->N, 5);
+  EXPECT_NE(rt::TypeOf<Status>()->hooks.String, nullptr);
+}
+
+TEST(ValueHandle, WalksAndSetsRecords) {
+  User u;
+  rt::Value v = rt::Value::AddrOf(&u);
+  v.FieldByName("Name").SetString("ann");
+  v.Field(0).Field(0).SetInt(7);
+  EXPECT_EQ(u.Name, "ann");
+  EXPECT_EQ(u.Base.Id, 7);
+  rt::Value tags = v.FieldByName("Tags");
+  EXPECT_TRUE(tags.IsNil());
+  tags.Append(rt::Value::Of("a"));
+  EXPECT_EQ(u.Tags.Len(), 1u);
+  rt::Value next = v.FieldByName("Next");
+  next.AllocPtr();
+  next.Elem().FieldByName("Name").SetString("bob");
+  EXPECT_EQ(u.Next->Name, "bob");
+  EXPECT_FALSE(v.FieldByName("secret").CanInterface());
+  EXPECT_FALSE(v.FieldByName("secret").CanSet());
+
+  rt::Value copy = rt::Value::Of(u);
+  EXPECT_FALSE(copy.CanSet());
+  EXPECT_EQ(copy.Field(1).Interface().As<std::string>()[0], "ann");
+}
+
+TEST(ValueHandle, MapsAndInterfaces) {
+  rt::AnyMap m = rt::AnyMap::Make();
+  rt::Value v = rt::Value::AddrOf(&m);
+  v.SetMapIndex(rt::Value::Of("k"), rt::Value::Of(3));
+  ASSERT_TRUE(m.Contains("k"));
+  EXPECT_EQ(*m.Get("k").As<int>(), 3);
+  rt::Value got = v.MapIndex(rt::Value::Of("k"));
+  EXPECT_EQ(got.kind(), rt::Kind::Interface);
+  EXPECT_EQ(got.Elem().Int(), 3);
+  EXPECT_FALSE(v.MapIndex(rt::Value::Of("absent")).IsValid());
+}
+
+TEST(ValueHandle, Convert) {
+  EXPECT_EQ(rt::Value::Of(7).Convert(rt::TypeOf<Status>()).Interface().As<Status>()->v, 7);
+  EXPECT_EQ(rt::Value::Of(2.9).Convert(rt::TypeOf<int>()).Int(), 2);
+  auto bytes = rt::Value::Of("hi").Convert(rt::TypeOf<rt::Bytes>()).Interface();
+  EXPECT_EQ(rt::ToString(*bytes.As<rt::Bytes>()), "hi");
+  EXPECT_FALSE(rt::Value::Of("hi").Convert(rt::TypeOf<int>()).IsValid());
+}
+
+}  // namespace rttest

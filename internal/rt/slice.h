@@ -1,0 +1,130 @@
+// Go's slice: a shared buffer seen through an offset, a length and a capacity.
+// A default-made Slice is nil; Make(0) is empty but not nil.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+template <class T>
+class Slice {
+ public:
+  using value_type = T;
+
+  Slice() = default;
+  Slice(std::nullptr_t) {}
+  Slice(std::initializer_list<T> items) : Slice(Make(items.size())) {
+    std::copy(items.begin(), items.end(), data());
+  }
+  template <class It>
+  Slice(It first, It last) : Slice(Make(static_cast<std::size_t>(std::distance(first, last)))) {
+    std::copy(first, last, data());
+  }
+  explicit Slice(const std::vector<T>& items) : Slice(items.begin(), items.end()) {}
+
+  // make([]T, len, cap); a cap below len is raised to len.
+  static Slice Make(std::size_t len, std::size_t cap = 0) {
+    Slice s;
+    s.cap_ = std::max(len, cap);
+    s.buf_ = std::shared_ptr<T[]>(new T[s.cap_ == 0 ? 1 : s.cap_]());
+    s.len_ = len;
+    return s;
+  }
+
+  bool IsNil() const { return !buf_; }
+  std::size_t Len() const { return len_; }
+  std::size_t Cap() const { return cap_; }
+  bool Empty() const { return len_ == 0; }
+
+  T* data() const { return buf_ ? buf_.get() + off_ : nullptr; }
+  T* begin() const { return data(); }
+  T* end() const { return data() + len_; }
+
+  T& operator[](std::size_t i) const {
+    if (i >= len_) {
+      throw std::out_of_range("index out of range [" + std::to_string(i) + "] with length " +
+                              std::to_string(len_));
+    }
+    return data()[i];
+  }
+
+  // s[lo:hi]; hi may reach the capacity, as in Go.
+  Slice Sub(std::size_t lo, std::size_t hi) const {
+    if (lo > hi || hi > cap_) {
+      throw std::out_of_range("slice bounds out of range [" + std::to_string(lo) + ":" +
+                              std::to_string(hi) + "] with capacity " + std::to_string(cap_));
+    }
+    Slice s = *this;
+    s.off_ += lo;
+    s.len_ = hi - lo;
+    s.cap_ -= lo;
+    return s;
+  }
+  Slice Sub(std::size_t lo) const { return Sub(lo, len_); }
+
+  // s = append(s, v): writes into the shared buffer while capacity lasts,
+  // else moves to a new buffer of twice the size.
+  void Append(T v) {
+    Reserve(len_ + 1);
+    data()[len_++] = std::move(v);
+  }
+  void Append(const Slice& other) {
+    const std::size_t n = other.Len();
+    if (n == 0) {
+      if (IsNil() && !other.IsNil()) *this = Make(0);
+      return;
+    }
+    std::vector<T> items(other.begin(), other.end());  // other may share this buffer
+    Reserve(len_ + n);
+    std::move(items.begin(), items.end(), data() + len_);
+    len_ += n;
+  }
+
+  std::vector<T> ToVector() const { return std::vector<T>(begin(), end()); }
+
+  // Element-wise comparison for tests and callers; nil and empty differ.
+  friend bool operator==(const Slice& a, const Slice& b) {
+    return a.IsNil() == b.IsNil() && std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+  // Identity of the viewed memory (Go's reflect pointer of a slice).
+  const void* Identity() const { return data(); }
+
+ private:
+  void Reserve(std::size_t need) {
+    if (buf_ && need <= cap_) return;
+    std::size_t cap = std::max<std::size_t>(need, cap_ < 256 ? cap_ * 2 : cap_ + cap_ / 4);
+    Slice grown = Make(len_, std::max<std::size_t>(cap, 4));
+    std::move(begin(), end(), grown.data());
+    *this = std::move(grown);
+  }
+
+  std::shared_ptr<T[]> buf_;
+  std::size_t off_ = 0;
+  std::size_t len_ = 0;
+  std::size_t cap_ = 0;
+};
+
+// Go's []byte.
+using Bytes = Slice<std::uint8_t>;
+
+inline Bytes BytesOf(std::string_view s) {
+  return Bytes(reinterpret_cast<const std::uint8_t*>(s.data()),
+               reinterpret_cast<const std::uint8_t*>(s.data()) + s.size());
+}
+inline std::string ToString(const Bytes& b) {
+  return std::string(reinterpret_cast<const char*>(b.data()), b.Len());
+}
+inline std::string_view View(const Bytes& b) {
+  return std::string_view(reinterpret_cast<const char*>(b.data()), b.Len());
+}
+
+}  // namespace rt

@@ -1,0 +1,151 @@
+#include <string>
+
+#include "internal/rt/panic.h"
+#include "internal/rt/typeof.h"
+
+namespace rt {
+
+const StructField* Type::FieldByName(std::string_view n) const {
+  for (const auto& f : fields) {
+    if (f.name == n) return &f;
+  }
+  return nullptr;
+}
+
+namespace detail {
+
+std::string PackageName(std::string_view pkg_path) {
+  auto slash = pkg_path.rfind('/');
+  return std::string(slash == std::string_view::npos ? pkg_path : pkg_path.substr(slash + 1));
+}
+
+std::size_t HashCombine(std::size_t seed, std::size_t h) {
+  return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+void ThrowUncomparable(const Type* t) {
+  Throw(NewError("runtime error: comparing uncomparable type " + t->name));
+}
+
+bool RecordEqual(const Type* t, const void* a, const void* b) {
+  for (const auto& f : t->fields) {
+    const Type* ft = f.type();
+    if (!ft->equal) ThrowUncomparable(ft);
+    if (!ft->equal(f.addr(const_cast<void*>(a)), f.addr(const_cast<void*>(b)))) return false;
+  }
+  return true;
+}
+
+std::size_t RecordHash(const Type* t, const void* a) {
+  std::size_t h = std::hash<const void*>()(t);
+  for (const auto& f : t->fields) {
+    const Type* ft = f.type();
+    if (ft->hash) h = HashCombine(h, ft->hash(f.addr(const_cast<void*>(a))));
+  }
+  return h;
+}
+
+void PublishPtrTo(const Type* elem, const Type* ptr) {
+  const Type* expected = nullptr;
+  elem->ptr_to.compare_exchange_strong(expected, ptr, std::memory_order_acq_rel);
+}
+
+std::string FuncName(const std::vector<const Type*>& in, const std::vector<const Type*>& out) {
+  std::string s = "func(";
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (i) s += ", ";
+    s += in[i]->name;
+  }
+  s += ")";
+  if (out.size() == 1) {
+    s += " " + out[0]->name;
+  } else if (out.size() > 1) {
+    s += " (";
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (i) s += ", ";
+      s += out[i]->name;
+    }
+    s += ")";
+  }
+  return s;
+}
+
+void FillAnyType(Type& t) {
+  t.kind = Kind::Interface;
+  t.name = "interface {}";
+  t.equal = [](const void* a, const void* b) { return *static_cast<const Any*>(a) == *static_cast<const Any*>(b); };
+  t.hash = [](const void* a) { return static_cast<const Any*>(a)->Hash(); };
+  static const InterfaceOps ops{
+      [](const void* p) { return static_cast<const Any*>(p)->IsNil(); },
+      [](const void* p) { return *static_cast<const Any*>(p); },
+      [](void* p, const Any& v) {
+        *static_cast<Any*>(p) = v;
+        return true;
+      },
+  };
+  t.iface = &ops;
+}
+
+void FillErrorType(Type& t) {
+  t.kind = Kind::Interface;
+  t.name = "error";
+  t.equal = [](const void* a, const void* b) { return *static_cast<const error*>(a) == *static_cast<const error*>(b); };
+  t.hash = [](const void* a) { return std::hash<const void*>()(static_cast<const error*>(a)->get()); };
+  static const InterfaceOps ops{
+      [](const void* p) { return !*static_cast<const error*>(p); },
+      [](const void* p) { return Any(*static_cast<const error*>(p)); },
+      [](void* p, const Any& v) {
+        if (v.IsNil()) {
+          *static_cast<error*>(p) = nullptr;
+          return true;
+        }
+        error e = v.AsError();
+        if (!e) return false;
+        *static_cast<error*>(p) = std::move(e);
+        return true;
+      },
+  };
+  t.iface = &ops;
+}
+
+void FillErrorClass(Type& t, const char* go_name) {
+  t.kind = Kind::Ptr;
+  t.name = go_name;
+  t.is_error_handle = true;
+  Type* elem = new Type();  // the record behind the pointer, opaque to inspection
+  elem->kind = Kind::Struct;
+  elem->name = t.name.substr(t.name[0] == '*' ? 1 : 0);
+  auto dot = elem->name.rfind('.');
+  elem->type_name = dot == std::string::npos ? elem->name : elem->name.substr(dot + 1);
+  t.elem = elem;
+  t.equal = [](const void* a, const void* b) { return *static_cast<const error*>(a) == *static_cast<const error*>(b); };
+  t.hash = [](const void* a) { return std::hash<const void*>()(static_cast<const error*>(a)->get()); };
+  static const PtrOps ops{
+      [](const void* p) { return !*static_cast<const error*>(p); },
+      [](const void* p) -> void* { return static_cast<const error*>(p)->get(); },
+      nullptr,
+      [](void* p) { *static_cast<error*>(p) = nullptr; },
+      [](const void* p) -> const void* { return static_cast<const error*>(p)->get(); },
+  };
+  t.ptr = &ops;
+}
+
+}  // namespace detail
+
+namespace {
+class PlainError final : public ErrorBase {
+ public:
+  explicit PlainError(std::string text) : text_(std::move(text)) {}
+  std::string Error() const override { return text_; }
+  const Type* GoType() const override { return ErrorTypeOf<PlainError>("*errors.errorString"); }
+
+ private:
+  std::string text_;
+};
+}  // namespace
+
+const Type* ErrorBase::GoType() const { return ErrorTypeOf<ErrorBase>("*errors.errorString"); }
+
+error NewError(std::string text) { return std::make_shared<PlainError>(std::move(text)); }
+
+}  // namespace rt

@@ -1,0 +1,139 @@
+// Type descriptors: one immutable object per Go type; pointer equality is
+// type identity. Descriptors are made on first use by TypeOf<T>() and live
+// until the process ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <atomic>
+
+#include "internal/rt/error.h"
+#include "internal/rt/kind.h"
+#include "internal/rt/slice.h"
+
+namespace rt {
+
+class Any;
+struct Type;
+class FmtState;
+
+// One field of a record type, in declaration order.
+struct StructField {
+  std::string name;
+  std::string pkg_path;  // empty for exported fields
+  std::string tag;       // the Go-syntax tag text
+  bool embedded = false;
+  int index = 0;
+  const Type* (*type_fn)() = nullptr;  // resolved lazily: records may refer to themselves
+  void* (*addr)(void* record) = nullptr;
+
+  const Type* type() const { return type_fn(); }
+  bool IsExported() const { return pkg_path.empty(); }
+};
+
+// Hooks: methods with fixed signatures found on a type at compile time.
+// A hook of the value type is also a hook of the pointer type; a hook that
+// needs a mutable receiver (a non-const member) is a hook of the pointer only.
+// Each takes the address of a value of the descriptor's own type.
+struct Hooks {
+  std::string (*String)(const void*) = nullptr;
+  std::string (*Error)(const void*) = nullptr;
+  std::string (*GoString)(const void*) = nullptr;
+  void (*Format)(const void*, FmtState&, char32_t verb) = nullptr;
+  Result<Bytes> (*MarshalJSON)(const void*) = nullptr;
+  Result<Bytes> (*MarshalText)(const void*) = nullptr;
+  error (*UnmarshalJSON)(void*, const Bytes&) = nullptr;
+  error (*UnmarshalText)(void*, const Bytes&) = nullptr;
+  error (*UnmarshalValue)(void*, const Any&) = nullptr;
+  Any (*DeepCopy)(const void*) = nullptr;
+  Any (*Set)(void*, const Any& v) = nullptr;           // returns the old value
+  Any (*Interfaces)(const void*) = nullptr;            // holds a Slice<Any>
+  Any (*MapStrAny)(const void*) = nullptr;             // holds a Map<std::string, Any>
+};
+
+// Operations on slices, arrays, maps, pointers, interfaces and functions,
+// each on the address of a value of the descriptor's type.
+struct SliceOps {
+  std::size_t (*len)(const void*);
+  std::size_t (*cap)(const void*);
+  void* (*index)(const void*, std::size_t);
+  bool (*is_nil)(const void*);
+  void (*make)(void*, std::size_t len, std::size_t cap);  // slices only
+  void (*append)(void*, const void* elem);                // slices only
+  const void* (*identity)(const void*);
+};
+struct MapOps {
+  std::size_t (*len)(const void*);
+  bool (*is_nil)(const void*);
+  void (*make)(void*);
+  void* (*find)(const void*, const void* key);
+  void (*set)(void*, const void* key, const void* value);
+  bool (*erase)(void*, const void* key);
+  // Calls f for each entry until it returns false.
+  void (*range)(const void*, const std::function<bool(const void* key, void* value)>& f);
+  const void* (*identity)(const void*);
+};
+struct PtrOps {
+  bool (*is_nil)(const void*);
+  void* (*elem)(const void*);
+  void (*alloc)(void*);  // points the pointer at a new zero value
+  void (*set_nil)(void*);
+  const void* (*identity)(const void*);
+};
+struct InterfaceOps {
+  bool (*is_nil)(const void*);
+  Any (*get)(const void*);              // the held dynamic value
+  bool (*set)(void*, const Any& v);     // false when v does not satisfy the interface
+};
+struct FuncOps {
+  bool (*is_nil)(const void*);
+};
+
+struct Type {
+  Kind kind = Kind::Invalid;
+  std::string name;        // as %T prints it: "int", "[]uint8", "*yerror.Error", "map[string]interface {}"
+  std::string pkg_path;    // for named types
+  std::string type_name;   // the bare name of a named type ("Error"); empty when unnamed
+  std::size_t size = 0;
+  std::size_t align = 0;
+  bool inline_storage = false;  // Any keeps the value in place
+  bool is_error_handle = false; // storage is rt::error; the type is the error object's dynamic type
+
+  const Type* elem = nullptr;  // slice, array, pointer, map value, chan
+  const Type* key = nullptr;   // map
+  std::size_t len = 0;         // array
+
+  void (*construct)(void*) = nullptr;
+  void (*copy_construct)(void* dst, const void* src) = nullptr;
+  void (*move_construct)(void* dst, void* src) = nullptr;
+  void (*assign)(void* dst, const void* src) = nullptr;
+  void (*destroy)(void*) = nullptr;
+  bool (*equal)(const void*, const void*) = nullptr;  // absent when not comparable
+  std::size_t (*hash)(const void*) = nullptr;
+
+  const SliceOps* slice = nullptr;      // Slice and Array kinds
+  const MapOps* map = nullptr;
+  const PtrOps* ptr = nullptr;
+  const InterfaceOps* iface = nullptr;
+  const FuncOps* func = nullptr;
+  std::vector<StructField> fields;      // Struct kind
+  Hooks hooks;
+
+  // Func kind: argument and result types.
+  std::vector<const Type*> in;
+  std::vector<const Type*> out;
+
+  bool IsNamed() const { return !type_name.empty(); }
+  const StructField* FieldByName(std::string_view n) const;
+  // The descriptor of *T, once the program has made it.
+  const Type* PtrTo() const { return ptr_to.load(std::memory_order_acquire); }
+  mutable std::atomic<const Type*> ptr_to{nullptr};
+};
+
+}  // namespace rt

@@ -1,0 +1,438 @@
+// TypeOf<T>(): the descriptor of a C++ type standing for a Go type, made on
+// first use. The types with descriptors are the scalars of scalar.h,
+// std::string, std::array, Slice, Map, Ptr, Func, Any, error, records
+// (record.h) and named types (scalar.h).
+#pragma once
+
+#include <array>
+#include <complex>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "internal/rt/any.h"
+#include "internal/rt/func.h"
+#include "internal/rt/ptr.h"
+#include "internal/rt/record.h"
+#include "internal/rt/scalar.h"
+
+namespace rt {
+
+class FmtState;
+
+namespace detail {
+
+template <class T>
+struct Describe;  // specialised below for every type with a descriptor
+
+std::string PackageName(std::string_view pkg_path);  // last element of the path
+std::size_t HashCombine(std::size_t seed, std::size_t h);
+[[noreturn]] void ThrowUncomparable(const Type* t);
+bool RecordEqual(const Type* t, const void* a, const void* b);
+std::size_t RecordHash(const Type* t, const void* a);
+void PublishPtrTo(const Type* elem, const Type* ptr);
+
+// ---- hooks found at compile time --------------------------------------
+
+// Where a hook finds its receiver, given the address of a value of the
+// descriptor's type: the value itself (only members callable on a const T,
+// Go's value receivers), the pointee of a Ptr<T>, or the object of an error
+// handle (also members that need a mutable T, Go's pointer receivers).
+template <class T>
+struct ValueRecv {
+  static constexpr bool kMutable = false;
+  static T& Get(const void* p) { return *const_cast<T*>(static_cast<const T*>(p)); }
+};
+template <class T>
+struct PtrRecv {
+  static constexpr bool kMutable = true;
+  static T& Get(const void* p) { return **static_cast<const Ptr<T>*>(p); }
+};
+template <class T>
+struct ErrorRecv {
+  static constexpr bool kMutable = true;
+  static T& Get(const void* p) { return *static_cast<T*>(static_cast<const error*>(p)->get()); }
+};
+
+template <class T, bool Mutable>
+using Recv = std::conditional_t<Mutable, T&, const T&>;
+
+template <class T, bool M>
+concept HookString = requires(Recv<T, M> t) {
+  { t.String() } -> std::convertible_to<std::string>;
+};
+template <class T, bool M>
+concept HookError = requires(Recv<T, M> t) {
+  { t.Error() } -> std::convertible_to<std::string>;
+};
+template <class T, bool M>
+concept HookGoString = requires(Recv<T, M> t) {
+  { t.GoString() } -> std::convertible_to<std::string>;
+};
+template <class T, bool M>
+concept HookFormat = requires(Recv<T, M> t, FmtState& s) { t.Format(s, char32_t{}); };
+template <class T, bool M>
+concept HookMarshalJSON = requires(Recv<T, M> t) {
+  { t.MarshalJSON() } -> std::same_as<Result<Bytes>>;
+};
+template <class T, bool M>
+concept HookMarshalText = requires(Recv<T, M> t) {
+  { t.MarshalText() } -> std::same_as<Result<Bytes>>;
+};
+template <class T, bool M>
+concept HookUnmarshalJSON = requires(Recv<T, M> t, const Bytes& b) {
+  { t.UnmarshalJSON(b) } -> std::same_as<error>;
+};
+template <class T, bool M>
+concept HookUnmarshalText = requires(Recv<T, M> t, const Bytes& b) {
+  { t.UnmarshalText(b) } -> std::same_as<error>;
+};
+template <class T, bool M>
+concept HookUnmarshalValue = requires(Recv<T, M> t, const Any& v) {
+  { t.UnmarshalValue(v) } -> std::same_as<error>;
+};
+template <class T, bool M>
+concept HookDeepCopy = requires(Recv<T, M> t) {
+  { t.DeepCopy() } -> std::same_as<Any>;
+};
+template <class T, bool M>
+concept HookSet = requires(Recv<T, M> t, const Any& v) {
+  { t.Set(v) } -> std::same_as<Any>;
+};
+template <class T, bool M>
+concept HookInterfaces = requires(Recv<T, M> t) {
+  { t.Interfaces() } -> std::same_as<AnyList>;
+};
+template <class T, bool M>
+concept HookMapStrAny = requires(Recv<T, M> t) {
+  { t.MapStrAny() } -> std::same_as<AnyMap>;
+};
+
+template <class T, class R>
+void FillHooks(Hooks& h) {
+  constexpr bool M = R::kMutable;
+  if constexpr (HookString<T, M>) h.String = [](const void* p) -> std::string { return R::Get(p).String(); };
+  if constexpr (HookError<T, M>) h.Error = [](const void* p) -> std::string { return R::Get(p).Error(); };
+  if constexpr (HookGoString<T, M>) h.GoString = [](const void* p) -> std::string { return R::Get(p).GoString(); };
+  if constexpr (HookFormat<T, M>) h.Format = [](const void* p, FmtState& s, char32_t verb) { R::Get(p).Format(s, verb); };
+  if constexpr (HookMarshalJSON<T, M>) h.MarshalJSON = [](const void* p) { return R::Get(p).MarshalJSON(); };
+  if constexpr (HookMarshalText<T, M>) h.MarshalText = [](const void* p) { return R::Get(p).MarshalText(); };
+  if constexpr (HookUnmarshalJSON<T, M>) h.UnmarshalJSON = [](void* p, const Bytes& b) { return R::Get(p).UnmarshalJSON(b); };
+  if constexpr (HookUnmarshalText<T, M>) h.UnmarshalText = [](void* p, const Bytes& b) { return R::Get(p).UnmarshalText(b); };
+  if constexpr (HookUnmarshalValue<T, M>) h.UnmarshalValue = [](void* p, const Any& v) { return R::Get(p).UnmarshalValue(v); };
+  if constexpr (HookDeepCopy<T, M>) h.DeepCopy = [](const void* p) { return R::Get(p).DeepCopy(); };
+  if constexpr (HookSet<T, M>) h.Set = [](void* p, const Any& v) { return R::Get(p).Set(v); };
+  if constexpr (HookInterfaces<T, M>) h.Interfaces = [](const void* p) { return Any(R::Get(p).Interfaces()); };
+  if constexpr (HookMapStrAny<T, M>) h.MapStrAny = [](const void* p) { return Any(R::Get(p).MapStrAny()); };
+}
+
+// ---- operations every descriptor has ----------------------------------
+
+template <class T>
+concept GoComparable = requires(const T& a, const T& b) {
+  { a == b } -> std::convertible_to<bool>;
+};
+
+template <class T>
+void FillCommon(Type& t) {
+  t.size = sizeof(T);
+  t.align = alignof(T);
+  t.inline_storage = sizeof(T) <= Any::kInlineSize && alignof(T) <= 16 &&
+                     std::is_nothrow_move_constructible_v<T>;
+  t.construct = [](void* p) { new (p) T(); };
+  t.copy_construct = [](void* d, const void* s) { new (d) T(*static_cast<const T*>(s)); };
+  t.move_construct = [](void* d, void* s) { new (d) T(std::move(*static_cast<T*>(s))); };
+  t.assign = [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); };
+  t.destroy = [](void* p) { static_cast<T*>(p)->~T(); };
+}
+
+template <class T>
+void FillScalar(Type& t, Kind k, const char* name) {
+  t.kind = k;
+  t.name = name;
+  t.equal = [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); };
+  t.hash = [](const void* a) { return std::hash<T>()(*static_cast<const T*>(a)); };
+}
+
+#define YX_RT_SCALAR(CppType, GoKind, GoName)                               \
+  template <>                                                             \
+  struct Describe<CppType> {                                              \
+    static void Fill(Type& t) { FillScalar<CppType>(t, Kind::GoKind, GoName); } \
+  };
+YX_RT_SCALAR(bool, Bool, "bool")
+YX_RT_SCALAR(signed char, Int8, "int8")
+YX_RT_SCALAR(unsigned char, Uint8, "uint8")
+YX_RT_SCALAR(short, Int16, "int16")
+YX_RT_SCALAR(unsigned short, Uint16, "uint16")
+YX_RT_SCALAR(int, Int, "int")
+YX_RT_SCALAR(unsigned int, Uint, "uint")
+YX_RT_SCALAR(long, Int64, "int64")
+YX_RT_SCALAR(long long, Int64, "int64")
+YX_RT_SCALAR(unsigned long, Uint64, "uint64")
+YX_RT_SCALAR(unsigned long long, Uint64, "uint64")
+YX_RT_SCALAR(Int32, Int32, "int32")
+YX_RT_SCALAR(Uint32, Uint32, "uint32")
+YX_RT_SCALAR(Uintptr, Uintptr, "uintptr")
+YX_RT_SCALAR(float, Float32, "float32")
+YX_RT_SCALAR(double, Float64, "float64")
+YX_RT_SCALAR(std::string, String, "string")
+#undef YX_RT_SCALAR
+
+template <class F, Kind K>
+struct DescribeComplex {
+  static void Fill(Type& t) {
+    t.kind = K;
+    t.name = K == Kind::Complex64 ? "complex64" : "complex128";
+    t.equal = [](const void* a, const void* b) {
+      return *static_cast<const std::complex<F>*>(a) == *static_cast<const std::complex<F>*>(b);
+    };
+    t.hash = [](const void* a) {
+      auto c = static_cast<const std::complex<F>*>(a);
+      return HashCombine(std::hash<F>()(c->real()), std::hash<F>()(c->imag()));
+    };
+  }
+};
+template <>
+struct Describe<std::complex<float>> : DescribeComplex<float, Kind::Complex64> {};
+template <>
+struct Describe<std::complex<double>> : DescribeComplex<double, Kind::Complex128> {};
+
+template <class E>
+struct Describe<Slice<E>> {
+  using S = Slice<E>;
+  static void Fill(Type& t) {
+    t.kind = Kind::Slice;
+    t.elem = TypeOf<E>();
+    t.name = "[]" + t.elem->name;
+    static const SliceOps ops{
+        [](const void* p) { return static_cast<const S*>(p)->Len(); },
+        [](const void* p) { return static_cast<const S*>(p)->Cap(); },
+        [](const void* p, std::size_t i) -> void* { return &(*static_cast<const S*>(p))[i]; },
+        [](const void* p) { return static_cast<const S*>(p)->IsNil(); },
+        [](void* p, std::size_t len, std::size_t cap) { *static_cast<S*>(p) = S::Make(len, cap); },
+        [](void* p, const void* e) { static_cast<S*>(p)->Append(*static_cast<const E*>(e)); },
+        [](const void* p) { return static_cast<const S*>(p)->Identity(); },
+    };
+    t.slice = &ops;
+  }
+};
+
+template <class E, std::size_t N>
+struct Describe<std::array<E, N>> {
+  using A = std::array<E, N>;
+  static void Fill(Type& t) {
+    t.kind = Kind::Array;
+    t.elem = TypeOf<E>();
+    t.len = N;
+    t.name = "[" + std::to_string(N) + "]" + t.elem->name;
+    static const SliceOps ops{
+        [](const void*) { return N; },
+        [](const void*) { return N; },
+        [](const void* p, std::size_t i) -> void* { return const_cast<E*>(&(*static_cast<const A*>(p))[i]); },
+        [](const void*) { return false; },
+        nullptr,
+        nullptr,
+        [](const void* p) -> const void* { return p; },
+    };
+    t.slice = &ops;
+    if (t.elem->equal) {
+      t.equal = [](const void* a, const void* b) {
+        const Type* e = TypeOf<E>();
+        for (std::size_t i = 0; i < N; ++i) {
+          if (!e->equal(&(*static_cast<const A*>(a))[i], &(*static_cast<const A*>(b))[i])) return false;
+        }
+        return true;
+      };
+    }
+  }
+};
+
+template <class K, class V>
+struct Describe<Map<K, V>> {
+  using M = Map<K, V>;
+  static void Fill(Type& t) {
+    t.kind = Kind::Map;
+    t.key = TypeOf<K>();
+    t.elem = TypeOf<V>();
+    t.name = "map[" + t.key->name + "]" + t.elem->name;
+    static const MapOps ops{
+        [](const void* p) { return static_cast<const M*>(p)->Len(); },
+        [](const void* p) { return static_cast<const M*>(p)->IsNil(); },
+        [](void* p) { *static_cast<M*>(p) = M::Make(); },
+        [](const void* p, const void* k) -> void* { return static_cast<const M*>(p)->Find(*static_cast<const K*>(k)); },
+        [](void* p, const void* k, const void* v) {
+          static_cast<M*>(p)->Set(*static_cast<const K*>(k), *static_cast<const V*>(v));
+        },
+        [](void* p, const void* k) { return static_cast<M*>(p)->Delete(*static_cast<const K*>(k)); },
+        [](const void* p, const std::function<bool(const void*, void*)>& f) {
+          for (auto& [k, v] : *static_cast<const M*>(p)) {
+            if (!f(&k, &v)) break;
+          }
+        },
+        [](const void* p) { return static_cast<const M*>(p)->Identity(); },
+    };
+    t.map = &ops;
+  }
+};
+
+template <class E>
+struct Describe<Ptr<E>> {
+  using P = Ptr<E>;
+  static void Fill(Type& t) {
+    t.kind = Kind::Ptr;
+    t.elem = TypeOf<E>();
+    t.name = "*" + t.elem->name;
+    static const PtrOps ops{
+        [](const void* p) { return static_cast<const P*>(p)->IsNil(); },
+        [](const void* p) -> void* { return static_cast<const P*>(p)->get(); },
+        [](void* p) { *static_cast<P*>(p) = New<E>(); },
+        [](void* p) { *static_cast<P*>(p) = nullptr; },
+        [](const void* p) -> const void* { return static_cast<const P*>(p)->get(); },
+    };
+    t.ptr = &ops;
+    t.equal = [](const void* a, const void* b) { return *static_cast<const P*>(a) == *static_cast<const P*>(b); };
+    t.hash = [](const void* a) { return std::hash<const void*>()(static_cast<const P*>(a)->get()); };
+    FillHooks<E, PtrRecv<E>>(t.hooks);
+  }
+  static void Publish(const Type* t) { PublishPtrTo(t->elem, t); }
+};
+
+std::string FuncName(const std::vector<const Type*>& in, const std::vector<const Type*>& out);
+
+template <class T>
+struct FuncResults {
+  static std::vector<const Type*> Get() { return {TypeOf<T>()}; }
+};
+template <>
+struct FuncResults<void> {
+  static std::vector<const Type*> Get() { return {}; }
+};
+template <class T>
+struct FuncResults<Result<T>> {
+  static std::vector<const Type*> Get() { return {TypeOf<T>(), TypeOf<error>()}; }
+};
+
+template <class R, class... A>
+struct Describe<Func<R(A...)>> {
+  using F = Func<R(A...)>;
+  static void Fill(Type& t) {
+    t.kind = Kind::Func;
+    t.in = {TypeOf<std::remove_cvref_t<A>>()...};
+    t.out = FuncResults<R>::Get();
+    t.name = FuncName(t.in, t.out);
+    static const FuncOps ops{[](const void* p) { return static_cast<const F*>(p)->IsNil(); }};
+    t.func = &ops;
+  }
+};
+
+void FillAnyType(Type& t);    // interface {}
+void FillErrorType(Type& t);  // error
+template <>
+struct Describe<Any> {
+  static void Fill(Type& t) { FillAnyType(t); }
+};
+template <>
+struct Describe<error> {
+  static void Fill(Type& t) { FillErrorType(t); }
+};
+
+template <Record R>
+struct Describe<R> {
+  static void Fill(Type& t) {
+    t.kind = Kind::Struct;
+    t.pkg_path = R::yx_record_pkg;
+    t.type_name = R::yx_record_name;
+    t.name = PackageName(t.pkg_path) + "." + t.type_name;
+    RecordBuilder b(t.pkg_path);
+    detail::CollectFields<R, 0>(b);
+    t.fields = b.Take();
+    t.equal = [](const void* a, const void* b) { return RecordEqual(TypeOf<R>(), a, b); };
+    t.hash = [](const void* a) { return RecordHash(TypeOf<R>(), a); };
+    FillHooks<R, ValueRecv<R>>(t.hooks);
+  }
+};
+
+template <class N>
+  requires requires { N::yx_named_name; typename N::underlying_type; }
+struct Describe<N> {
+  using U = typename N::underlying_type;
+  static void Fill(Type& t) {
+    Describe<U>::Fill(t);  // kind, operations and comparison of the underlying type
+    t.pkg_path = N::yx_named_pkg;
+    t.type_name = N::yx_named_name;
+    t.name = PackageName(t.pkg_path) + "." + t.type_name;
+    t.hooks = Hooks{};
+    FillHooks<N, ValueRecv<N>>(t.hooks);
+  }
+};
+
+template <class T>
+const Type* MakeType() {
+  Type* t = new Type();  // descriptors live until the process ends
+  FillCommon<T>(*t);
+  Describe<T>::Fill(*t);
+  if constexpr (requires { Describe<T>::Publish(t); }) Describe<T>::Publish(t);
+  return t;
+}
+
+}  // namespace detail
+
+template <class T>
+concept HasGoType = requires { detail::Describe<std::remove_cvref_t<T>>::Fill; };
+
+template <class T>
+const Type* TypeOf() {
+  static const Type* const t = detail::MakeType<std::remove_cvref_t<T>>();
+  return t;
+}
+
+// Descriptor of an error class E (derived from ErrorBase): Go's pointer to
+// an error record, held as an rt::error. go_name is what %T prints
+// ("*yerror.Error"); E's GoType() returns ErrorTypeOf<E>(go_name).
+namespace detail {
+void FillErrorClass(Type& t, const char* go_name);
+}
+template <class E>
+const Type* ErrorTypeOf(const char* go_name) {
+  static const Type* const t = [go_name] {
+    Type* t = new Type();
+    detail::FillCommon<error>(*t);
+    detail::FillErrorClass(*t, go_name);
+    detail::FillHooks<E, detail::ErrorRecv<E>>(t->hooks);
+    return t;
+  }();
+  return t;
+}
+
+// ---- Any's templates ----------------------------------------------------
+
+template <NotAny T>
+  requires(!std::is_convertible_v<T, error> && !std::is_same_v<std::decay_t<T>, const char*> &&
+           !std::is_same_v<std::decay_t<T>, char*>)
+Any::Any(T&& v) {
+  using D = std::remove_cvref_t<T>;
+  static_assert(HasGoType<D>, "this C++ type has no Go type descriptor");
+  Emplace<T>(std::forward<T>(v));
+}
+
+template <class T>
+void Any::Emplace(T&& v) {
+  using D = std::remove_cvref_t<T>;
+  const Type* t = TypeOf<D>();
+  if (t->inline_storage) {
+    new (buf_) D(std::forward<T>(v));
+  } else {
+    new (buf_) Heap(std::make_shared<const D>(std::forward<T>(v)));
+  }
+  t_ = t;
+}
+
+template <class T>
+const T* Any::As() const {
+  if (t_ != TypeOf<T>()) return nullptr;
+  return static_cast<const T*>(data());
+}
+
+}  // namespace rt

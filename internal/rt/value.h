@@ -1,0 +1,119 @@
+// Value: a handle on a value of a known type at a known address, like Go's
+// reflect.Value. The record walk, emptiness, deep copy, dumps, conversions
+// and the JSON codec are written once over it.
+//
+// A Value made from an Any (Of) is a read-only view of its own copy; the
+// elements of slices and the pointees of pointers are addressable and may be
+// set; fields reached through an unexported field are read-only and cannot
+// be turned back into an Any (CanInterface is false).
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/rt/typeof.h"
+
+namespace rt {
+
+class Value {
+ public:
+  Value() = default;  // the invalid value: no type
+
+  static Value Of(const Any& a);
+  // The variable at p, addressable.
+  template <class T>
+  static Value AddrOf(T* p) {
+    return At(TypeOf<T>(), p);
+  }
+  static Value At(const Type* t, void* p, bool addressable = true);
+  // A new addressable zero value of type t.
+  static Value Zero(const Type* t);
+
+  bool IsValid() const { return t_ != nullptr; }
+  const Type* type() const { return t_; }
+  Kind kind() const { return t_ ? t_->kind : Kind::Invalid; }
+  void* addr() const { return p_; }
+  bool CanAddr() const { return flags_ & kAddressable; }
+  bool CanSet() const { return (flags_ & kAddressable) && !(flags_ & kReadOnly); }
+  bool CanInterface() const { return t_ && !(flags_ & kReadOnly); }
+
+  // Scalars, read by kind (any integer width, either float width).
+  bool Bool() const;
+  std::int64_t Int() const;
+  std::uint64_t Uint() const;
+  double Float() const;
+  std::complex<double> Complex() const;
+  const std::string& Str() const;  // String kind only
+
+  void SetBool(bool v) const;
+  void SetInt(std::int64_t v) const;     // truncates to the kind's width, as Go's SetInt
+  void SetUint(std::uint64_t v) const;
+  void SetFloat(double v) const;
+  void SetComplex(std::complex<double> v) const;
+  void SetString(std::string v) const;
+
+  // Nil test for pointers, slices, maps, funcs and interfaces; false otherwise.
+  bool IsNil() const;
+  // Whether the value is the zero value of its type.
+  bool IsZero() const;
+
+  // Slices, arrays, strings and maps.
+  std::size_t Len() const;
+  std::size_t Cap() const;
+  Value Index(std::size_t i) const;  // slice and array elements; strings give uint8 copies
+
+  // Records.
+  std::size_t NumField() const { return t_->fields.size(); }
+  const StructField& FieldInfo(std::size_t i) const { return t_->fields[i]; }
+  Value Field(std::size_t i) const;
+  Value FieldByName(std::string_view name) const;  // invalid when absent
+
+  // Pointer: the pointee (addressable); interface: the held value.
+  // A nil pointer or interface gives the invalid value.
+  Value Elem() const;
+
+  // Maps. MapIndex gives a read-only copy, invalid when the key is absent.
+  std::vector<Value> MapKeys() const;
+  Value MapIndex(const Value& key) const;
+  void SetMapIndex(const Value& key, const Value& v) const;  // an invalid v deletes
+  void MapRange(const std::function<bool(const Value& k, const Value& v)>& f) const;
+
+  // Writes (the value must be settable).
+  void Set(const Value& v) const;  // v's type must be identical, or the target an interface
+  void SetZero() const;
+  void MakeSlice(std::size_t len, std::size_t cap) const;
+  void Append(const Value& elem) const;
+  void MakeMap() const;
+  void AllocPtr() const;  // points a pointer at a new zero value
+
+  // The value as an Any (a copy); nil for the invalid value.
+  Any Interface() const;
+
+  // Go's conversion between numeric kinds, between text and []byte or
+  // []rune, from an integer to text, and between types of one kind and
+  // layout (named types over the same underlying type). Invalid when the
+  // conversion does not exist.
+  Value Convert(const Type* to) const;
+
+  // Identity of a reference value (pointer, slice, map): the address it refers to.
+  const void* Pointer() const;
+
+ private:
+  enum : std::uint8_t { kAddressable = 1, kReadOnly = 2 };
+  Value(const Type* t, void* p, std::uint8_t flags, std::shared_ptr<void> keep)
+      : t_(t), p_(p), flags_(flags), keep_(std::move(keep)) {}
+  void MustSettable(const char* op) const;
+  void MustKind(Kind k, const char* op) const;
+
+  const Type* t_ = nullptr;
+  void* p_ = nullptr;
+  std::uint8_t flags_ = 0;
+  std::shared_ptr<void> keep_;  // owns the storage of values made by Of and Zero
+};
+
+}  // namespace rt
