@@ -26,3 +26,5 @@ target_include_directories(yx_libbacktrace_headers SYSTEM INTERFACE "${YX_GCC_IN
 add_library(yx_rapidjson INTERFACE)
 target_include_directories(yx_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
 target_compile_definitions(yx_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+
+find_package(ICU REQUIRED COMPONENTS uc)
