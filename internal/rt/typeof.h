@@ -135,12 +135,16 @@ concept GoComparable = requires(const T& a, const T& b) {
   { a == b } -> std::convertible_to<bool>;
 };
 
+// Whether an Any keeps a T in place rather than in a shared block.
+template <class T>
+inline constexpr bool kStoresInline =
+    sizeof(T) <= Any::kInlineSize && alignof(T) <= 16 && std::is_nothrow_move_constructible_v<T>;
+
 template <class T>
 void FillCommon(Type& t) {
   t.size = sizeof(T);
   t.align = alignof(T);
-  t.inline_storage = sizeof(T) <= Any::kInlineSize && alignof(T) <= 16 &&
-                     std::is_nothrow_move_constructible_v<T>;
+  t.inline_storage = kStoresInline<T>;
   t.construct = [](void* p) { new (p) T(); };
   t.copy_construct = [](void* d, const void* s) { new (d) T(*static_cast<const T*>(s)); };
   t.move_construct = [](void* d, void* s) { new (d) T(std::move(*static_cast<T*>(s))); };
@@ -421,7 +425,7 @@ template <class T>
 void Any::Emplace(T&& v) {
   using D = std::remove_cvref_t<T>;
   const Type* t = TypeOf<D>();
-  if (t->inline_storage) {
+  if constexpr (detail::kStoresInline<D>) {
     new (buf_) D(std::forward<T>(v));
   } else {
     new (buf_) Heap(std::make_shared<const D>(std::forward<T>(v)));
