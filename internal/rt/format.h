@@ -55,8 +55,20 @@ std::string Sprintln(const A&... args) {
   return SprintlnList(list);
 }
 
-// Go's shortest text of a float ('g' with the fewest digits that read back
-// exactly), for the given bit size (32 or 64), and strconv.FormatFloat.
+// Go's strconv.FormatFloat for fmt 'e', 'E', 'f', 'g' and 'G': prec digits
+// (after the point for 'e' and 'f', significant for 'g'), or with prec -1
+// the fewest digits that read back exactly as a float of bit_size (32 or
+// 64) bits. NaN is "NaN", the infinities "+Inf" and "-Inf". Another fmt
+// gives "%" and the letter.
 std::string FormatFloat(double f, char fmt, int prec, int bit_size);
+
+// Go's strconv.Quote: s in double quotes, with \a \b \f \n \r \t \v, \" and
+// \\ escaped, undecodable bytes as \x.., other unprintable characters as
+// \u.... or \U........; printable characters stay as they are.
+std::string Quote(std::string_view s);
+
+// Whether r prints as itself when quoted: letters, marks, numbers,
+// punctuation, symbols and the ASCII space.
+bool IsPrint(char32_t r);
 
 }  // namespace rt

@@ -328,7 +328,7 @@ void Value::MapRange(const std::function<bool(const Value&, const Value&)>& f) c
   const Type* vt = t_->elem;
   std::uint8_t flags = flags_ & kReadOnly;
   t_->map->range(p_, [&](const void* k, void* v) {
-    return f(Value(kt, const_cast<void*>(k), flags | kReadOnly, keep_), Value(vt, v, flags, keep_));
+    return f(Value(kt, const_cast<void*>(k), flags, keep_), Value(vt, v, flags, keep_));
   });
 }
 

@@ -1,0 +1,187 @@
+// Go's float text (strconv.FormatFloat) over the exact, correctly rounded
+// digits that std::to_chars gives.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "internal/rt/format.h"
+#include "internal/rt/format_internal.h"
+
+namespace rt {
+
+namespace detail {
+
+namespace {
+
+// A double has at most 767 significant decimal digits and 1074 digits after
+// the point, so asking for more only adds zeros.
+constexpr int kMaxSignificant = 800;
+constexpr int kMaxFraction = 1100;
+
+// The value as 0.d[0]d[1]...d[nd-1] x 10^dp, without leading or trailing
+// zeros; zero has no digits.
+struct Digits {
+  char d[kMaxFraction + 400];
+  int nd = 0;
+  int dp = 0;
+};
+
+void TrimTrailingZeros(Digits& ds) {
+  while (ds.nd > 0 && ds.d[ds.nd - 1] == '0') --ds.nd;
+  if (ds.nd == 0) ds.dp = 0;
+}
+
+// Reads to_chars' scientific form "d.ddde+xx".
+void ReadScientific(const char* first, const char* last, Digits& ds) {
+  ds.nd = 0;
+  const char* p = first;
+  for (; p != last && *p != 'e'; ++p) {
+    if (*p != '.') ds.d[ds.nd++] = *p;
+  }
+  int exp = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), last, exp);
+  ds.dp = exp + 1;
+  TrimTrailingZeros(ds);
+}
+
+// Reads to_chars' fixed form "ddd.ddd".
+void ReadFixed(const char* first, const char* last, Digits& ds) {
+  ds.nd = 0;
+  ds.dp = 0;
+  bool in_fraction = false;
+  for (const char* p = first; p != last; ++p) {
+    if (*p == '.') {
+      in_fraction = true;
+      continue;
+    }
+    if (ds.nd == 0 && *p == '0') {  // leading zero
+      if (in_fraction) --ds.dp;
+      continue;
+    }
+    ds.d[ds.nd++] = *p;
+    if (!in_fraction) ++ds.dp;
+  }
+  TrimTrailingZeros(ds);
+}
+
+template <class F, class... Precision>
+void ToChars(F v, std::chars_format how, Digits& ds, Precision... prec) {
+  char text[sizeof(ds.d) + 16];
+  const char* end = std::to_chars(text, text + sizeof(text), v, how, prec...).ptr;
+  if (how == std::chars_format::fixed) {
+    ReadFixed(text, end, ds);
+  } else {
+    ReadScientific(text, end, ds);
+  }
+}
+
+void AppendE(std::string& dst, bool neg, const Digits& ds, int prec, char fmt) {
+  if (neg) dst += '-';
+  dst += ds.nd != 0 ? ds.d[0] : '0';
+  if (prec > 0) {
+    dst += '.';
+    const int m = std::min(ds.nd, prec + 1);
+    if (m > 1) dst.append(ds.d + 1, m - 1);
+    dst.append(static_cast<std::size_t>(prec + 1 - std::max(m, 1)), '0');
+  }
+  dst += fmt;
+  int exp = ds.nd == 0 ? 0 : ds.dp - 1;
+  dst += exp < 0 ? '-' : '+';
+  exp = std::abs(exp);
+  if (exp >= 100) dst += static_cast<char>('0' + exp / 100);
+  dst += static_cast<char>('0' + exp / 10 % 10);
+  dst += static_cast<char>('0' + exp % 10);
+}
+
+void AppendF(std::string& dst, bool neg, const Digits& ds, int prec) {
+  if (neg) dst += '-';
+  if (ds.dp > 0) {
+    const int m = std::min(ds.nd, ds.dp);
+    dst.append(ds.d, m);
+    dst.append(static_cast<std::size_t>(ds.dp - m), '0');
+  } else {
+    dst += '0';
+  }
+  if (prec > 0) {
+    dst += '.';
+    for (int i = 0; i < prec; ++i) {
+      const int j = ds.dp + i;
+      dst += (j >= 0 && j < ds.nd) ? ds.d[j] : '0';
+    }
+  }
+}
+
+}  // namespace
+
+void AppendFloat(std::string& dst, double f, char fmt, int prec, int bit_size) {
+  if (std::isnan(f)) {
+    dst += "NaN";
+    return;
+  }
+  if (std::isinf(f)) {
+    dst += f > 0 ? "+Inf" : "-Inf";
+    return;
+  }
+  if (fmt != 'e' && fmt != 'E' && fmt != 'f' && fmt != 'g' && fmt != 'G') {
+    dst += '%';
+    dst += fmt;
+    return;
+  }
+  const bool neg = std::signbit(f);
+  const double a = std::fabs(f);
+  const bool shortest = prec < 0;
+  Digits ds;
+  if (shortest) {
+    if (bit_size == 32) {
+      ToChars(static_cast<float>(a), std::chars_format::scientific, ds);
+    } else {
+      ToChars(a, std::chars_format::scientific, ds);
+    }
+    switch (fmt) {
+      case 'e': case 'E': prec = std::max(ds.nd - 1, 0); break;
+      case 'f': prec = std::max(ds.nd - ds.dp, 0); break;
+      default: prec = ds.nd; break;
+    }
+  } else {
+    switch (fmt) {
+      case 'e': case 'E':
+        ToChars(a, std::chars_format::scientific, ds, std::min(prec, kMaxSignificant));
+        break;
+      case 'f':
+        ToChars(a, std::chars_format::fixed, ds, std::min(prec, kMaxFraction));
+        break;
+      default:
+        if (prec == 0) prec = 1;
+        ToChars(a, std::chars_format::scientific, ds, std::min(prec, kMaxSignificant) - 1);
+        break;
+    }
+  }
+
+  switch (fmt) {
+    case 'e': case 'E': AppendE(dst, neg, ds, prec, fmt); return;
+    case 'f': AppendF(dst, neg, ds, prec); return;
+    default: break;
+  }
+  // 'g' and 'G': exponent form for exponents below -4 or from the precision
+  // on (6 for the shortest form), else the plain form without trailing zeros.
+  int eprec = prec;
+  if (eprec > ds.nd && ds.nd >= ds.dp) eprec = ds.nd;
+  if (shortest) eprec = 6;
+  const int exp = ds.dp - 1;
+  if (exp < -4 || exp >= eprec) {
+    AppendE(dst, neg, ds, std::min(prec, ds.nd) - 1, static_cast<char>(fmt + 'e' - 'g'));
+    return;
+  }
+  AppendF(dst, neg, ds, std::max((prec > ds.dp ? ds.nd : prec) - ds.dp, 0));
+}
+
+}  // namespace detail
+
+std::string FormatFloat(double f, char fmt, int prec, int bit_size) {
+  std::string out;
+  detail::AppendFloat(out, f, fmt, prec, bit_size);
+  return out;
+}
+
+}  // namespace rt
