@@ -1,0 +1,126 @@
+#include "internal/intlog/intlog.h"
+
+#include "debug/ydebug/ydebug.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// What f writes to file descriptor 1.
+template <class F>
+std::string CaptureStdout(F f) {
+  std::fflush(stdout);
+  char path[] = "/tmp/intlog_test_XXXXXX";
+  const int fd = mkstemp(path);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(fd, STDOUT_FILENO);
+  f();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(fd);
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  unlink(path);
+  return ss.str();
+}
+
+// Every frame of this file is filtered out as a frame of the log package
+// itself, so the caller the log names is the first frame outside it, the
+// same one the caller search finds from here.
+const ydebug::CallerInfo& OuterCaller() {
+  static const ydebug::CallerInfo c = ydebug::CallerWithFilter({"/internal/intlog"});
+  return c;
+}
+
+std::string LineHead() {
+  const std::string& path = OuterCaller().path;
+  return R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \[INTE\] )" +
+         RE2::QuoteMeta(path.substr(path.rfind('/') + 1) + ":" + std::to_string(OuterCaller().line)) +
+         " ";
+}
+
+// Runs in a child process: the switch is read once per process.
+TEST(Intlog, Child) {
+  const char* want = std::getenv("INTLOG_WANT");
+  if (want == nullptr) GTEST_SKIP() << "runs as a child of Intlog.Switch";
+  const rt::Context ctx;
+  bool called = false;
+  ASSERT_EQ(OuterCaller().path.find("/internal/intlog"), std::string::npos);
+
+  if (std::string(want) == "off") {
+    const std::string out = CaptureStdout([&] {
+      intlog::Print(ctx, "a", 1);
+      intlog::Printf(ctx, "%d", 1);
+      intlog::Errorf(ctx, "%d", 1);
+      intlog::PrintFunc(ctx, [&] { called = true; return std::string("x"); });
+    });
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(called) << "PrintFunc must not call its function while the log is off";
+    return;
+  }
+
+  std::string out = CaptureStdout([&] { intlog::Print(ctx, "a", 1, 2, "b"); });
+  EXPECT_TRUE(RE2::FullMatch(out, LineHead() + "a1 2b\n")) << out;
+
+  rt::SpanContext span;
+  for (int i = 0; i < 16; ++i) span.trace_id[i] = static_cast<uint8_t>(i * 17);
+  out = CaptureStdout([&] { intlog::Printf(rt::ContextWithSpan(ctx, span), "n=%d", 7); });
+  EXPECT_TRUE(RE2::FullMatch(out, LineHead() + R"(\{00112233445566778899aabbccddeeff\} n=7\n)")) << out;
+
+  out = CaptureStdout([&] { intlog::Printf(rt::ContextWithSpan(ctx, rt::SpanContext{}), "zero"); });
+  EXPECT_TRUE(RE2::FullMatch(out, LineHead() + "zero\n")) << out;
+
+  out = CaptureStdout([&] {
+    intlog::PrintFunc(ctx, [&] { called = true; return std::string(); });
+  });
+  EXPECT_TRUE(called);
+  EXPECT_EQ(out, "") << "an empty text writes nothing";
+  out = CaptureStdout([&] { intlog::PrintFunc(ctx, [] { return std::string("lazy"); }); });
+  EXPECT_TRUE(RE2::FullMatch(out, LineHead() + "lazy\n")) << out;
+
+  out = CaptureStdout([&] { intlog::Errorf(ctx, "failed: %s", "disk"); });
+  const std::string first_frame = "1.  " + OuterCaller().function + "\n    " + OuterCaller().path +
+                                  ":" + std::to_string(OuterCaller().line) + "\n";
+  EXPECT_TRUE(RE2::FullMatch(out, LineHead() + "failed: disk\nCaller Stack:\n" +
+                                      RE2::QuoteMeta(first_frame) + R"((?s).*)"))
+      << out;
+  EXPECT_EQ(out.find("/internal/intlog/"), std::string::npos) << out;
+}
+
+TEST(Intlog, Switch) {
+  struct Case {
+    std::string env;
+    std::string args;
+    bool on;
+  };
+  const Case cases[] = {
+      {"env -u YX_DEBUG", "", false},
+      {"YX_DEBUG=", "", false},
+      {"YX_DEBUG=0", "", false},
+      {"YX_DEBUG=false", "", false},
+      {"YX_DEBUG=true", "", true},
+      {"YX_DEBUG=1", "", true},
+      {"YX_DEBUG=yes", "", true},
+      {"YX_DEBUG=FALSE", "", true},
+      {"YX_DEBUG=0", "--yx.debug=1", true},
+      {"YX_DEBUG=1", "--yx.debug=false", false},
+  };
+  for (const auto& c : cases) {
+    const std::string cmd = c.env + " INTLOG_WANT=" + (c.on ? "on" : "off") + " /proc/" +
+                            std::to_string(getpid()) + "/exe --gtest_filter=Intlog.Child " + c.args +
+                            " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+}
+
+}  // namespace

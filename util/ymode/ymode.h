@@ -1,0 +1,16 @@
+// The run mode of the program: "develop", "product" or the text of the
+// framework option yx.ymode.
+#pragma once
+
+#include <string>
+
+namespace ymode {
+
+// The option yx.ymode when it is not empty; else "develop" when this
+// package's source file is still where it was built (a developer's machine),
+// else "product". Decided on the first call; it stays for the process.
+const std::string& Mode();
+
+bool IsDevelop();
+
+}  // namespace ymode
