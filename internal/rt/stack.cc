@@ -1,0 +1,102 @@
+#include "internal/rt/stack.h"
+
+#include <backtrace.h>
+#include <cxxabi.h>
+#include <unwind.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "internal/rt/env.h"
+
+namespace rt {
+
+namespace {
+
+struct Capture {
+  std::uintptr_t* pcs;
+  int count;
+  int max;
+  int skip;
+};
+
+_Unwind_Reason_Code RecordFrame(_Unwind_Context* ctx, void* data) {
+  auto* c = static_cast<Capture*>(data);
+  int before_insn = 0;
+  std::uintptr_t ip = _Unwind_GetIPInfo(ctx, &before_insn);
+  if (ip == 0) return _URC_END_OF_STACK;
+  if (c->skip > 0) {
+    --c->skip;
+    return _URC_NO_REASON;
+  }
+  if (c->count >= c->max) return _URC_END_OF_STACK;
+  // A signal frame's address is the interrupted instruction itself, not a
+  // return address; store it one further so that "address minus one" holds.
+  c->pcs[c->count++] = before_insn ? ip + 1 : ip;
+  return _URC_NO_REASON;
+}
+
+void IgnoreError(void*, const char*, int) {}
+
+// One state for the process, made on first use; libbacktrace reads the
+// program's debug information lazily and is safe for concurrent lookups.
+backtrace_state* State() {
+  static backtrace_state* const state = backtrace_create_state(nullptr, /*threaded=*/1, IgnoreError, nullptr);
+  return state;
+}
+
+std::string Demangle(const char* name) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  if (!plain) return name;
+  std::string s(plain);
+  std::free(plain);
+  return s;
+}
+
+int AddFrame(void* data, std::uintptr_t, const char* file, int line, const char* function) {
+  if (!file) return 0;  // no file information: not a frame we can name
+  static_cast<std::vector<StackFrame>*>(data)->push_back({function ? Demangle(function) : "", file, line});
+  return 0;
+}
+
+void TakeSymbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t) {
+  if (symbol) *static_cast<std::string*>(data) = Demangle(symbol);
+}
+
+}  // namespace
+
+[[gnu::noinline]] int CaptureStack(std::uintptr_t* pcs, int max, int skip) {
+  Capture c{pcs, 0, max, skip + 1};  // + this function's own frame
+  _Unwind_Backtrace(RecordFrame, &c);
+  return c.count;
+}
+
+std::vector<StackFrame> ResolveStack(std::uintptr_t pc) {
+  std::vector<StackFrame> frames;
+  if (pc == 0) return frames;
+  const std::uintptr_t call = pc - 1;
+  backtrace_pcinfo(State(), call, AddFrame, IgnoreError, &frames);
+  if (frames.empty()) return frames;
+  // The debug information names some functions only by their bare name
+  // (those in unnamed namespaces, lambdas); the symbol table has the full
+  // name of the function that physically holds the address.
+  std::string symbol;
+  backtrace_syminfo(State(), call, TakeSymbol, IgnoreError, &symbol);
+  if (!symbol.empty()) frames.back().function = std::move(symbol);
+  return frames;
+}
+
+const std::string& ToolchainRootForFilter() {
+  static const std::string root = [] {
+    std::string r = LookupEnv("GOROOT").value_or("");
+    if (r.empty()) r = "/usr/include/c++";
+    for (char& c : r) {
+      if (c == '\\') c = '/';
+    }
+    return r;
+  }();
+  return root;
+}
+
+}  // namespace rt

@@ -1,0 +1,70 @@
+#include "internal/rt/stack.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+int capture_line = 0;
+
+[[gnu::noinline]] int CaptureHere(std::uintptr_t* pcs, int max, int skip) {
+  capture_line = __LINE__; int n = rt::CaptureStack(pcs, max, skip);
+  asm volatile("");  // keeps the call above from becoming a jump
+  return n;
+}
+
+int inline_line = 0;
+
+[[gnu::always_inline]] inline int CaptureInlined(std::uintptr_t* pcs) {
+  inline_line = __LINE__; return rt::CaptureStack(pcs, 64, 0);
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(Stack, SkipSelectsTheFirstRecordedFrame) {
+  std::array<std::uintptr_t, 64> pcs{};
+  const int n0 = CaptureHere(pcs.data(), 64, 0);
+  ASSERT_GT(n0, 1);
+  auto inner = rt::ResolveStack(pcs[0]);
+  ASSERT_FALSE(inner.empty());
+  EXPECT_TRUE(EndsWith(inner.back().file, "internal/rt/stack_test.cc")) << inner.back().file;
+  EXPECT_EQ(inner.back().line, capture_line);
+  EXPECT_EQ(inner.back().function, "(anonymous namespace)::CaptureHere(unsigned long*, int, int)");
+
+  const int call_line = __LINE__; const int n1 = CaptureHere(pcs.data(), 64, 1);
+  EXPECT_EQ(n1, n0 - 1);
+  auto outer = rt::ResolveStack(pcs[0]);
+  ASSERT_FALSE(outer.empty());
+  EXPECT_EQ(outer.back().line, call_line);
+  EXPECT_EQ(outer.back().function, "(anonymous namespace)::Stack_SkipSelectsTheFirstRecordedFrame_Test::TestBody()");
+}
+
+TEST(Stack, InlinedCallsAreExpanded) {
+  std::array<std::uintptr_t, 64> pcs{};
+  const int call_line = __LINE__; ASSERT_GT(CaptureInlined(pcs.data()), 0);
+  auto frames = rt::ResolveStack(pcs[0]);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].line, inline_line);
+  EXPECT_EQ(frames[0].function, "CaptureInlined");
+  EXPECT_EQ(frames[1].line, call_line);
+  EXPECT_EQ(frames[1].function, "(anonymous namespace)::Stack_InlinedCallsAreExpanded_Test::TestBody()");
+}
+
+TEST(Stack, CaptureStopsAtMax) {
+  std::array<std::uintptr_t, 4> pcs{};
+  EXPECT_EQ(CaptureHere(pcs.data(), 2, 0), 2);
+  EXPECT_EQ(pcs[2], 0u);
+}
+
+TEST(Stack, AddressesWithoutFileInformationResolveToNothing) {
+  static const int data = 0;
+  EXPECT_TRUE(rt::ResolveStack(0).empty());
+  EXPECT_TRUE(rt::ResolveStack(reinterpret_cast<std::uintptr_t>(&data) + 1).empty());
+}
+
+}  // namespace
