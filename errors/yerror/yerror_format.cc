@@ -35,8 +35,8 @@ std::string QuoteJSON(std::string_view s) {
       ++i;
       continue;
     }
-    const utils::Rune r = utils::DecodeRune(s.substr(i));
-    if (r.value == utils::kRuneError && r.width == 1) {
+    const rt::DecodedRune r = rt::DecodeRune(s.substr(i));
+    if (r.value == rt::kRuneError && r.width == 1) {
       out += "\\ufffd";
     } else if (r.value == 0x2028 || r.value == 0x2029) {
       out += r.value == 0x2028 ? "\\u2028" : "\\u2029";

@@ -163,7 +163,7 @@ void Printer::Printf(std::string_view format, std::span<const Any> args) {
       break;
     }
     const DecodedRune d = DecodeRune(format.substr(i));
-    const char32_t verb = d.rune;
+    const char32_t verb = d.value;
     i += d.width;
 
     if (verb == '%') {  // takes no operand and ignores width and precision

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "internal/rt/panic.h"
+#include "internal/rt/utf8.h"
 
 namespace rt {
 
@@ -402,25 +403,6 @@ const void* Value::Pointer() const {
 
 namespace {
 
-void AppendUtf8(std::string& s, std::uint32_t r) {
-  if (r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) r = 0xFFFD;
-  if (r < 0x80) {
-    s += static_cast<char>(r);
-  } else if (r < 0x800) {
-    s += static_cast<char>(0xC0 | (r >> 6));
-    s += static_cast<char>(0x80 | (r & 0x3F));
-  } else if (r < 0x10000) {
-    s += static_cast<char>(0xE0 | (r >> 12));
-    s += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (r & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (r >> 18));
-    s += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (r & 0x3F));
-  }
-}
-
 bool IsNumericKind(Kind k) { return IsIntegerKind(k) || IsFloatKind(k); }
 
 }  // namespace
@@ -457,8 +439,9 @@ Value Value::Convert(const Type* to) const {
   if (to->kind == Kind::String) {
     if (IsIntegerKind(from)) {
       std::string s;
-      AppendUtf8(s, IsSignedKind(from) ? static_cast<std::uint32_t>(Int() < 0 || Int() > 0x10FFFF ? 0xFFFD : Int())
-                                       : static_cast<std::uint32_t>(Uint() > 0x10FFFF ? 0xFFFD : Uint()));
+      // Values outside the character range become U+FFFD.
+      AppendRune(s, IsSignedKind(from) ? static_cast<char32_t>(Int() < 0 || Int() > kMaxRune ? kRuneError : Int())
+                                       : static_cast<char32_t>(Uint() > kMaxRune ? kRuneError : Uint()));
       out.SetString(std::move(s));
       return out;
     }
@@ -474,7 +457,7 @@ Value Value::Convert(const Type* to) const {
     }
     if (from == Kind::Slice && t_->elem->kind == Kind::Int32) {
       std::string s;
-      for (std::size_t i = 0; i < Len(); ++i) AppendUtf8(s, static_cast<std::uint32_t>(Index(i).Int()));
+      for (std::size_t i = 0; i < Len(); ++i) AppendRune(s, static_cast<char32_t>(Index(i).Int()));
       out.SetString(std::move(s));
       return out;
     }

@@ -1,5 +1,4 @@
-// Text helpers shared by the framework packages: UTF-8 walking, the default
-// trim set and the trimming built on it, loose key comparison and small
+// Text helpers shared by the framework packages: the default trim set and the trimming built on it, loose key comparison and small
 // replacements.
 #pragma once
 
@@ -10,34 +9,10 @@
 #include <vector>
 
 #include "internal/rt/any.h"
+#include "internal/rt/utf8.h"
 #include "internal/rt/map.h"
 
 namespace utils {
-
-// ---- UTF-8 ----
-
-inline constexpr char32_t kRuneError = 0xFFFD;
-
-// A character read from a text and the number of bytes it took.
-struct Rune {
-  char32_t value;
-  std::size_t width;
-};
-
-// The character at the start of s. A byte that does not begin a valid
-// sequence (bad lead byte, short or overlong sequence, surrogate, beyond
-// U+10FFFF) reads as U+FFFD of width 1; an empty s gives width 0.
-Rune DecodeRune(std::string_view s);
-// The character at the end of s, read as DecodeRune would read it from its
-// first byte; an undecodable last byte reads as U+FFFD of width 1.
-Rune DecodeLastRune(std::string_view s);
-// The characters of s, each undecodable byte one U+FFFD.
-std::u32string DecodeRunes(std::string_view s);
-// Appends r in UTF-8; surrogates and values beyond U+10FFFF become U+FFFD.
-void AppendRune(std::string& dst, char32_t r);
-std::string EncodeRunes(std::u32string_view runes);
-// Number of characters in s.
-std::size_t RuneCount(std::string_view s);
 
 // ---- Trimming ----
 

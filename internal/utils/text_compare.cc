@@ -18,8 +18,8 @@ char32_t Fold(char32_t r) { return static_cast<char32_t>(u_foldCase(static_cast<
 
 bool EqualFold(std::string_view a, std::string_view b) {
   while (!a.empty() && !b.empty()) {
-    const Rune ra = DecodeRune(a);
-    const Rune rb = DecodeRune(b);
+    const rt::DecodedRune ra = rt::DecodeRune(a);
+    const rt::DecodedRune rb = rt::DecodeRune(b);
     if (ra.value != rb.value && Fold(ra.value) != Fold(rb.value)) return false;
     a.remove_prefix(ra.width);
     b.remove_prefix(rb.width);

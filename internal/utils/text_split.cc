@@ -8,7 +8,7 @@ std::vector<std::string> Split(std::string_view str, std::string_view delimiter)
   std::vector<std::string> pieces;
   if (delimiter.empty()) {
     while (!str.empty()) {
-      const std::size_t width = DecodeRune(str).width;
+      const std::size_t width = rt::DecodeRune(str).width;
       pieces.emplace_back(str.substr(0, width));
       str.remove_prefix(width);
     }
@@ -37,7 +37,7 @@ std::string Replace(std::string_view origin, std::string_view search, std::strin
       out.append(replace);
       ++done;
       if (origin.empty()) break;
-      const std::size_t width = DecodeRune(origin).width;
+      const std::size_t width = rt::DecodeRune(origin).width;
       out.append(origin.substr(0, width));
       origin.remove_prefix(width);
     }

@@ -23,7 +23,7 @@ class TrimSet {
  private:
   void Add(std::string_view chars) {
     while (!chars.empty()) {
-      const Rune r = DecodeRune(chars);
+      const rt::DecodedRune r = rt::DecodeRune(chars);
       runes_.push_back(r.value);
       chars.remove_prefix(r.width);
     }
@@ -33,7 +33,7 @@ class TrimSet {
 
 std::string_view TrimLeftView(std::string_view s, const TrimSet& set) {
   while (!s.empty()) {
-    const Rune r = DecodeRune(s);
+    const rt::DecodedRune r = rt::DecodeRune(s);
     if (!set.Contains(r.value)) break;
     s.remove_prefix(r.width);
   }
@@ -42,7 +42,7 @@ std::string_view TrimLeftView(std::string_view s, const TrimSet& set) {
 
 std::string_view TrimRightView(std::string_view s, const TrimSet& set) {
   while (!s.empty()) {
-    const Rune r = DecodeLastRune(s);
+    const rt::DecodedRune r = rt::DecodeLastRune(s);
     if (!set.Contains(r.value)) break;
     s.remove_suffix(r.width);
   }
@@ -71,8 +71,8 @@ std::string TrimAll(std::string_view str, std::string_view extra) {
   std::string out;
   out.reserve(str.size());
   while (!str.empty()) {
-    const Rune r = DecodeRune(str);
-    if (!set.Contains(r.value)) AppendRune(out, r.value);
+    const rt::DecodedRune r = rt::DecodeRune(str);
+    if (!set.Contains(r.value)) rt::AppendRune(out, r.value);
     str.remove_prefix(r.width);
   }
   return out;

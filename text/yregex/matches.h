@@ -36,7 +36,7 @@ void ForEachMatch(const re2::RE2& re, std::string_view text, Visit visit) {
     const std::size_t end = begin + groups[0].size();
     if (begin == end) {
       if (static_cast<std::ptrdiff_t>(begin) != previous_end) visit(groups.data(), begin);
-      pos = end < input.size() ? end + utils::DecodeRune(text.substr(end)).width : end + 1;
+      pos = end < input.size() ? end + rt::DecodeRune(text.substr(end)).width : end + 1;
     } else {
       visit(groups.data(), begin);
       pos = end;

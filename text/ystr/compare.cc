@@ -25,8 +25,8 @@ std::string MapCase(std::string_view s, AsciiMap ascii, RuneMap rune) {
     return out;
   }
   while (!s.empty()) {
-    const utils::Rune r = utils::DecodeRune(s);
-    utils::AppendRune(out, static_cast<char32_t>(rune(static_cast<UChar32>(r.value))));
+    const rt::DecodedRune r = rt::DecodeRune(s);
+    rt::AppendRune(out, static_cast<char32_t>(rune(static_cast<UChar32>(r.value))));
     s.remove_prefix(r.width);
   }
   return out;
@@ -46,9 +46,9 @@ bool Contains(std::string_view str, std::string_view substr) { return str.find(s
 bool ContainsI(std::string_view str, std::string_view substr) { return PosI(str, substr) != NotFoundIndex; }
 
 bool ContainsAny(std::string_view s, std::string_view chars) {
-  const std::u32string wanted = utils::DecodeRunes(chars);
+  const std::u32string wanted = rt::DecodeRunes(chars);
   while (!s.empty()) {
-    const utils::Rune r = utils::DecodeRune(s);
+    const rt::DecodedRune r = rt::DecodeRune(s);
     if (wanted.find(r.value) != std::u32string::npos) return true;
     s.remove_prefix(r.width);
   }
@@ -59,7 +59,7 @@ bool HasPrefix(std::string_view s, std::string_view prefix) { return s.starts_wi
 bool HasSuffix(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
 
 int Count(std::string_view s, std::string_view substr) {
-  if (substr.empty()) return static_cast<int>(utils::RuneCount(s)) + 1;
+  if (substr.empty()) return static_cast<int>(rt::RuneCount(s)) + 1;
   int n = 0;
   for (std::size_t at = s.find(substr); at != std::string_view::npos; at = s.find(substr, at + substr.size())) ++n;
   return n;

@@ -16,9 +16,9 @@ std::string QuoteChars(std::string_view str, Escape escape) {
   std::string out;
   out.reserve(str.size() + str.size() / 4);
   while (!str.empty()) {
-    const utils::Rune r = utils::DecodeRune(str);
+    const rt::DecodedRune r = rt::DecodeRune(str);
     if (escape(r.value)) out.push_back('\\');
-    utils::AppendRune(out, r.value);
+    rt::AppendRune(out, r.value);
     str.remove_prefix(r.width);
   }
   return out;
@@ -43,7 +43,7 @@ std::string QuoteMeta(std::string_view str) {
 }
 
 std::string QuoteMeta(std::string_view str, std::string_view chars) {
-  const std::u32string escaped = utils::DecodeRunes(chars);
+  const std::u32string escaped = rt::DecodeRunes(chars);
   return QuoteChars(str, [&](char32_t r) { return escaped.find(r) != std::u32string::npos; });
 }
 

@@ -47,11 +47,11 @@ std::string SubStr(std::string_view str, int start, std::optional<int> length) {
 }
 
 std::string SubStrRune(std::string_view str, int start, std::optional<int> length) {
-  const std::u32string runes = utils::DecodeRunes(str);
+  const std::u32string runes = rt::DecodeRunes(str);
   const auto span = SubSpan(runes.size(), start, length);
   if (!span) return "";
   if (span->length == runes.size()) return std::string(str);
-  return utils::EncodeRunes(std::u32string_view(runes).substr(span->start, span->length));
+  return rt::EncodeRunes(std::u32string_view(runes).substr(span->start, span->length));
 }
 
 std::string SubStrFromR(std::string_view str, std::string_view need) {
@@ -61,10 +61,10 @@ std::string SubStrFromR(std::string_view str, std::string_view need) {
 }
 
 std::string StrLimitRune(std::string_view str, int length, std::string_view suffix) {
-  const std::u32string runes = utils::DecodeRunes(str);
+  const std::u32string runes = rt::DecodeRunes(str);
   const std::size_t limit = static_cast<std::size_t>(std::max(length, 0));
   if (runes.size() < limit) return std::string(str);
-  return utils::EncodeRunes(std::u32string_view(runes).substr(0, limit)) + std::string(suffix);
+  return rt::EncodeRunes(std::u32string_view(runes).substr(0, limit)) + std::string(suffix);
 }
 
 }  // namespace ystr

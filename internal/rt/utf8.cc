@@ -2,19 +2,17 @@
 
 #include <cstdint>
 
-#include "internal/utils/text.h"
+#include "internal/rt/utf8.h"
 
-namespace utils {
+namespace rt {
 
 namespace {
-
-constexpr char32_t kMaxRune = 0x10FFFF;
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-Rune DecodeRune(std::string_view s) {
+DecodedRune DecodeRune(std::string_view s) {
   if (s.empty()) return {kRuneError, 0};
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const unsigned char b0 = p[0];
@@ -49,7 +47,7 @@ Rune DecodeRune(std::string_view s) {
   return {r, width};
 }
 
-Rune DecodeLastRune(std::string_view s) {
+DecodedRune DecodeLastRune(std::string_view s) {
   if (s.empty()) return {kRuneError, 0};
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t end = s.size();
@@ -58,7 +56,7 @@ Rune DecodeLastRune(std::string_view s) {
   std::size_t start = end - 1;
   const std::size_t limit = end >= 4 ? end - 4 : 0;
   while (start > limit && IsContinuation(p[start])) --start;
-  const Rune r = DecodeRune(s.substr(start));
+  const DecodedRune r = DecodeRune(s.substr(start));
   if (start + r.width != end) return {kRuneError, 1};
   return r;
 }
@@ -67,7 +65,7 @@ std::u32string DecodeRunes(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
   while (!s.empty()) {
-    const Rune r = DecodeRune(s);
+    const DecodedRune r = DecodeRune(s);
     out.push_back(r.value);
     s.remove_prefix(r.width);
   }
@@ -109,4 +107,4 @@ std::size_t RuneCount(std::string_view s) {
   return n;
 }
 
-}  // namespace utils
+}  // namespace rt
