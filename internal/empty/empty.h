@@ -1,0 +1,23 @@
+// Emptiness and nil tests shared by conversion, variants, containers,
+// validation and the database layer.
+#pragma once
+
+#include "internal/rt/value.h"
+
+namespace empty {
+
+// Whether the value is empty: nothing; a zero number, false, an empty text;
+// an empty or nil list or map; a nil pointer, function or interface; a value
+// whose String, Interfaces or MapStrAny gives nothing; a record whose fields
+// are all empty. A fixed-size array is empty only when its length is zero;
+// complex numbers are never empty.
+bool IsEmpty(const rt::Any& value);
+
+// Whether the value is nil: nothing, or a nil map, list, function, interface
+// or pointer. With traceSource, a pointer is followed through pointers and
+// is nil when the walk ends at a nil pointer.
+bool IsNil(const rt::Any& value, bool traceSource = false);
+// The same for the value a reflected value reflects; the invalid value is nil.
+bool IsNil(const rt::Value& value, bool traceSource = false);
+
+}  // namespace empty
