@@ -108,3 +108,7 @@ using AnyMap = Map<std::string, Any>;
 using AnyList = Slice<Any>;
 
 }  // namespace rt
+
+// Any's constructor templates need the descriptors; every user of any.h gets
+// them, whichever of the two headers comes first.
+#include "internal/rt/typeof.h"
