@@ -2,10 +2,12 @@
 
 #include <backtrace.h>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <unwind.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "internal/rt/env.h"
 
@@ -34,6 +36,36 @@ _Unwind_Reason_Code RecordFrame(_Unwind_Context* ctx, void* data) {
   // return address; store it one further so that "address minus one" holds.
   c->pcs[c->count++] = before_insn ? ip + 1 : ip;
   return _URC_NO_REASON;
+}
+
+// libunwind's unw_backtrace walks the stack with cached unwind tables, far
+// faster than GCC's unwinder. It is opened privately (RTLD_LOCAL) so that its
+// own _Unwind_* functions do not replace GCC's for C++ exceptions; without
+// it, GCC's unwinder serves.
+using UnwBacktrace = int (*)(void** buffer, int size);
+
+UnwBacktrace FastBacktrace() {
+  static const UnwBacktrace fn = []() -> UnwBacktrace {
+    void* lib = dlopen("libunwind.so.8", RTLD_NOW | RTLD_LOCAL);
+    return lib ? reinterpret_cast<UnwBacktrace>(dlsym(lib, "unw_backtrace")) : nullptr;
+  }();
+  return fn;
+}
+
+[[gnu::always_inline]] inline int CaptureWithLibunwind(UnwBacktrace fn, std::uintptr_t* pcs, int max, int skip) {
+  constexpr int kLocal = 128;
+  void* local[kLocal];
+  std::vector<void*> heap;
+  void** buf = local;
+  const int want = max + skip;
+  if (want > kLocal) {
+    heap.resize(static_cast<std::size_t>(want));
+    buf = heap.data();
+  }
+  const int got = fn(buf, want);
+  int n = 0;
+  for (int i = skip; i < got && n < max; ++i) pcs[n++] = reinterpret_cast<std::uintptr_t>(buf[i]);
+  return n;
 }
 
 void IgnoreError(void*, const char*, int) {}
@@ -67,7 +99,9 @@ void TakeSymbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, 
 }  // namespace
 
 [[gnu::noinline]] int CaptureStack(std::uintptr_t* pcs, int max, int skip) {
-  Capture c{pcs, 0, max, skip + 1};  // + this function's own frame
+  if (max <= 0) return 0;
+  if (UnwBacktrace fn = FastBacktrace()) return CaptureWithLibunwind(fn, pcs, max, skip + 1);  // + this frame
+  Capture c{pcs, 0, max, skip + 1};
   _Unwind_Backtrace(RecordFrame, &c);
   return c.count;
 }
