@@ -142,6 +142,19 @@ TEST(Hooks, ValueAndPointerReceivers) {
   EXPECT_NE(rt::TypeOf<Status>()->hooks.String, nullptr);
 }
 
+struct TextTarget {
+  YX_RECORD(TextTarget, "example.com/app/model");
+  YX_FIELD(N, "", int);
+  rt::error UnmarshalText(const rt::Bytes&) { return nullptr; }
+};
+
+TEST(Hooks, PointerTypeOfARecordIsFoundWithoutBeingNamed) {
+  const rt::Type* pt = rt::TypeOf<TextTarget>()->PtrTo();
+  ASSERT_NE(pt, nullptr);
+  EXPECT_EQ(pt->name, "*model.TextTarget");
+  EXPECT_NE(pt->hooks.UnmarshalText, nullptr);
+}
+
 TEST(ValueHandle, WalksAndSetsRecords) {
   User u;
   rt::Value v = rt::Value::AddrOf(&u);

@@ -131,9 +131,15 @@ struct Type {
 
   bool IsNamed() const { return !type_name.empty(); }
   const StructField* FieldByName(std::string_view n) const;
-  // The descriptor of *T, once the program has made it.
-  const Type* PtrTo() const { return ptr_to.load(std::memory_order_acquire); }
+  // The descriptor of *T: made on demand for records and named types (whose
+  // pointer-receiver hooks generic code looks for), else once the program
+  // has made it.
+  const Type* PtrTo() const {
+    if (const Type* p = ptr_to.load(std::memory_order_acquire)) return p;
+    return ptr_to_fn ? ptr_to_fn() : nullptr;
+  }
   mutable std::atomic<const Type*> ptr_to{nullptr};
+  const Type* (*ptr_to_fn)() = nullptr;
 };
 
 }  // namespace rt

@@ -354,6 +354,7 @@ struct Describe<R> {
     t.fields = b.Take();
     t.equal = [](const void* a, const void* b) { return RecordEqual(TypeOf<R>(), a, b); };
     t.hash = [](const void* a) { return RecordHash(TypeOf<R>(), a); };
+    t.ptr_to_fn = &TypeOf<Ptr<R>>;
     FillHooks<R, ValueRecv<R>>(t.hooks);
   }
 };
@@ -368,6 +369,7 @@ struct Describe<N> {
     t.type_name = N::yx_named_name;
     t.name = PackageName(t.pkg_path) + "." + t.type_name;
     t.hooks = Hooks{};
+    t.ptr_to_fn = &TypeOf<Ptr<N>>;
     FillHooks<N, ValueRecv<N>>(t.hooks);
   }
 };

@@ -1,0 +1,145 @@
+#include "internal/json/parse.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "internal/json/quote.h"
+
+namespace json::detail {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+ParseStatus ParseDigits(std::string_view s, std::uint64_t* out) {
+  if (s.empty()) return ParseStatus::kSyntax;
+  std::uint64_t v = 0;
+  bool overflow = false;
+  for (char c : s) {
+    if (!IsDigit(c)) return ParseStatus::kSyntax;
+    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) overflow = true;
+    if (!overflow) v = v * 10 + d;
+  }
+  if (overflow) {
+    *out = std::numeric_limits<std::uint64_t>::max();
+    return ParseStatus::kRange;
+  }
+  *out = v;
+  return ParseStatus::kOk;
+}
+
+// Whether a decimal text whose value is out of range is too large rather
+// than too small, by the power of ten of its first significant digit.
+bool TooLarge(std::string_view s) {
+  long digits = 0, point = -1, first = -1;
+  std::size_t i = 0;
+  for (; i < s.size() && (IsDigit(s[i]) || s[i] == '.'); ++i) {
+    if (s[i] == '.') {
+      point = digits;
+      continue;
+    }
+    if (first < 0 && s[i] != '0') first = digits;
+    ++digits;
+  }
+  if (first < 0) return false;
+  if (point < 0) point = digits;
+  long exp = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    for (; i < s.size() && IsDigit(s[i]); ++i) {
+      if (exp < 100000) exp = exp * 10 + (s[i] - '0');
+    }
+    if (neg) exp = -exp;
+  }
+  return point - first - 1 + exp > 0;
+}
+
+template <class F>
+ParseStatus ParseAs(std::string_view s, bool negative, double* out) {
+  F v{};
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ptr != s.data() + s.size() || s.empty()) return ParseStatus::kSyntax;
+  if (r.ec == std::errc::result_out_of_range) {
+    const bool large = TooLarge(s);
+    const double magnitude = large ? std::numeric_limits<double>::infinity() : 0.0;
+    *out = negative ? -magnitude : magnitude;
+    return large ? ParseStatus::kRange : ParseStatus::kOk;
+  }
+  if (r.ec != std::errc()) return ParseStatus::kSyntax;
+  *out = negative ? -static_cast<double>(v) : static_cast<double>(v);
+  return ParseStatus::kOk;
+}
+
+}  // namespace
+
+ParseStatus ParseUint64(std::string_view s, std::uint64_t* out) { return ParseDigits(s, out); }
+
+ParseStatus ParseInt64(std::string_view s, std::int64_t* out) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  std::uint64_t u = 0;
+  const ParseStatus st = ParseDigits(s, &u);
+  if (st == ParseStatus::kSyntax) return st;
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
+  if (st == ParseStatus::kRange || (!negative && u >= kLimit) || (negative && u > kLimit)) {
+    *out = negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return ParseStatus::kRange;
+  }
+  *out = negative ? static_cast<std::int64_t>(0 - u) : static_cast<std::int64_t>(u);
+  return ParseStatus::kOk;
+}
+
+ParseStatus ParseFloat(std::string_view s, int bits, double* out) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  // The sign is taken off above, so that it is read once.
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) return ParseStatus::kSyntax;
+  return bits == 32 ? ParseAs<float>(s, negative, out) : ParseAs<double>(s, negative, out);
+}
+
+rt::error NumError(std::string_view func, std::string_view s, ParseStatus status) {
+  return rt::NewError("strconv." + std::string(func) + ": parsing " + Quote(s) + ": " +
+                      (status == ParseStatus::kRange ? "value out of range" : "invalid syntax"));
+}
+
+bool IsValidNumber(std::string_view s) {
+  if (s.empty()) return false;
+  if (s[0] == '-') {
+    s.remove_prefix(1);
+    if (s.empty()) return false;
+  }
+  if (s[0] == '0') {
+    s.remove_prefix(1);
+  } else if (s[0] >= '1' && s[0] <= '9') {
+    s.remove_prefix(1);
+    while (!s.empty() && IsDigit(s[0])) s.remove_prefix(1);
+  } else {
+    return false;
+  }
+  if (s.size() >= 2 && s[0] == '.' && IsDigit(s[1])) {
+    s.remove_prefix(2);
+    while (!s.empty() && IsDigit(s[0])) s.remove_prefix(1);
+  }
+  if (s.size() >= 2 && (s[0] == 'e' || s[0] == 'E')) {
+    s.remove_prefix(1);
+    if (s[0] == '+' || s[0] == '-') {
+      s.remove_prefix(1);
+      if (s.empty()) return false;
+    }
+    while (!s.empty() && IsDigit(s[0])) s.remove_prefix(1);
+  }
+  return s.empty();
+}
+
+}  // namespace json::detail

@@ -1,0 +1,188 @@
+#include "internal/json/strings.h"
+
+#include "internal/json/utf8.h"
+
+namespace json::detail {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Bytes below 0x80 that are written as they are; html: also without < > &.
+struct SafeTable {
+  bool safe[128];
+  bool html_safe[128];
+  constexpr SafeTable() : safe(), html_safe() {
+    for (int c = 0x20; c < 0x80; ++c) {
+      safe[c] = c != '"' && c != '\\';
+      html_safe[c] = safe[c] && c != '<' && c != '>' && c != '&';
+    }
+  }
+};
+constexpr SafeTable kSafe;
+
+bool IsLineSeparator(std::string_view s, std::size_t i) {
+  // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+  return static_cast<unsigned char>(s[i]) == 0xE2 && i + 2 < s.size() &&
+         static_cast<unsigned char>(s[i + 1]) == 0x80 && (static_cast<unsigned char>(s[i + 2]) & ~1) == 0xA8;
+}
+
+void AppendU4(std::string& out, unsigned v) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
+}
+
+int Hex4(std::string_view s, std::size_t i) {
+  if (i + 4 > s.size()) return -1;
+  int v = 0;
+  for (std::size_t k = i; k < i + 4; ++k) {
+    const char c = s[k];
+    int h;
+    if (c >= '0' && c <= '9') h = c - '0';
+    else if (c >= 'a' && c <= 'f') h = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') h = c - 'A' + 10;
+    else return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// Decodes an escape at s[i] (just after the backslash) into out; returns
+// the index after it, or 0 when the escape is malformed.
+std::size_t AppendEscape(std::string& out, std::string_view s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  switch (s[i]) {
+    case '"': case '\\': case '/': case '\'': out += s[i]; return i + 1;
+    case 'b': out += '\b'; return i + 1;
+    case 'f': out += '\f'; return i + 1;
+    case 'n': out += '\n'; return i + 1;
+    case 'r': out += '\r'; return i + 1;
+    case 't': out += '\t'; return i + 1;
+    case 'u': break;
+    default: return 0;
+  }
+  const int r = Hex4(s, i + 1);
+  if (r < 0) return 0;
+  i += 5;
+  if (r >= 0xD800 && r <= 0xDFFF) {
+    // A high surrogate followed by an escaped low one is one character;
+    // anything else is a replacement character and the next escape is read
+    // on its own.
+    if (r < 0xDC00 && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u') {
+      const int r2 = Hex4(s, i + 2);
+      if (r2 >= 0xDC00 && r2 <= 0xDFFF) {
+        AppendRune(out, 0x10000 + ((static_cast<char32_t>(r) - 0xD800) << 10) + (static_cast<char32_t>(r2) - 0xDC00));
+        return i + 6;
+      }
+    }
+    AppendRune(out, kRuneError);
+    return i;
+  }
+  AppendRune(out, static_cast<char32_t>(r));
+  return i;
+}
+
+// The shared walk of AppendUnescaped and UnquoteLiteral; false on a
+// malformed escape, a control character or a bare quote.
+bool Unescape(std::string& out, std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\\') {
+      i = AppendEscape(out, s, i + 1);
+      if (i == 0) return false;
+    } else if (c == '"' || c < 0x20) {
+      return false;
+    } else if (c < 0x80) {
+      std::size_t j = i + 1;
+      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 && s[j] != '\\' && s[j] != '"' &&
+             static_cast<unsigned char>(s[j]) >= 0x20) {
+        ++j;
+      }
+      out.append(s, i, j - i);
+      i = j;
+    } else {
+      const DecodedRune d = DecodeRune(s.substr(i));
+      if (d.size == 1) {
+        AppendRune(out, kRuneError);
+      } else {
+        out.append(s, i, d.size);
+      }
+      i += d.size;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view s, bool escape_html) {
+  const bool* safe = escape_html ? kSafe.html_safe : kSafe.safe;
+  out += '"';
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (safe[b]) {
+        ++i;
+        continue;
+      }
+      out.append(s, start, i - start);
+      switch (b) {
+        case '\\': case '"': out += '\\'; out += static_cast<char>(b); break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: AppendU4(out, b);
+      }
+      start = ++i;
+      continue;
+    }
+    const DecodedRune d = DecodeRune(s.substr(i));
+    if (d.size == 1) {
+      out.append(s, start, i - start);
+      out += "\\ufffd";
+      start = ++i;
+      continue;
+    }
+    if (d.rune == 0x2028 || d.rune == 0x2029) {
+      out.append(s, start, i - start);
+      AppendU4(out, d.rune);
+      i += d.size;
+      start = i;
+      continue;
+    }
+    i += d.size;
+  }
+  out.append(s, start, s.size() - start);
+  out += '"';
+}
+
+void AppendUnescaped(std::string& out, std::string_view contents) { Unescape(out, contents); }
+
+std::optional<std::string> UnquoteLiteral(std::string_view literal) {
+  if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
+  std::string out;
+  if (!Unescape(out, literal.substr(1, literal.size() - 2))) return std::nullopt;
+  return out;
+}
+
+void AppendHTMLEscaped(std::string& out, std::string_view s) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '<' || c == '>' || c == '&') {
+      out.append(s, start, i - start);
+      AppendU4(out, static_cast<unsigned char>(c));
+      start = i + 1;
+    } else if (IsLineSeparator(s, i)) {
+      out.append(s, start, i - start);
+      AppendU4(out, 0x2028 | (static_cast<unsigned char>(s[i + 2]) & 1));
+      start = i + 3;
+      i += 2;
+    }
+  }
+  out.append(s, start, s.size() - start);
+}
+
+}  // namespace json::detail

@@ -1,0 +1,74 @@
+#include "internal/json/tag.h"
+
+#include <unicode/uchar.h>
+
+#include "internal/json/quote.h"
+#include "internal/json/utf8.h"
+
+namespace json::detail {
+
+namespace {
+
+bool IsValidName(std::string_view s) {
+  if (s.empty()) return false;
+  constexpr std::string_view kAllowed = "!#$%&()*+-./:;<=>?@[]^_{|}~ ";
+  while (!s.empty()) {
+    const DecodedRune d = DecodeRune(s);
+    s.remove_prefix(d.size);
+    if (d.rune < 0x80 && kAllowed.find(static_cast<char>(d.rune)) != std::string_view::npos) continue;
+    const UChar32 c = static_cast<UChar32>(d.rune);
+    if (!u_isalpha(c) && !u_isdigit(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TagValue(std::string_view tag, std::string_view key) {
+  while (!tag.empty()) {
+    std::size_t i = 0;
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    tag.remove_prefix(i);
+    if (tag.empty()) break;
+    i = 0;
+    while (i < tag.size() && static_cast<unsigned char>(tag[i]) > ' ' && tag[i] != ':' && tag[i] != '"' &&
+           tag[i] != 0x7F) {
+      ++i;
+    }
+    if (i == 0 || i + 1 >= tag.size() || tag[i] != ':' || tag[i + 1] != '"') break;
+    const std::string_view name = tag.substr(0, i);
+    tag.remove_prefix(i + 1);
+    i = 1;
+    while (i < tag.size() && tag[i] != '"') {
+      if (tag[i] == '\\') ++i;
+      ++i;
+    }
+    if (i >= tag.size()) break;
+    const std::string_view quoted = tag.substr(0, i + 1);
+    tag.remove_prefix(i + 1);
+    if (name == key) return Unquote(quoted).value_or("");
+  }
+  return "";
+}
+
+bool JsonTag::Has(std::string_view option) const {
+  std::string_view s = options;
+  while (!s.empty()) {
+    const std::size_t comma = s.find(',');
+    if (s.substr(0, comma) == option) return true;
+    if (comma == std::string_view::npos) break;
+    s.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+JsonTag ParseJsonTag(std::string_view value) {
+  JsonTag t;
+  const std::size_t comma = value.find(',');
+  std::string_view name = value.substr(0, comma);
+  if (comma != std::string_view::npos) t.options = std::string(value.substr(comma + 1));
+  if (IsValidName(name)) t.name = std::string(name);
+  return t;
+}
+
+}  // namespace json::detail
