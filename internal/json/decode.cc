@@ -14,7 +14,8 @@
 #include "internal/json/parse.h"
 #include "internal/json/quote.h"
 #include "internal/json/strings.h"
-#include "internal/json/utf8.h"
+#include "internal/rt/utf8.h"
+#include "internal/utils/text.h"
 
 namespace json::detail {
 
@@ -289,7 +290,7 @@ class Decoder {
   static const Field* Lookup(const Fields& fs, std::string_view name) {
     if (auto it = fs.by_name.find(name); it != fs.by_name.end()) return &fs.list[it->second];
     for (const Field& f : fs.list) {
-      if (EqualFold(f.name, name)) return &f;
+      if (utils::EqualFold(f.name, name)) return &f;
     }
     return nullptr;
   }

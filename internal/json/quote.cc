@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include "internal/json/utf8.h"
+#include "internal/rt/utf8.h"
 
 namespace json::detail {
 
@@ -92,9 +92,9 @@ long ReadHex(std::string_view s, std::size_t i, int n) {
 std::string Quote(std::string_view s) {
   std::string out = "\"";
   while (!s.empty()) {
-    const DecodedRune d = DecodeRune(s);
-    AppendEscaped(out, d.rune, s.substr(0, d.size), d.rune == kRuneError && d.size == 1);
-    s.remove_prefix(d.size);
+    const rt::DecodedRune d = rt::DecodeRune(s);
+    AppendEscaped(out, d.value, s.substr(0, d.width), d.value == rt::kRuneError && d.width == 1);
+    s.remove_prefix(d.width);
   }
   out += '"';
   return out;
@@ -104,7 +104,7 @@ std::string QuoteChar(unsigned char c) {
   if (c == '\'') return "'\\''";
   if (c == '"') return "'\"'";
   std::string utf8;
-  AppendRune(utf8, c);
+  rt::AppendRune(utf8, c);
   std::string q = Quote(utf8);
   q.front() = '\'';
   q.back() = '\'';
@@ -147,7 +147,7 @@ std::optional<std::string> Unquote(std::string_view s) {
         const int n = e == 'u' ? 4 : 8;
         long v = ReadHex(s, i, n);
         if (v < 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
-        AppendRune(out, static_cast<char32_t>(v));
+        rt::AppendRune(out, static_cast<char32_t>(v));
         i += n;
         break;
       }

@@ -1,6 +1,6 @@
 #include "internal/json/strings.h"
 
-#include "internal/json/utf8.h"
+#include "internal/rt/utf8.h"
 
 namespace json::detail {
 
@@ -71,14 +71,14 @@ std::size_t AppendEscape(std::string& out, std::string_view s, std::size_t i) {
     if (r < 0xDC00 && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u') {
       const int r2 = Hex4(s, i + 2);
       if (r2 >= 0xDC00 && r2 <= 0xDFFF) {
-        AppendRune(out, 0x10000 + ((static_cast<char32_t>(r) - 0xD800) << 10) + (static_cast<char32_t>(r2) - 0xDC00));
+        rt::AppendRune(out, 0x10000 + ((static_cast<char32_t>(r) - 0xD800) << 10) + (static_cast<char32_t>(r2) - 0xDC00));
         return i + 6;
       }
     }
-    AppendRune(out, kRuneError);
+    rt::AppendRune(out, rt::kRuneError);
     return i;
   }
-  AppendRune(out, static_cast<char32_t>(r));
+  rt::AppendRune(out, static_cast<char32_t>(r));
   return i;
 }
 
@@ -102,13 +102,13 @@ bool Unescape(std::string& out, std::string_view s) {
       out.append(s, i, j - i);
       i = j;
     } else {
-      const DecodedRune d = DecodeRune(s.substr(i));
-      if (d.size == 1) {
-        AppendRune(out, kRuneError);
+      const rt::DecodedRune d = rt::DecodeRune(s.substr(i));
+      if (d.width == 1) {
+        rt::AppendRune(out, rt::kRuneError);
       } else {
-        out.append(s, i, d.size);
+        out.append(s, i, d.width);
       }
-      i += d.size;
+      i += d.width;
     }
   }
   return true;
@@ -138,21 +138,21 @@ void AppendQuoted(std::string& out, std::string_view s, bool escape_html) {
       start = ++i;
       continue;
     }
-    const DecodedRune d = DecodeRune(s.substr(i));
-    if (d.size == 1) {
+    const rt::DecodedRune d = rt::DecodeRune(s.substr(i));
+    if (d.width == 1) {
       out.append(s, start, i - start);
       out += "\\ufffd";
       start = ++i;
       continue;
     }
-    if (d.rune == 0x2028 || d.rune == 0x2029) {
+    if (d.value == 0x2028 || d.value == 0x2029) {
       out.append(s, start, i - start);
-      AppendU4(out, d.rune);
-      i += d.size;
+      AppendU4(out, d.value);
+      i += d.width;
       start = i;
       continue;
     }
-    i += d.size;
+    i += d.width;
   }
   out.append(s, start, s.size() - start);
   out += '"';

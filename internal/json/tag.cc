@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "internal/json/quote.h"
-#include "internal/json/utf8.h"
+#include "internal/rt/utf8.h"
 
 namespace json::detail {
 
@@ -13,10 +13,10 @@ bool IsValidName(std::string_view s) {
   if (s.empty()) return false;
   constexpr std::string_view kAllowed = "!#$%&()*+-./:;<=>?@[]^_{|}~ ";
   while (!s.empty()) {
-    const DecodedRune d = DecodeRune(s);
-    s.remove_prefix(d.size);
-    if (d.rune < 0x80 && kAllowed.find(static_cast<char>(d.rune)) != std::string_view::npos) continue;
-    const UChar32 c = static_cast<UChar32>(d.rune);
+    const rt::DecodedRune d = rt::DecodeRune(s);
+    s.remove_prefix(d.width);
+    if (d.value < 0x80 && kAllowed.find(static_cast<char>(d.value)) != std::string_view::npos) continue;
+    const UChar32 c = static_cast<UChar32>(d.value);
     if (!u_isalpha(c) && !u_isdigit(c)) return false;
   }
   return true;
