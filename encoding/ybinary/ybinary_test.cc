@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
+
+#include "internal/testutil/testutil.h"
 
 namespace {
 
@@ -159,23 +157,18 @@ TEST(Decode, ReadsBackWhatIsPacked) {
 
 // Runs in a child process with the internal log on.
 TEST(LeEncode, UnpackableValueChild) {
-  if (std::getenv("YBINARY_CHILD") == nullptr) GTEST_SKIP() << "runs as a child of UnpackableValueIsLogged";
+  if (!testutil::InChild("LeEncode.UnpackableValueChild")) GTEST_SKIP() << "runs as a child of UnpackableValueIsLogged";
   EXPECT_EQ(ybinary::LeEncode(Count(42)), (Bytes{'4', '2'}));
 }
 
 TEST(LeEncode, UnpackableValueIsLogged) {
-  const std::string out_path = "/tmp/ybinary_log_" + std::to_string(getpid());
-  const std::string cmd = "YX_DEBUG=1 YBINARY_CHILD=1 /proc/" + std::to_string(getpid()) +
-                          "/exe --gtest_filter=LeEncode.UnpackableValueChild >" + out_path + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::stringstream out;
-  out << std::ifstream(out_path).rdbuf();
-  unlink(out_path.c_str());
+  const testutil::ChildRun run = testutil::RunThisTestInChild("LeEncode.UnpackableValueChild", {"YX_DEBUG=1"});
+  ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(RE2::PartialMatch(
-      out.str(),
+      run.output,
       R"(\[INTE\] encode\.cc:\d+ binary\.Write: some values are not fixed-sized in type bin\.Count\n)"
       R"(Caller Stack:\n1\.  \S[^\n]*\n    \S*/encoding/ybinary/encode\.cc:\d+\n)"))
-      << out.str();
+      << run.output;
 }
 
 }  // namespace

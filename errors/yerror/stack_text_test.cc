@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "errors/yerror/yerror.h"
 #include "internal/rt/env.h"
 #include "internal/rt/format.h"
+#include "internal/testutil/testutil.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ TEST(StackText, CurrentKeepsTheStack) {
 // Brief mode is read once per process, so each case runs this test again in
 // a child process that prints the stack text of an error made here.
 TEST(StackText, BriefModeLeavesOutTheFrameworksFrames) {
-  if (rt::LookupEnv("YX_TEST_PRINT_STACK")) {
+  if (testutil::InChild("StackText.BriefModeLeavesOutTheFrameworksFrames")) {
     std::printf("<<<%s>>>\n", yerror::Stack(yerror::New("brief?")).c_str());
     return;
   }
@@ -160,17 +160,15 @@ TEST(StackText, BriefModeLeavesOutTheFrameworksFrames) {
       {"", "", false},
       {"YX_YERROR_BRIEF=0", "--yx.yerror.brief=true", true},
   };
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.env) + " " + c.arg);
-    const std::string command = "env -u YX_YERROR_BRIEF " + std::string(c.env) + " YX_TEST_PRINT_STACK=1 '" + self +
-                                "' --gtest_filter=StackText.BriefModeLeavesOutTheFrameworksFrames " + c.arg;
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string output;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) output.append(buf, n);
-    ASSERT_EQ(pclose(out), 0) << output;
+    std::vector<std::string> env = {"-YX_YERROR_BRIEF"};
+    if (*c.env != '\0') env.push_back(c.env);
+    std::vector<std::string> args;
+    if (*c.arg != '\0') args.push_back(c.arg);
+    const auto [status, output] =
+        testutil::RunThisTestInChild("StackText.BriefModeLeavesOutTheFrameworksFrames", env, args);
+    ASSERT_EQ(status, 0) << output;
     const auto start = output.find("<<<"), end = output.find(">>>");
     ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << output;
     const std::string text = output.substr(start + 3, end - start - 3);

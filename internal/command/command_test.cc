@@ -1,11 +1,9 @@
 #include "internal/command/command.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "internal/rt/env.h"
+#include "internal/testutil/testutil.h"
 
 namespace {
 
@@ -109,7 +107,9 @@ namespace {
 
 // Run in a child process of this test binary, whose parse state starts empty.
 TEST(Command, InitWithoutArgumentsParsesTheProcessCommandLine) {
-  if (rt::Getenv("YX_COMMAND_CHILD") != "1") GTEST_SKIP() << "runs as a child of ProcessCommandLine";
+  if (!testutil::InChild("Command.InitWithoutArgumentsParsesTheProcessCommandLine")) {
+    GTEST_SKIP() << "runs as a child of ProcessCommandLine";
+  }
   EXPECT_EQ(command::GetOpt("yx.child"), "a b");
   EXPECT_EQ(command::GetOpt("flag"), "");
   EXPECT_TRUE(command::ContainsOpt("flag"));
@@ -119,11 +119,9 @@ TEST(Command, InitWithoutArgumentsParsesTheProcessCommandLine) {
 }
 
 TEST(Command, ProcessCommandLine) {
-  const std::string cmd =
-      "YX_COMMAND_CHILD=1 /proc/" + std::to_string(getpid()) +
-      "/exe --gtest_filter=Command.InitWithoutArgumentsParsesTheProcessCommandLine"
-      " -yx.child 'a b' positional --flag >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  const testutil::ChildRun run = testutil::RunThisTestInChild(
+      "Command.InitWithoutArgumentsParsesTheProcessCommandLine", {}, {"-yx.child", "a b", "positional", "--flag"});
+  EXPECT_EQ(run.status, 0) << run.output;
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "internal/rt/env.h"
+#include "internal/testutil/testutil.h"
 
 namespace {
 
@@ -51,13 +54,13 @@ std::string LineHead() {
 
 // Runs in a child process: the switch is read once per process.
 TEST(Intlog, Child) {
-  const char* want = std::getenv("INTLOG_WANT");
-  if (want == nullptr) GTEST_SKIP() << "runs as a child of Intlog.Switch";
+  if (!testutil::InChild("Intlog.Child")) GTEST_SKIP() << "runs as a child of Intlog.Switch";
+  const std::string want = rt::Getenv("INTLOG_WANT");
   const rt::Context ctx;
   bool called = false;
   ASSERT_EQ(OuterCaller().path.find("/internal/intlog"), std::string::npos);
 
-  if (std::string(want) == "off") {
+  if (want == "off") {
     const std::string out = CaptureStdout([&] {
       intlog::Print(ctx, "a", 1);
       intlog::Printf(ctx, "%d", 1);
@@ -104,7 +107,7 @@ TEST(Intlog, Switch) {
     bool on;
   };
   const Case cases[] = {
-      {"env -u YX_DEBUG", "", false},
+      {"-YX_DEBUG", "", false},
       {"YX_DEBUG=", "", false},
       {"YX_DEBUG=0", "", false},
       {"YX_DEBUG=false", "", false},
@@ -116,10 +119,12 @@ TEST(Intlog, Switch) {
       {"YX_DEBUG=1", "--yx.debug=false", false},
   };
   for (const auto& c : cases) {
-    const std::string cmd = c.env + " INTLOG_WANT=" + (c.on ? "on" : "off") + " /proc/" +
-                            std::to_string(getpid()) + "/exe --gtest_filter=Intlog.Child " + c.args +
-                            " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    SCOPED_TRACE(c.env + " " + c.args);
+    std::vector<std::string> args;
+    if (!c.args.empty()) args.push_back(c.args);
+    const std::vector<std::string> env = {c.env, std::string("INTLOG_WANT=") + (c.on ? "on" : "off")};
+    const testutil::ChildRun run = testutil::RunThisTestInChild("Intlog.Child", env, args);
+    EXPECT_EQ(run.status, 0) << run.output;
   }
 }
 
