@@ -12,8 +12,8 @@
 #include "internal/json/hooks.h"
 #include "internal/json/number.h"
 #include "internal/json/parse.h"
-#include "internal/json/quote.h"
 #include "internal/json/strings.h"
+#include "internal/rt/format.h"
 #include "internal/rt/utf8.h"
 #include "internal/utils/text.h"
 
@@ -131,7 +131,7 @@ class Decoder {
   }
 
   static rt::error InvalidUse(std::string_view item, const rt::Type* type) {
-    return rt::NewError("json: invalid use of ,string struct tag, trying to unmarshal " + Quote(item) + " into " +
+    return rt::NewError("json: invalid use of ,string struct tag, trying to unmarshal " + rt::Quote(item) + " into " +
                         type->name);
   }
 
@@ -422,7 +422,7 @@ class Decoder {
       }
       case rt::Kind::String:
         if (pv.type() == rt::TypeOf<json::Number>() && !IsValidNumber(*s)) {
-          return rt::NewError("json: invalid number literal, trying to unmarshal " + Quote(item) + " into Number");
+          return rt::NewError("json: invalid number literal, trying to unmarshal " + rt::Quote(item) + " into Number");
         }
         pv.SetString(std::move(*s));
         return nullptr;
@@ -478,7 +478,7 @@ class Decoder {
     }
     if (pv.type() == rt::TypeOf<json::Number>()) {
       if (from_quoted && !IsValidNumber(item)) {
-        return rt::NewError("json: invalid number literal, trying to unmarshal " + Quote(item) + " into Number");
+        return rt::NewError("json: invalid number literal, trying to unmarshal " + rt::Quote(item) + " into Number");
       }
       pv.SetString(std::string(item));
       return nullptr;

@@ -16,9 +16,9 @@
 #include "internal/json/hooks.h"
 #include "internal/json/number.h"
 #include "internal/json/parse.h"
-#include "internal/json/quote.h"
 #include "internal/json/scanner.h"
 #include "internal/json/strings.h"
+#include "internal/rt/format.h"
 
 namespace json::detail {
 
@@ -161,7 +161,7 @@ class Encoder {
     const std::string& s = v.Str();
     if (v.type() == rt::TypeOf<Number>()) {
       const std::string_view text = s.empty() ? std::string_view("0") : std::string_view(s);
-      if (!IsValidNumber(text)) return rt::NewError("json: invalid number literal " + Quote(text));
+      if (!IsValidNumber(text)) return rt::NewError("json: invalid number literal " + rt::Quote(text));
       if (quoted) out_ += '"';
       out_ += text;
       if (quoted) out_ += '"';
@@ -230,7 +230,7 @@ class Encoder {
         }
         auto [name, key_err] = KeyName(key);
         if (key_err) {
-          err = rt::NewError("json: encoding error for type " + Quote(t->name) + ": " + Quote(key_err->Error()));
+          err = rt::NewError("json: encoding error for type " + rt::Quote(t->name) + ": " + rt::Quote(key_err->Error()));
           return false;
         }
         entries.push_back({made_names.emplace_back(std::move(name)), value.addr()});

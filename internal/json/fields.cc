@@ -9,6 +9,7 @@
 
 #include "internal/json/strings.h"
 #include "internal/json/tag.h"
+#include "internal/rt/tag.h"
 
 namespace json::detail {
 
@@ -56,7 +57,7 @@ std::unique_ptr<Fields> Build(const rt::Type* record) {
         } else if (!sf.IsExported()) {
           continue;
         }
-        const std::string value = TagValue(sf.tag, "json");
+        const std::string value = rt::LookupTag(sf.tag, "json").value_or("");
         if (value == "-") continue;
         JsonTag tag = ParseJsonTag(value);
         std::vector<int> index = p.index;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "internal/json/quote.h"
+#include "internal/rt/format.h"
 
 namespace json::detail {
 
@@ -109,7 +109,7 @@ ParseStatus ParseFloat(std::string_view s, int bits, double* out) {
 }
 
 rt::error NumError(std::string_view func, std::string_view s, ParseStatus status) {
-  return rt::NewError("strconv." + std::string(func) + ": parsing " + Quote(s) + ": " +
+  return rt::NewError("strconv." + std::string(func) + ": parsing " + rt::Quote(s) + ": " +
                       (status == ParseStatus::kRange ? "value out of range" : "invalid syntax"));
 }
 

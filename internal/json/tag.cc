@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 
-#include "internal/json/quote.h"
 #include "internal/rt/utf8.h"
 
 namespace json::detail {
@@ -23,33 +22,6 @@ bool IsValidName(std::string_view s) {
 }
 
 }  // namespace
-
-std::string TagValue(std::string_view tag, std::string_view key) {
-  while (!tag.empty()) {
-    std::size_t i = 0;
-    while (i < tag.size() && tag[i] == ' ') ++i;
-    tag.remove_prefix(i);
-    if (tag.empty()) break;
-    i = 0;
-    while (i < tag.size() && static_cast<unsigned char>(tag[i]) > ' ' && tag[i] != ':' && tag[i] != '"' &&
-           tag[i] != 0x7F) {
-      ++i;
-    }
-    if (i == 0 || i + 1 >= tag.size() || tag[i] != ':' || tag[i + 1] != '"') break;
-    const std::string_view name = tag.substr(0, i);
-    tag.remove_prefix(i + 1);
-    i = 1;
-    while (i < tag.size() && tag[i] != '"') {
-      if (tag[i] == '\\') ++i;
-      ++i;
-    }
-    if (i >= tag.size()) break;
-    const std::string_view quoted = tag.substr(0, i + 1);
-    tag.remove_prefix(i + 1);
-    if (name == key) return Unquote(quoted).value_or("");
-  }
-  return "";
-}
 
 bool JsonTag::Has(std::string_view option) const {
   std::string_view s = options;

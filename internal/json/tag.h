@@ -1,13 +1,10 @@
-// The "json" field tag: Go's struct tag lookup and the tag's name and options.
+// The "json" field tag: its name and options.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace json::detail {
-
-// reflect.StructTag.Get: the value of key in a Go-syntax tag text, or empty.
-std::string TagValue(std::string_view tag, std::string_view key);
 
 struct JsonTag {
   std::string name;     // empty when absent or not a valid JSON name

@@ -1,7 +1,7 @@
 #include <initializer_list>
 
 #include "internal/utils/text.h"
-#include "os/ystructs/tag_syntax.h"
+#include "internal/rt/tag.h"
 #include "os/ystructs/ystructs.h"
 #include "util/ytag/ytag.h"
 
@@ -29,7 +29,7 @@ rt::Kind Field::OriginalKind() const {
 std::string Field::Tag(std::string_view key) const { return TagLookup(key).first; }
 
 std::pair<std::string, bool> Field::TagLookup(std::string_view key) const {
-  std::optional<std::string> value = tag_syntax::Lookup(TagStr(), key);
+  std::optional<std::string> value = rt::LookupTag(TagStr(), key);
   if (!value) return {std::string(), false};
   return {ytag::Parse(*value), true};
 }

@@ -1,7 +1,7 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/rt/panic.h"
-#include "os/ystructs/tag_syntax.h"
+#include "internal/rt/tag.h"
 #include "os/ystructs/ystructs.h"
 #include "util/ytag/ytag.h"
 
@@ -9,9 +9,9 @@ namespace ystructs {
 
 rt::Map<std::string, std::string> ParseTag(std::string_view tag) {
   auto data = rt::Map<std::string, std::string>::Make();
-  tag_syntax::Pair pair;
-  while (tag_syntax::Next(tag, pair)) {
-    std::optional<std::string> value = tag_syntax::Unquote(pair.quoted);
+  rt::TagPair pair;
+  while (rt::NextTagPair(tag, pair)) {
+    std::optional<std::string> value = rt::Unquote(pair.quoted);
     if (!value) {
       rt::Throw(yerror::WrapCodef(ycode::CodeInvalidParameter, rt::NewError("invalid syntax"),
                                   "error parsing tag \"%s\"", std::string(tag)));

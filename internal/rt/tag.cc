@@ -1,10 +1,10 @@
-#include "os/ystructs/tag_syntax.h"
+#include "internal/rt/tag.h"
 
 #include <cstdint>
 
 #include "internal/rt/utf8.h"
 
-namespace ystructs::tag_syntax {
+namespace rt {
 
 namespace {
 
@@ -30,7 +30,7 @@ std::optional<std::uint32_t> TakeHex(std::string_view& s, std::size_t n) {
   return v;
 }
 
-bool IsValidRune(std::uint32_t r) { return r <= rt::kMaxRune && !(r >= 0xD800 && r <= 0xDFFF); }
+bool IsValidRune(std::uint32_t r) { return r <= kMaxRune && !(r >= 0xD800 && r <= 0xDFFF); }
 
 // Resolves the escape after a backslash at the front of s.
 bool TakeEscape(std::string_view& s, std::string& out) {
@@ -57,7 +57,7 @@ bool TakeEscape(std::string_view& s, std::string& out) {
     case 'U': {
       auto r = TakeHex(s, e == 'u' ? 4 : 8);
       if (!r || !IsValidRune(*r)) return false;
-      rt::AppendRune(out, *r);
+      AppendRune(out, *r);
       return true;
     }
     default: break;
@@ -76,7 +76,7 @@ bool TakeEscape(std::string_view& s, std::string& out) {
 
 }  // namespace
 
-bool Next(std::string_view& tag, Pair& pair) {
+bool NextTagPair(std::string_view& tag, TagPair& pair) {
   std::size_t i = 0;
   while (i < tag.size() && tag[i] == ' ') ++i;
   tag.remove_prefix(i);
@@ -117,19 +117,19 @@ std::optional<std::string> Unquote(std::string_view quoted) {
       s.remove_prefix(1);
       continue;
     }
-    const auto r = rt::DecodeRune(s);  // an undecodable byte reads as U+FFFD
-    rt::AppendRune(out, r.value);
+    const auto r = DecodeRune(s);  // an undecodable byte reads as U+FFFD
+    AppendRune(out, r.value);
     s.remove_prefix(r.width);
   }
   return out;
 }
 
-std::optional<std::string> Lookup(std::string_view tag, std::string_view key) {
-  Pair pair;
-  while (Next(tag, pair)) {
+std::optional<std::string> LookupTag(std::string_view tag, std::string_view key) {
+  TagPair pair;
+  while (NextTagPair(tag, pair)) {
     if (pair.key == key) return Unquote(pair.quoted);
   }
   return std::nullopt;
 }
 
-}  // namespace ystructs::tag_syntax
+}  // namespace rt
