@@ -19,7 +19,7 @@ struct Capture {
   std::uintptr_t* pcs;
   int count;
   int max;
-  int skip;
+  long long skip;  // frames still to leave out
 };
 
 _Unwind_Reason_Code RecordFrame(_Unwind_Context* ctx, void* data) {
@@ -52,17 +52,13 @@ UnwBacktrace FastBacktrace() {
   return fn;
 }
 
+// Room for the frames one capture takes through libunwind; deeper skips go
+// through GCC's unwinder, which needs no buffer.
+constexpr int kFastFrames = 128;
+
 [[gnu::always_inline]] inline int CaptureWithLibunwind(UnwBacktrace fn, std::uintptr_t* pcs, int max, int skip) {
-  constexpr int kLocal = 128;
-  void* local[kLocal];
-  std::vector<void*> heap;
-  void** buf = local;
-  const int want = max + skip;
-  if (want > kLocal) {
-    heap.resize(static_cast<std::size_t>(want));
-    buf = heap.data();
-  }
-  const int got = fn(buf, want);
+  void* buf[kFastFrames];
+  const int got = fn(buf, max + skip);
   int n = 0;
   for (int i = skip; i < got && n < max; ++i) pcs[n++] = reinterpret_cast<std::uintptr_t>(buf[i]);
   return n;
@@ -100,8 +96,10 @@ void TakeSymbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, 
 
 [[gnu::noinline]] int CaptureStack(std::uintptr_t* pcs, int max, int skip) {
   if (max <= 0) return 0;
-  if (UnwBacktrace fn = FastBacktrace()) return CaptureWithLibunwind(fn, pcs, max, skip + 1);  // + this frame
-  Capture c{pcs, 0, max, skip + 1};
+  const long long leave_out = static_cast<long long>(skip < 0 ? 0 : skip) + 1;  // + this frame
+  UnwBacktrace fn = FastBacktrace();
+  if (fn && max + leave_out <= kFastFrames) return CaptureWithLibunwind(fn, pcs, max, static_cast<int>(leave_out));
+  Capture c{pcs, 0, max, leave_out};
   _Unwind_Backtrace(RecordFrame, &c);
   return c.count;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -59,6 +61,24 @@ TEST(Stack, CaptureStopsAtMax) {
   std::array<std::uintptr_t, 4> pcs{};
   EXPECT_EQ(CaptureHere(pcs.data(), 2, 0), 2);
   EXPECT_EQ(pcs[2], 0u);
+}
+
+TEST(Stack, LargeCapturesAndSkipsAgreeWithSmallOnes) {
+  // Up to 128 frames are taken through libunwind's buffer, more through
+  // GCC's unwinder; both must record the same frames.
+  std::vector<std::vector<std::uintptr_t>> captures;
+  for (int max : {64, 300}) {
+    std::vector<std::uintptr_t> pcs(static_cast<std::size_t>(max));
+    pcs.resize(static_cast<std::size_t>(CaptureHere(pcs.data(), max, 0)));
+    captures.push_back(pcs);
+  }
+  ASSERT_GT(captures[0].size(), 2u);
+  EXPECT_EQ(captures[0], captures[1]);
+
+  std::array<std::uintptr_t, 64> deep{};
+  EXPECT_EQ(CaptureHere(deep.data(), 64, 200), 0);
+  EXPECT_EQ(CaptureHere(deep.data(), 64, std::numeric_limits<int>::max()), 0);
+  EXPECT_EQ(rt::CaptureStack(deep.data(), 1, -5), 1);
 }
 
 TEST(Stack, AddressesWithoutFileInformationResolveToNothing) {
