@@ -54,11 +54,13 @@ TEST(YdebugCaller, FiltersAndSkipCountFromTheFirstUnfilteredFrame) {
 }
 
 TEST(YdebugCaller, NothingFoundGivesEmptyInfo) {
-  for (const auto& [filters, skip] : std::vector<std::pair<std::vector<std::string>, int>>{{{"/"}, 0}, {{}, 5000}}) {
+  for (const auto& [filters, skip] :
+       std::vector<std::pair<std::vector<std::string>, int>>{{{"/"}, 0}, {{}, 5000}, {{}, 2147483647}}) {
     const ydebug::CallerInfo got = ydebug::CallerWithFilter(filters, skip);
     EXPECT_EQ(got.function, "");
     EXPECT_EQ(got.path, "");
     EXPECT_EQ(got.line, -1);
+    EXPECT_EQ(ydebug::StackWithFilters(filters, skip), "") << skip;
   }
   EXPECT_EQ(ydebug::StackWithFilter("/"), "");
 }

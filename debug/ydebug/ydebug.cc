@@ -46,6 +46,11 @@ bool Filtered(const std::string& file, const std::vector<std::string>& filters) 
          (file[root.size()] == '/' || file[root.size()] == '\\');
 }
 
+// Where a search goes on from: depth plus skip, within 0 and the depth limit.
+int StartDepth(int depth, int skip) {
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(depth) + skip, 0, kMaxDepth));
+}
+
 // The depth of the first unfiltered frame at or beyond from, or -1.
 int FirstUnfiltered(CallStack& stack, const std::vector<std::string>& filters, int from) {
   for (int d = std::max(from, 0); const rt::StackFrame* f = stack.At(d); ++d) {
@@ -61,7 +66,7 @@ std::string FunctionName(const rt::StackFrame& f) { return f.function.empty() ? 
 CallerInfo CallerWithFilter(const std::vector<std::string>& filters, int skip) {
   CallStack stack;
   const int first = FirstUnfiltered(stack, filters, 0);
-  const int at = first < 0 ? -1 : FirstUnfiltered(stack, filters, first + skip);
+  const int at = first < 0 ? -1 : FirstUnfiltered(stack, filters, StartDepth(first, skip));
   if (at < 0) return {"", "", -1};
   const rt::StackFrame& f = *stack.At(at);
   return {FunctionName(f), f.file, f.line};
@@ -77,7 +82,7 @@ std::string StackWithFilters(const std::vector<std::string>& filters, int skip) 
   if (first < 0) return "";
   std::string s;
   int number = 0;
-  for (int d = std::max(first + skip, 0); const rt::StackFrame* f = stack.At(d); ++d) {
+  for (int d = StartDepth(first, skip); const rt::StackFrame* f = stack.At(d); ++d) {
     if (Filtered(f->file, filters)) continue;
     ++number;
     s += std::to_string(number) + "." + (number < 10 ? "  " : " ") + FunctionName(*f) + "\n    " + f->file + ":" +

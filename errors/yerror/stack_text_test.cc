@@ -111,6 +111,16 @@ TEST(StackText, SkipLeavesOutCallers) {
   }
 }
 
+TEST(StackText, SkippingMoreFramesThanThereAreLeavesNone) {
+  for (const int skip : {1 << 28, 2147483647}) {
+    SCOPED_TRACE(skip);
+    const rt::error made = yerror::NewSkip(skip, "x");
+    EXPECT_EQ(yerror::Stack(made), "1. x\n");
+    const rt::error coded = yerror::NewCodeSkipf(ycode::CodeNotFound, skip, "y %d", 1);
+    EXPECT_EQ(yerror::Stack(coded), "1. y 1\n");
+  }
+}
+
 TEST(StackText, FirstFrameIsTheConstructorsCaller) {
   const rt::error cause = rt::NewError("c");
   struct Case {

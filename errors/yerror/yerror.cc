@@ -13,8 +13,11 @@ namespace detail {
 rt::error Make(rt::error cause, std::string text, ycode::Code code, bool capture, int skip) {
   auto e = std::make_shared<ErrorObject>(std::move(cause), std::move(text), std::move(code));
   if (capture) {
+    // No call stack is this deep; a larger skip leaves out every frame alike.
+    constexpr int kDeepestSkip = 1 << 20;
     // Leaves out this frame: the constructors are inlined into their callers.
-    e->frame_count_ = rt::CaptureStack(e->frames_.data(), ErrorObject::kMaxFrames, 1 + std::max(skip, 0));
+    e->frame_count_ =
+        rt::CaptureStack(e->frames_.data(), ErrorObject::kMaxFrames, 1 + std::clamp(skip, 0, kDeepestSkip));
   }
   return e;
 }

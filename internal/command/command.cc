@@ -11,9 +11,10 @@ namespace command {
 namespace {
 
 // One or two dashes, the name (group 1), an optional "=" (group 2) and the
-// rest (group 3).
+// rest (group 3). Arguments are bytes: read as Latin-1, the rest takes any
+// byte but a line feed, also bytes that are not UTF-8; "\w" stays ASCII.
 const RE2& ArgumentRegex() {
-  static const RE2 re(R"(^\-{1,2}([\w\?\.\-]+)(=){0,1}(.*)$)");
+  static const RE2 re(R"(^\-{1,2}([\w\?\.\-]+)(=){0,1}(.*)$)", RE2::Latin1);
   return re;
 }
 

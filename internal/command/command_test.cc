@@ -39,6 +39,12 @@ TEST(ParseUsingDefaultAlgorithm, ArgumentVectors) {
       {{"-é"}, {"-é"}, {}},
       {{"-k=", "v"}, {"v"}, {{"k", ""}}},
       {{"plain", "a=b"}, {"plain", "a=b"}, {}},
+      // Bytes that are not UTF-8 belong to the value like any other character.
+      {{"-k=\xff\xfe"}, {}, {{"k", "\xff\xfe"}}},
+      {{"-k\xc3", "v"}, {}, {{"k", "v"}}},
+      {{"-k=a\xe9" "b", "v"}, {"v"}, {{"k", "a\xe9" "b"}}},
+      {{"-\xff"}, {"-\xff"}, {}},
+      {{"-k=a\nb"}, {"-k=a\nb"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.in));

@@ -1,23 +1,25 @@
 #include "internal/utils/keys.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "internal/command/command.h"
+#include "internal/utils/text.h"
 
 namespace utils {
 
-std::string FormatCmdKey(std::string_view key) {
+namespace {
+
+std::string WithByteReplaced(std::string_view key, char from, char to) {
   std::string s(key);
-  for (char& c : s) c = c == '_' ? '.' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::replace(s.begin(), s.end(), from, to);
   return s;
 }
 
-std::string FormatEnvKey(std::string_view key) {
-  std::string s(key);
-  for (char& c : s) c = c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+}  // namespace
+
+std::string FormatCmdKey(std::string_view key) { return ToLower(WithByteReplaced(key, '_', '.')); }
+
+std::string FormatEnvKey(std::string_view key) { return ToUpper(WithByteReplaced(key, '.', '_')); }
 
 bool IsDebugEnabled() {
   static const bool enabled = [] {

@@ -53,6 +53,13 @@ std::string ReplaceByMap(std::string_view origin, const rt::Map<std::string, std
 // and a backslash at the very end is dropped.
 std::string StripSlashes(std::string_view str);
 
+// ---- Case ----
+
+// s in Unicode lower or upper case (simple case mappings); an undecodable
+// byte becomes U+FFFD.
+std::string ToLower(std::string_view s);
+std::string ToUpper(std::string_view s);
+
 // ---- Loose comparison ----
 
 // Equal under Unicode simple case folding.

@@ -1,6 +1,8 @@
 // Replacement of every match: by a template with group references or by
 // what a function returns.
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 #include "text/yregex/cache.h"
@@ -11,8 +13,17 @@ namespace yregex {
 
 namespace {
 
-bool IsNameByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+// The bytes of the longest run of letters, digits and underscores that
+// starts text; letters and digits outside ASCII count too.
+std::size_t NameLength(std::string_view text) {
+  std::size_t used = 0;
+  while (used < text.size()) {
+    const rt::DecodedRune r = rt::DecodeRune(text.substr(used));
+    const auto c = static_cast<UChar32>(r.value);
+    if (c != '_' && !u_isalpha(c) && !u_isdigit(c)) break;
+    used += r.width;
+  }
+  return used;
 }
 
 // The group a reference names: a run of digits is a group number, anything
@@ -46,14 +57,13 @@ void Expand(std::string& out, std::string_view tmpl, const re2::RE2& re, const r
     std::string_view name;
     std::size_t used = 0;
     if (tmpl.starts_with('{')) {
-      const std::size_t close = tmpl.find('}');
-      if (close != std::string_view::npos && close > 1 &&
-          std::all_of(tmpl.begin() + 1, tmpl.begin() + close, IsNameByte)) {
-        name = tmpl.substr(1, close - 1);
-        used = close + 1;
+      const std::size_t length = NameLength(tmpl.substr(1));
+      if (length > 0 && tmpl.size() > length + 1 && tmpl[length + 1] == '}') {
+        name = tmpl.substr(1, length);
+        used = length + 2;
       }
     } else {
-      while (used < tmpl.size() && IsNameByte(tmpl[used])) ++used;
+      used = NameLength(tmpl);
       name = tmpl.substr(0, used);
     }
     if (name.empty()) {

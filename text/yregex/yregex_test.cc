@@ -68,6 +68,11 @@ TEST(Replace, TemplateExpansion) {
       {R"((\w+))", "$$", "ab cd", "$ $"},
       {R"((\w+))", "$1x", "ab cd", " "},          // names a group "1x", which does not exist
       {R"((\w+))", "${1}x", "ab cd", "abx cdx"},
+      {"(a)", "$1\u00E9", "a", ""},              // letters outside ASCII extend the name: "1é"
+      {"(a)", "$1\u0663", "a", ""},              // so do digits outside ASCII; no such group
+      {"(a)", "${1\u00E9}", "a", ""},
+      {"(a)", "${1}\u00E9", "a", "a\u00E9"},
+      {"(a)", "$1\u00B7", "a", "a\u00B7"},      // a middle dot is no letter: the name is "1"
       {R"((?P<key>\w+)=(?P<val>\w+))", "$val:${key}", "a=1,b=2", "1:a,2:b"},
       {R"((a)|(b))", "[$1$2]", "ab", "[a][b]"},   // groups that took no part are empty
       {R"((a))", "<$9>", "a", "<>"},              // a group number beyond the pattern's
@@ -79,6 +84,8 @@ TEST(Replace, TemplateExpansion) {
       {"a*", "-", "baaac", "-b-c-"},
       {"", "-", "\u00E9", "-\u00E9-"},          // empty matches step over whole characters
       {"b", "x", "", ""},
+      {"^a", "x", "aaa", "xaa"},                  // later matches see the text before them
+      {R"(\b)", "|", "ab cd", "|ab| |cd|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pattern << " / " << c.replace << " / " << c.src);

@@ -1,38 +1,9 @@
 // Comparison, containment, counting and Unicode case mapping.
 
-#include <unicode/uchar.h>
-
-#include <algorithm>
-
 #include "internal/utils/text.h"
 #include "text/ystr/ystr.h"
 
 namespace ystr {
-
-namespace {
-
-bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// s with every character mapped by map (undecodable bytes become U+FFFD).
-template <class AsciiMap, class RuneMap>
-std::string MapCase(std::string_view s, AsciiMap ascii, RuneMap rune) {
-  std::string out;
-  out.reserve(s.size());
-  if (IsAscii(s)) {
-    for (const char c : s) out.push_back(ascii(c));
-    return out;
-  }
-  while (!s.empty()) {
-    const rt::DecodedRune r = rt::DecodeRune(s);
-    rt::AppendRune(out, static_cast<char32_t>(rune(static_cast<UChar32>(r.value))));
-    s.remove_prefix(r.width);
-  }
-  return out;
-}
-
-}  // namespace
 
 bool Equal(std::string_view a, std::string_view b) { return utils::EqualFold(a, b); }
 
@@ -73,15 +44,8 @@ std::string Repeat(std::string_view input, int multiplier) {
   return out;
 }
 
-std::string ToLower(std::string_view s) {
-  return MapCase(
-      s, [](char c) { return utils::IsLetterUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }, u_tolower);
-}
-
-std::string ToUpper(std::string_view s) {
-  return MapCase(
-      s, [](char c) { return utils::IsLetterLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }, u_toupper);
-}
+std::string ToLower(std::string_view s) { return utils::ToLower(s); }
+std::string ToUpper(std::string_view s) { return utils::ToUpper(s); }
 
 std::string UcFirst(std::string_view s) { return utils::UcFirst(s); }
 bool IsLetterUpper(char b) { return utils::IsLetterUpper(b); }
