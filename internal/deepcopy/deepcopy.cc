@@ -66,8 +66,10 @@ class Copier {
     return true;
   }
 
+  // A nil source makes the target nil: a record's fields may start with
+  // values of their own, which the copy must not keep.
   void FillPointer(const rt::Value& src, const rt::Value& dst) {
-    if (src.IsNil()) return;
+    if (src.IsNil()) return dst.SetZero();
     // Error objects are immutable and opaque: the copy shares them.
     if (src.type()->is_error_handle) return dst.Set(src);
     const Key key{src.type(), src.Pointer(), 0, 0};
@@ -80,7 +82,7 @@ class Copier {
 
   void FillInterface(const rt::Value& src, const rt::Value& dst) {
     const rt::Value held = src.Elem();
-    if (!held.IsValid()) return;
+    if (!held.IsValid()) return dst.SetZero();
     const rt::Value copy = rt::Value::Zero(held.type());
     Fill(held, copy);
     dst.Set(copy);
@@ -93,7 +95,7 @@ class Copier {
   }
 
   void FillSlice(const rt::Value& src, const rt::Value& dst) {
-    if (src.IsNil()) return;
+    if (src.IsNil()) return dst.SetZero();
     const std::size_t len = src.Len();
     const Key key{src.type(), src.Pointer(), len, src.Cap()};
     if (Reuse(key, dst)) return;
@@ -104,7 +106,7 @@ class Copier {
   }
 
   void FillMap(const rt::Value& src, const rt::Value& dst) {
-    if (src.IsNil()) return;
+    if (src.IsNil()) return dst.SetZero();
     const Key key{src.type(), src.Pointer(), 0, 0};
     if (Reuse(key, dst)) return;
     dst.MakeMap();

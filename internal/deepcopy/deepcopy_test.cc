@@ -155,3 +155,37 @@ TEST(Copy, PointerCycle) {
 }
 
 }  // namespace deepcopytest
+namespace deepcopytest {
+
+// Fields that start with values of their own.
+struct Defaults {
+  YX_RECORD(Defaults, "example.com/app/model");
+  YX_FIELD(P, "", rt::Ptr<int>) = rt::New<int>(5);
+  YX_FIELD(L, "", rt::Slice<int>) = rt::Slice<int>{1};
+  YX_FIELD(M, "", rt::AnyMap) = rt::AnyMap{{"a", 1}};
+  YX_FIELD(I, "", rt::Any) = 1;
+};
+
+TEST(Copy, NilFieldsStayNilWhateverTheFieldsStartWith) {
+  Defaults src{};
+  src.P = nullptr;
+  src.L = rt::Slice<int>();
+  src.M = rt::AnyMap();
+  src.I = nullptr;
+  // Directly, inside a list and inside a map.
+  const rt::Any copies[] = {
+      deepcopy::Copy(src),
+      (*deepcopy::Copy(rt::Slice<Defaults>{src}).As<rt::Slice<Defaults>>())[0],
+      deepcopy::Copy(rt::Map<std::string, Defaults>{{"k", src}}).As<rt::Map<std::string, Defaults>>()->Get("k"),
+  };
+  for (const rt::Any& copied : copies) {
+    const Defaults* dst = copied.As<Defaults>();
+    ASSERT_NE(dst, nullptr);
+    EXPECT_TRUE(dst->P.IsNil());
+    EXPECT_TRUE(dst->L.IsNil());
+    EXPECT_TRUE(dst->M.IsNil());
+    EXPECT_TRUE(dst->I.IsNil());
+  }
+}
+
+}  // namespace deepcopytest
