@@ -58,8 +58,10 @@ std::string Sprintln(const A&... args) {
 // Go's strconv.FormatFloat for fmt 'e', 'E', 'f', 'g' and 'G': prec digits
 // (after the point for 'e' and 'f', significant for 'g'), or with prec -1
 // the fewest digits that read back exactly as a float of bit_size (32 or
-// 64) bits. NaN is "NaN", the infinities "+Inf" and "-Inf". Another fmt
-// gives "%" and the letter.
+// 64) bits; 'b' is the mantissa and binary exponent ("6755399441055744p-52"),
+// 'x' and 'X' a hexadecimal fraction with prec digits (or the fewest exact
+// ones) and a binary exponent ("0x1.8p+00"). NaN is "NaN", the infinities
+// "+Inf" and "-Inf". Another fmt gives "%" and the letter.
 std::string FormatFloat(double f, char fmt, int prec, int bit_size);
 
 // Go's strconv.Quote: s in double quotes, with \a \b \f \n \r \t \v, \" and

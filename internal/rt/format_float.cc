@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "internal/rt/format.h"
 #include "internal/rt/format_internal.h"
@@ -112,15 +115,117 @@ void AppendF(std::string& dst, bool neg, const Digits& ds, int prec) {
   }
 }
 
+// The bits of a float of bit_size bits: sign, mantissa with the implicit
+// top bit and the binary exponent of the mantissa's lowest bit plus
+// mant_bits, as Go's strconv reads them.
+struct Bits {
+  bool neg;
+  std::uint64_t mant;
+  int exp;
+  int mant_bits;
+};
+
+Bits SplitBits(double f, int bit_size) {
+  std::uint64_t bits;
+  int exp_bits, mant_bits, bias;
+  if (bit_size == 32) {
+    const float g = static_cast<float>(f);
+    std::uint32_t b32;
+    std::memcpy(&b32, &g, sizeof(b32));
+    bits = b32;
+    exp_bits = 8;
+    mant_bits = 23;
+    bias = -127;
+  } else {
+    std::memcpy(&bits, &f, sizeof(bits));
+    exp_bits = 11;
+    mant_bits = 52;
+    bias = -1023;
+  }
+  Bits b;
+  b.neg = (bits >> (exp_bits + mant_bits)) != 0;
+  b.exp = static_cast<int>(bits >> mant_bits) & ((1 << exp_bits) - 1);
+  b.mant = bits & ((std::uint64_t{1} << mant_bits) - 1);
+  b.mant_bits = mant_bits;
+  if (b.exp == 0) {
+    ++b.exp;  // subnormal
+  } else {
+    b.mant |= std::uint64_t{1} << mant_bits;
+  }
+  b.exp += bias;
+  return b;
+}
+
+// 'b': -ddddp±ddd, the mantissa in decimal and a binary exponent.
+void AppendB(std::string& dst, const Bits& b) {
+  if (b.neg) dst += '-';
+  dst += std::to_string(b.mant);
+  dst += 'p';
+  const int exp = b.exp - b.mant_bits;
+  if (exp >= 0) dst += '+';
+  dst += std::to_string(exp);
+}
+
+// 'x' and 'X': -0x1.hhhhp±dd, a hexadecimal fraction (prec digits, or the
+// fewest that are exact with prec -1) and a binary exponent.
+void AppendX(std::string& dst, Bits b, int prec, char fmt) {
+  std::uint64_t mant = b.mant;
+  int exp = mant == 0 ? 0 : b.exp;
+  // The leading 1 (if any) moves to bit 60.
+  mant <<= 60 - b.mant_bits;
+  while (mant != 0 && (mant & (std::uint64_t{1} << 60)) == 0) {
+    mant <<= 1;
+    --exp;
+  }
+  if (prec >= 0 && prec < 15) {  // round half to even
+    const unsigned shift = static_cast<unsigned>(prec * 4);
+    const std::uint64_t extra = (mant << shift) & ((std::uint64_t{1} << 60) - 1);
+    mant >>= 60 - shift;
+    if ((extra | (mant & 1)) > (std::uint64_t{1} << 59)) ++mant;
+    mant <<= 60 - shift;
+    if (mant & (std::uint64_t{1} << 61)) {  // carried into a new top digit
+      mant >>= 1;
+      ++exp;
+    }
+  }
+  const char* hex = fmt == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  if (b.neg) dst += '-';
+  dst += '0';
+  dst += fmt;
+  dst += static_cast<char>('0' + ((mant >> 60) & 1));
+  mant <<= 4;  // drops the leading digit
+  if (prec < 0 && mant != 0) {
+    dst += '.';
+    for (; mant != 0; mant <<= 4) dst += hex[(mant >> 60) & 15];
+  } else if (prec > 0) {
+    dst += '.';
+    for (int i = 0; i < prec; ++i, mant <<= 4) dst += hex[(mant >> 60) & 15];
+  }
+  dst += fmt == 'X' ? 'P' : 'p';
+  dst += exp < 0 ? '-' : '+';
+  exp = std::abs(exp);
+  if (exp < 10) dst += '0';
+  dst += std::to_string(exp);
+}
+
 }  // namespace
 
 void AppendFloat(std::string& dst, double f, char fmt, int prec, int bit_size) {
+  if (bit_size == 32) f = static_cast<float>(f);  // every form shows the float32 value
   if (std::isnan(f)) {
     dst += "NaN";
     return;
   }
   if (std::isinf(f)) {
     dst += f > 0 ? "+Inf" : "-Inf";
+    return;
+  }
+  if (fmt == 'b') {
+    AppendB(dst, SplitBits(f, bit_size));
+    return;
+  }
+  if (fmt == 'x' || fmt == 'X') {
+    AppendX(dst, SplitBits(f, bit_size), prec, fmt);
     return;
   }
   if (fmt != 'e' && fmt != 'E' && fmt != 'f' && fmt != 'g' && fmt != 'G') {

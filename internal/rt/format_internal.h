@@ -17,7 +17,7 @@ void AppendQuotedRune(std::string& dst, char32_t r, bool ascii_only);
 // Whether s can be written in back quotes unchanged.
 bool CanBackquote(std::string_view s);
 
-// strconv.AppendFloat for fmt 'e', 'E', 'f', 'g', 'G'.
+// strconv.AppendFloat for fmt 'b', 'e', 'E', 'f', 'g', 'G', 'x', 'X'.
 void AppendFloat(std::string& dst, double f, char fmt, int prec, int bit_size);
 
 // The order in which maps print their keys: numbers by value, texts

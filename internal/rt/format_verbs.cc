@@ -47,7 +47,7 @@ void Printer::FmtInteger(std::uint64_t u, bool is_signed, char32_t verb, const V
 void Printer::FmtFloat(double f, int size, char32_t verb, const Value& v) {
   switch (verb) {
     case 'v': FmtFloatText(f, size, 'g', -1); return;
-    case 'g': case 'G': FmtFloatText(f, size, static_cast<char>(verb), -1); return;
+    case 'b': case 'g': case 'G': case 'x': case 'X': FmtFloatText(f, size, static_cast<char>(verb), -1); return;
     case 'e': case 'E': case 'f': FmtFloatText(f, size, static_cast<char>(verb), 6); return;
     case 'F': FmtFloatText(f, size, 'f', 6); return;
     default: BadVerb(verb, v); return;
@@ -56,7 +56,7 @@ void Printer::FmtFloat(double f, int size, char32_t verb, const Value& v) {
 
 void Printer::FmtComplex(std::complex<double> c, int size, char32_t verb, const Value& v) {
   switch (verb) {
-    case 'v': case 'g': case 'G': case 'e': case 'E': case 'f': case 'F': {
+    case 'v': case 'b': case 'g': case 'G': case 'x': case 'X': case 'e': case 'E': case 'f': case 'F': {
       const bool plus = f_.plus;
       buf_ += '(';
       FmtFloat(c.real(), size / 2, verb, v);
@@ -360,10 +360,11 @@ void Printer::FmtFloatText(double f, int size, char verb, int prec) {
     return;
   }
 
-  // '#' keeps the decimal point, and for %g the trailing zeros up to the
-  // precision (6 when none is given).
-  if (f_.sharp) {
-    int digits = (verb == 'g' || verb == 'G') ? (prec == -1 ? 6 : prec) : 0;
+  // '#' keeps the decimal point, and for %g and %x the trailing zeros up
+  // to the precision (6 when none is given). %b is left as it is.
+  const bool hex = verb == 'x' || verb == 'X';
+  if (f_.sharp && verb != 'b') {
+    int digits = (verb == 'g' || verb == 'G' || hex) ? (prec == -1 ? 6 : prec) : 0;
     std::size_t exp_at = buf_.size();
     bool has_point = false;
     bool saw_nonzero = false;
@@ -371,7 +372,7 @@ void Printer::FmtFloatText(double f, int size, char verb, int prec) {
       const char c = buf_[i];
       if (c == '.') {
         has_point = true;
-      } else if (c == 'e' || c == 'E') {
+      } else if (c == 'p' || c == 'P' || (!hex && (c == 'e' || c == 'E'))) {
         exp_at = i;
         break;
       } else {
