@@ -252,6 +252,13 @@ TEST(Marshal, PointerReceiverHooksNeedAnAddress) {
   });
 }
 
+// A record that embeds Point takes over its MarshalJSON, as Go promotes methods.
+struct Located {
+  YX_RECORD(Located, "example.com/app/model");
+  YX_EMBED(Point, "", ::jsontest::Point);
+  YX_FIELD(Name, "", std::string);
+};
+
 TEST(Marshal, Hooks) {
   Check({
       {Point{1, 2}, "[1,2]"},
@@ -265,6 +272,7 @@ TEST(Marshal, Hooks) {
        "invalid character 'b' looking for beginning of object key string"},
       {rt::AnyList{Failing{}}, "error: json.Marshal failed: json: error calling MarshalJSON for type model.Failing: no way"},
       {yerror::New("bad \"x\""), R"("bad \"x\"")"},
+      {Located{{5, 6}, "here"}, "[5,6]"},
   });
 }
 

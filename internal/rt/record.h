@@ -31,6 +31,14 @@ const Type* TypeOf();
 template <int I>
 struct FieldSlot {};
 
+namespace detail {
+// The hooks of an embedded field's type as hooks of record C (typeof.h).
+template <class C, auto Member>
+const Hooks* PromotedValueHooks();
+template <class C, auto Member>
+const Hooks* PromotedPtrHooks();
+}  // namespace detail
+
 class RecordBuilder {
  public:
   explicit RecordBuilder(std::string pkg_path) : pkg_path_(std::move(pkg_path)) {}
@@ -45,6 +53,10 @@ class RecordBuilder {
     f.index = static_cast<int>(fields_.size());
     f.type_fn = &TypeOf<F>;
     f.addr = [](void* record) -> void* { return &(static_cast<C*>(record)->*Member); };
+    if (embedded) {
+      f.promoted_value = &detail::PromotedValueHooks<C, Member>;
+      f.promoted_ptr = &detail::PromotedPtrHooks<C, Member>;
+    }
     if (!IsExportedName(name)) f.pkg_path = pkg_path_;
     fields_.push_back(std::move(f));
   }

@@ -155,6 +155,72 @@ TEST(Hooks, PointerTypeOfARecordIsFoundWithoutBeingNamed) {
   EXPECT_NE(pt->hooks.UnmarshalText, nullptr);
 }
 
+struct Named1 {
+  YX_RECORD(Named1, "example.com/app/model");
+  YX_FIELD(V, "", int);
+  std::string String() const { return "named1"; }
+};
+struct Named2 {
+  YX_RECORD(Named2, "example.com/app/model");
+  std::string String() const { return "named2"; }
+};
+struct Deeper {
+  YX_RECORD(Deeper, "example.com/app/model");
+  YX_EMBED(Named2, "", ::rttest::Named2);
+};
+struct EmbedsCounter {
+  YX_RECORD(EmbedsCounter, "example.com/app/model");
+  YX_EMBED(Counter, "", ::rttest::Counter);
+};
+struct EmbedsTwo {
+  YX_RECORD(EmbedsTwo, "example.com/app/model");
+  YX_EMBED(Named1, "", ::rttest::Named1);
+  YX_EMBED(Counter, "", ::rttest::Counter);
+};
+struct ShallowWins {
+  YX_RECORD(ShallowWins, "example.com/app/model");
+  YX_EMBED(Deeper, "", ::rttest::Deeper);
+  YX_EMBED(Named1, "", ::rttest::Named1);
+};
+struct OwnWins {
+  YX_RECORD(OwnWins, "example.com/app/model");
+  YX_EMBED(Counter, "", ::rttest::Counter);
+  std::string String() const { return "own"; }
+};
+struct EmbedsPointer {
+  YX_RECORD(EmbedsPointer, "example.com/app/model");
+  YX_EMBED(Counter, "", rt::Ptr<::rttest::Counter>);
+};
+
+template <class T>
+std::string StringHook(const T& v) {
+  const rt::Type* t = rt::TypeOf<T>();
+  return t->hooks.String ? t->hooks.String(&v) : "<none>";
+}
+
+TEST(Hooks, EmbeddedFieldsPromoteTheirHooks) {
+  EXPECT_EQ(StringHook(EmbedsCounter{}), "counter");
+  EXPECT_EQ(StringHook(EmbedsTwo{}), "<none>");       // two at one depth cancel out
+  EXPECT_EQ(StringHook(ShallowWins{}), "named1");     // the shallower one wins
+  EXPECT_EQ(StringHook(Deeper{}), "named2");
+  EXPECT_EQ(StringHook(OwnWins{}), "own");            // the record's own hook first
+  EXPECT_EQ(rt::TypeOf<EmbedsCounter>()->hooks.UnmarshalValue, nullptr);
+
+  EmbedsPointer with_counter{};
+  with_counter.Counter = rt::New<Counter>();
+  EXPECT_EQ(StringHook(with_counter), "counter");
+  EXPECT_THROW(StringHook(EmbedsPointer{}), rt::Panic);  // a nil embedded pointer
+}
+
+TEST(Hooks, PointerHooksReachAFieldHeldByValue) {
+  auto p = rt::New<EmbedsCounter>();
+  const rt::Type* pt = rt::TypeOf<rt::Ptr<EmbedsCounter>>();
+  ASSERT_NE(pt->hooks.UnmarshalValue, nullptr);
+  EXPECT_EQ(pt->hooks.UnmarshalValue(&p, rt::Any(9)), nullptr);
+  EXPECT_EQ(p->Counter.N, 9);  // changed in place
+  EXPECT_EQ(pt->hooks.String(&p), "counter");
+}
+
 TEST(ValueHandle, WalksAndSetsRecords) {
   User u;
   rt::Value v = rt::Value::AddrOf(&u);

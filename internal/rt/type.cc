@@ -45,6 +45,37 @@ std::size_t RecordHash(const Type* t, const void* a) {
   return h;
 }
 
+void ThrowNilDereference() { Throw(NewError("runtime error: invalid memory address or nil pointer dereference")); }
+
+void PromoteEmbeddedHooks(Hooks& own, const std::vector<StructField>& fields, bool pointer_receivers) {
+#define YX_RT_PROMOTE(name)                                                                  \
+  if (!own.name) {                                                                           \
+    int best = 256;                                                                          \
+    const StructField* from = nullptr;                                                       \
+    bool tie = false;                                                                        \
+    for (const auto& f : fields) {                                                           \
+      if (!f.embedded) continue;                                                             \
+      const Type* ft = f.type();                                                             \
+      if (pointer_receivers && ft->kind != Kind::Ptr) ft = ft->PtrTo();                      \
+      if (!ft || !ft->hooks.name) continue;                                                  \
+      const int depth = ft->hooks.depth[Hooks::k##name] + 1;                                 \
+      if (depth < best) {                                                                    \
+        best = depth;                                                                        \
+        from = &f;                                                                           \
+        tie = false;                                                                         \
+      } else if (depth == best) {                                                            \
+        tie = true;                                                                          \
+      }                                                                                      \
+    }                                                                                        \
+    if (from && !tie && best < 256) {                                                        \
+      own.name = (pointer_receivers ? from->promoted_ptr() : from->promoted_value())->name; \
+      own.depth[Hooks::k##name] = static_cast<std::uint8_t>(best);                           \
+    }                                                                                        \
+  }
+  YX_RT_FOR_EACH_HOOK(YX_RT_PROMOTE)
+#undef YX_RT_PROMOTE
+}
+
 void PublishPtrTo(const Type* elem, const Type* ptr) {
   const Type* expected = nullptr;
   elem->ptr_to.compare_exchange_strong(expected, ptr, std::memory_order_acq_rel);

@@ -21,6 +21,7 @@ namespace rt {
 
 class Any;
 struct Type;
+struct Hooks;
 class FmtState;
 
 // One field of a record type, in declaration order.
@@ -30,6 +31,10 @@ struct StructField {
   std::string tag;       // the Go-syntax tag text
   bool embedded = false;
   int index = 0;
+  // Embedded fields: the hooks of the field's type as hooks of the record
+  // (Go's promoted methods), for a record value and for a pointer to one.
+  const Hooks* (*promoted_value)() = nullptr;
+  const Hooks* (*promoted_ptr)() = nullptr;
   const Type* (*type_fn)() = nullptr;  // resolved lazily: records may refer to themselves
   void* (*addr)(void* record) = nullptr;
 
@@ -37,11 +42,23 @@ struct StructField {
   bool IsExported() const { return pkg_path.empty(); }
 };
 
+// Every hook by name, for code that treats them alike.
+#define YX_RT_FOR_EACH_HOOK(X) \
+  X(String) X(Error) X(GoString) X(Format) X(MarshalJSON) X(MarshalText) X(UnmarshalJSON) \
+  X(UnmarshalText) X(UnmarshalValue) X(DeepCopy) X(Set) X(Interfaces) X(MapStrAny)
+
 // Hooks: methods with fixed signatures found on a type at compile time.
 // A hook of the value type is also a hook of the pointer type; a hook that
 // needs a mutable receiver (a non-const member) is a hook of the pointer only.
-// Each takes the address of a value of the descriptor's own type.
+// A record also has the hooks of its embedded fields that it does not
+// declare itself (Go's promoted methods: the shallowest wins, two at the
+// same depth cancel out). Each takes the address of a value of the
+// descriptor's own type.
 struct Hooks {
+#define YX_RT_HOOK_SLOT(name) k##name,
+  enum Slot { YX_RT_FOR_EACH_HOOK(YX_RT_HOOK_SLOT) kCount };
+#undef YX_RT_HOOK_SLOT
+
   std::string (*String)(const void*) = nullptr;
   std::string (*Error)(const void*) = nullptr;
   std::string (*GoString)(const void*) = nullptr;
@@ -55,6 +72,8 @@ struct Hooks {
   Any (*Set)(void*, const Any& v) = nullptr;           // returns the old value
   Any (*Interfaces)(const void*) = nullptr;            // holds a Slice<Any>
   Any (*MapStrAny)(const void*) = nullptr;             // holds a Map<std::string, Any>
+  // How deep in embedded fields each hook was found; 0 for the type's own.
+  std::uint8_t depth[kCount] = {};
 };
 
 // Operations on slices, arrays, maps, pointers, interfaces and functions,

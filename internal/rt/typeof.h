@@ -128,6 +128,81 @@ void FillHooks(Hooks& h) {
   if constexpr (HookMapStrAny<T, M>) h.MapStrAny = [](const void* p) { return Any(R::Get(p).MapStrAny()); };
 }
 
+// ---- hooks promoted from embedded fields ------------------------------
+
+[[noreturn]] void ThrowNilDereference();
+
+// Chooses, for every hook the record does not declare, the embedded field
+// whose type offers it at the shallowest depth (none when two tie), and
+// takes that field's promoted form. pointer_receivers: the hooks are those
+// of a pointer to the record.
+void PromoteEmbeddedHooks(Hooks& own, const std::vector<StructField>& fields, bool pointer_receivers);
+
+template <class T>
+struct IsPtr : std::false_type {};
+template <class T>
+struct IsPtr<Ptr<T>> : std::true_type {};
+
+// A hook of record C that calls the same hook of its embedded field Member.
+template <class C, auto Member, auto Slot, class Sig>
+struct Promoted;
+template <class C, auto Member, auto Slot, class R, class P, class... A>
+struct Promoted<C, Member, Slot, R (*)(P, A...)> {
+  using F = std::remove_cvref_t<decltype(std::declval<C&>().*Member)>;
+
+  // The receiver is a C: the field's own descriptor has its value hooks
+  // (all of a pointee's, when the field is an embedded pointer).
+  static R OnValue(P record, A... args) {
+    F& field = const_cast<C*>(static_cast<const C*>(record))->*Member;
+    if constexpr (IsPtr<F>::value) {
+      if (field.IsNil()) ThrowNilDereference();
+    }
+    return (TypeOf<F>()->hooks.*Slot)(&field, std::forward<A>(args)...);
+  }
+
+  // The receiver is a Ptr<C>: a field held by value is reached through a
+  // pointer into the record, so its pointer hooks apply too.
+  static R OnPointer(P record_ptr, A... args) {
+    const Ptr<C>& ptr = *static_cast<const Ptr<C>*>(record_ptr);
+    F& field = (*ptr).*Member;
+    if constexpr (IsPtr<F>::value) {
+      if (field.IsNil()) ThrowNilDereference();
+      return (TypeOf<F>()->hooks.*Slot)(&field, std::forward<A>(args)...);
+    } else {
+      Ptr<F> alias = ptr.Alias(&field);
+      return (TypeOf<Ptr<F>>()->hooks.*Slot)(&alias, std::forward<A>(args)...);
+    }
+  }
+};
+
+#define YX_RT_PROMOTE_VALUE(name) \
+  h.name = &Promoted<C, Member, &Hooks::name, decltype(Hooks::name)>::OnValue;
+#define YX_RT_PROMOTE_PTR(name) \
+  h.name = &Promoted<C, Member, &Hooks::name, decltype(Hooks::name)>::OnPointer;
+
+template <class C, auto Member>
+const Hooks* PromotedValueHooks() {
+  static const Hooks hooks = [] {
+    Hooks h;
+    YX_RT_FOR_EACH_HOOK(YX_RT_PROMOTE_VALUE)
+    return h;
+  }();
+  return &hooks;
+}
+
+template <class C, auto Member>
+const Hooks* PromotedPtrHooks() {
+  static const Hooks hooks = [] {
+    Hooks h;
+    YX_RT_FOR_EACH_HOOK(YX_RT_PROMOTE_PTR)
+    return h;
+  }();
+  return &hooks;
+}
+
+#undef YX_RT_PROMOTE_VALUE
+#undef YX_RT_PROMOTE_PTR
+
 // ---- operations every descriptor has ----------------------------------
 
 template <class T>
@@ -299,6 +374,7 @@ struct Describe<Ptr<E>> {
     t.equal = [](const void* a, const void* b) { return *static_cast<const P*>(a) == *static_cast<const P*>(b); };
     t.hash = [](const void* a) { return std::hash<const void*>()(static_cast<const P*>(a)->get()); };
     FillHooks<E, PtrRecv<E>>(t.hooks);
+    if constexpr (Record<E>) PromoteEmbeddedHooks(t.hooks, TypeOf<E>()->fields, true);
   }
   static void Publish(const Type* t) { PublishPtrTo(t->elem, t); }
 };
@@ -356,6 +432,7 @@ struct Describe<R> {
     t.hash = [](const void* a) { return RecordHash(TypeOf<R>(), a); };
     t.ptr_to_fn = &TypeOf<Ptr<R>>;
     FillHooks<R, ValueRecv<R>>(t.hooks);
+    PromoteEmbeddedHooks(t.hooks, t.fields, false);
   }
 };
 
