@@ -191,14 +191,20 @@ class Decoder {
       return nullptr;
     }
     if (pv.kind() == rt::Kind::Slice) {
-      // Decoding goes into the elements already there, and the list is cut
-      // to the JSON length.
+      // Decoding goes into the elements already there, on the same buffer
+      // while its capacity lasts; the list takes the JSON length, and an
+      // empty JSON array gives a new empty list.
       const rt::Type* st = pv.type();
       const std::size_t old = pv.Len();
-      rt::Value fresh = rt::Value::Zero(st);
-      fresh.MakeSlice(t.count, t.count);
-      for (std::size_t k = 0; k < t.count && k < old; ++k) st->elem->assign(fresh.Index(k).addr(), pv.Index(k).addr());
-      st->assign(pv.addr(), fresh.addr());
+      if (t.count == 0 || t.count > pv.Cap()) {
+        rt::Value fresh = rt::Value::Zero(st);
+        fresh.MakeSlice(t.count, t.count);
+        for (std::size_t k = 0; k < t.count && k < old; ++k) st->elem->assign(fresh.Index(k).addr(), pv.Index(k).addr());
+        st->assign(pv.addr(), fresh.addr());
+      } else {
+        pv.SetLen(t.count);
+        for (std::size_t k = old; k < t.count; ++k) pv.Index(k).SetZero();
+      }
     }
     const std::size_t len = pv.Len();
     std::size_t k = 0;

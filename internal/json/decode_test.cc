@@ -317,6 +317,16 @@ TEST(Unmarshal, ListsArraysAndPointers) {
   EXPECT_EQ(decoded[0].Age, 3);  // decoded into the element already there
   EXPECT_EQ(decoded[1].Age, 0);
 
+  // Within its capacity the list keeps its buffer, so a view of the same
+  // buffer sees the decoded elements.
+  rt::Slice<int> roomy = rt::Slice<int>::Make(3, 10);
+  const rt::Slice<int> alias = roomy;
+  ASSERT_FALSE(json::Unmarshal(rt::BytesOf("[7,8]"), &roomy));
+  EXPECT_EQ(roomy, (rt::Slice<int>{7, 8}));
+  EXPECT_EQ(alias, (rt::Slice<int>{7, 8, 0}));
+  ASSERT_FALSE(json::Unmarshal(rt::BytesOf("[1,2,3,4]"), &roomy));
+  EXPECT_EQ(alias, (rt::Slice<int>{1, 2, 3}));
+
   rt::Ptr<rt::Ptr<int>> pp;
   ASSERT_FALSE(json::Unmarshal(rt::BytesOf("5"), &pp));
   EXPECT_EQ(**pp, 5);

@@ -85,6 +85,7 @@ struct SliceOps {
   bool (*is_nil)(const void*);
   void (*make)(void*, std::size_t len, std::size_t cap);  // slices only
   void (*append)(void*, const void* elem);                // slices only
+  void (*set_len)(void*, std::size_t len);                // slices only; len <= cap
   const void* (*identity)(const void*);
 };
 struct MapOps {

@@ -292,6 +292,7 @@ struct Describe<Slice<E>> {
         [](const void* p) { return static_cast<const S*>(p)->IsNil(); },
         [](void* p, std::size_t len, std::size_t cap) { *static_cast<S*>(p) = S::Make(len, cap); },
         [](void* p, const void* e) { static_cast<S*>(p)->Append(*static_cast<const E*>(e)); },
+        [](void* p, std::size_t len) { *static_cast<S*>(p) = static_cast<S*>(p)->Sub(0, len); },
         [](const void* p) { return static_cast<const S*>(p)->Identity(); },
     };
     t.slice = &ops;
@@ -311,6 +312,7 @@ struct Describe<std::array<E, N>> {
         [](const void*) { return N; },
         [](const void* p, std::size_t i) -> void* { return const_cast<E*>(&(*static_cast<const A*>(p))[i]); },
         [](const void*) { return false; },
+        nullptr,
         nullptr,
         nullptr,
         [](const void* p) -> const void* { return p; },

@@ -372,6 +372,13 @@ void Value::Append(const Value& elem) const {
   t_->slice->append(p_, slot.p_);
 }
 
+void Value::SetLen(std::size_t len) const {
+  MustSettable("SetLen");
+  MustKind(Kind::Slice, "SetLen");
+  if (len > Cap()) Fail("reflect: slice length out of range in SetLen");
+  t_->slice->set_len(p_, len);
+}
+
 void Value::MakeMap() const {
   MustSettable("MakeMap");
   MustKind(Kind::Map, "MakeMap");

@@ -88,6 +88,8 @@ class Value {
   void SetZero() const;
   void MakeSlice(std::size_t len, std::size_t cap) const;
   void Append(const Value& elem) const;
+  // s = s[:len] on the same buffer; len must not pass the capacity.
+  void SetLen(std::size_t len) const;
   void MakeMap() const;
   void AllocPtr() const;  // points a pointer at a new zero value
 
