@@ -19,6 +19,7 @@
 #include "internal/json/scanner.h"
 #include "internal/json/strings.h"
 #include "internal/rt/format.h"
+#include "internal/rt/json_string.h"
 
 namespace json::detail {
 
@@ -153,7 +154,7 @@ class Encoder {
     }
     auto [b, err] = CallMethod(v, m, false, [&](void* recv) { return m.fn(recv); });
     if (err) return std::make_shared<MarshalerError>(v.type()->name, err, "MarshalText");
-    AppendQuoted(out_, rt::View(b), true);
+    rt::AppendJSONString(out_, rt::View(b), true);
     return nullptr;
   }
 
@@ -169,11 +170,11 @@ class Encoder {
     }
     if (quoted) {
       std::string inner;
-      AppendQuoted(inner, s, true);
-      AppendQuoted(out_, inner, false);
+      rt::AppendJSONString(inner, s, true);
+      rt::AppendJSONString(out_, inner, false);
       return nullptr;
     }
-    AppendQuoted(out_, s, true);
+    rt::AppendJSONString(out_, s, true);
     return nullptr;
   }
 
@@ -241,7 +242,7 @@ class Encoder {
       out_ += '{';
       for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i) out_ += ',';
-        AppendQuoted(out_, entries[i].name, true);
+        rt::AppendJSONString(out_, entries[i].name, true);
         out_ += ':';
         if (auto e = Value(rt::Value::At(t->elem, entries[i].value, false), false)) return e;
       }

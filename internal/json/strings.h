@@ -1,4 +1,4 @@
-// JSON strings: Go's escaping when writing and its unescaping when reading.
+// JSON strings: Go's unescaping when reading, and HTML escaping of JSON text.
 #pragma once
 
 #include <optional>
@@ -6,11 +6,6 @@
 #include <string_view>
 
 namespace json::detail {
-
-// Appends s as a JSON string literal the way Go's encoder writes it:
-// control characters escaped (\n \r \t or \u00XX), an undecodable byte as
-// \ufffd, U+2028 and U+2029 escaped, and with escape_html also < > &.
-void AppendQuoted(std::string& out, std::string_view s, bool escape_html);
 
 // Appends the text of a string literal's contents (between its quotes),
 // already checked by the scanner: escapes resolved, an undecodable byte or
