@@ -21,8 +21,8 @@ void AppendText(rt::Bytes& out, std::string_view s) {
 
 // Packs one value; the cases are the exact types, as a Go type switch.
 void PackOne(const rt::Any& a, rt::Bytes& out) {
-  if (const int* v = a.As<int>()) return AppendBytes(out, LeEncodeInt(*v));
-  if (const unsigned* v = a.As<unsigned>()) return AppendBytes(out, LeEncodeUint(*v));
+  if (const rt::Int* v = a.As<rt::Int>()) return AppendBytes(out, LeEncodeInt(*v));
+  if (const rt::Uint* v = a.As<rt::Uint>()) return AppendBytes(out, LeEncodeUint(*v));
   if (const bool* v = a.As<bool>()) return out.Append(*v ? 1 : 0);
   if (const std::string* v = a.As<std::string>()) return AppendText(out, *v);
   if (const rt::Bytes* v = a.As<rt::Bytes>()) return AppendBytes(out, *v);

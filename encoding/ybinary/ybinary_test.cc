@@ -21,10 +21,10 @@ struct Pair {
 
 struct Loose {
   YX_RECORD(Loose, "example.com/bin");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
 };
 
-struct Count : rt::Named<int> {
+struct Count : rt::Named<rt::Int> {
   YX_NAMED_TYPE("Count", "example.com/bin");
 };
 struct Small : rt::Named<std::int16_t> {
@@ -60,8 +60,8 @@ TEST(LeEncode, EachKindOfValue) {
       {"uint16", static_cast<unsigned short>(0x0102), {0x02, 0x01}},
       {"int32", rt::Int32(1), {0x01, 0x00, 0x00, 0x00}},
       {"uint32", rt::Uint32(0x01020304), {0x04, 0x03, 0x02, 0x01}},
-      {"int64", 1LL, {0x01, 0, 0, 0, 0, 0, 0, 0}},
-      {"uint64", 0x0102030405060708ULL, {8, 7, 6, 5, 4, 3, 2, 1}},
+      {"int64", std::int64_t{1}, {0x01, 0, 0, 0, 0, 0, 0, 0}},
+      {"uint64", std::uint64_t{0x0102030405060708}, {8, 7, 6, 5, 4, 3, 2, 1}},
       {"float32", 1.0f, {0x00, 0x00, 0x80, 0x3F}},
       {"float64", 1.0, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {"true", true, {0x01}},
@@ -78,7 +78,7 @@ TEST(LeEncode, EachKindOfValue) {
       {"complex64", std::complex<float>(1, 0), {0, 0, 0x80, 0x3F, 0, 0, 0, 0}},
       // Not of fixed size: written as the "%v" text.
       {"named over int", Count(42), {'4', '2'}},
-      {"slice of int", rt::Slice<int>{1, 2}, {'[', '1', ' ', '2', ']'}},
+      {"slice of int", rt::Slice<rt::Int>{1, 2}, {'[', '1', ' ', '2', ']'}},
       {"record with an int", Loose{5}, {'{', '5', '}'}},
       {"nil pointer", rt::Ptr<rt::Int32>(), {'<', 'n', 'i', 'l', '>'}},
   };

@@ -9,7 +9,7 @@ namespace deepcopytest {
 // Copied by its hook, which marks the copy.
 struct Cell {
   YX_RECORD(Cell, "example.com/app/model");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
   YX_FIELD(ViaHook, "", bool);
   rt::Any DeepCopy() const { return Cell{.N = N, .ViaHook = true}; }
 };
@@ -17,7 +17,7 @@ struct Cell {
 // The hook needs a mutable receiver: only a pointer offers it.
 struct Counter {
   YX_RECORD(Counter, "example.com/app/model");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
   rt::Any DeepCopy() { return rt::New<Counter>(Counter{.N = N + 100}); }
 };
 
@@ -47,21 +47,21 @@ TEST(Copy, NestedMapsAndListsAreNew) {
   inner_copy->Set("k", 2);
   (*list)[0] = "replaced";
   dst->Set("added", true);
-  EXPECT_EQ(*inner.Find("k")->As<int>(), 1);
+  EXPECT_EQ(*inner.Find("k")->As<rt::Int>(), 1);
   EXPECT_TRUE(src.Find("list")->As<rt::AnyList>()->begin()->Is<rt::AnyMap>());
   EXPECT_FALSE(src.Contains("added"));
 }
 
 TEST(Copy, ListsKeepCapacityAndNilStaysNil) {
-  auto src = rt::Slice<int>::Make(2, 10);
+  auto src = rt::Slice<rt::Int>::Make(2, 10);
   src[1] = 7;
-  rt::Slice<int> dst = *deepcopy::Copy(src).As<rt::Slice<int>>();
+  rt::Slice<rt::Int> dst = *deepcopy::Copy(src).As<rt::Slice<rt::Int>>();
   EXPECT_EQ(dst.Len(), 2u);
   EXPECT_EQ(dst.Cap(), 10u);
   EXPECT_EQ(dst[1], 7);
   EXPECT_NE(dst.data(), src.data());
 
-  EXPECT_TRUE(deepcopy::Copy(rt::Slice<int>()).As<rt::Slice<int>>()->IsNil());
+  EXPECT_TRUE(deepcopy::Copy(rt::Slice<rt::Int>()).As<rt::Slice<rt::Int>>()->IsNil());
   EXPECT_TRUE(deepcopy::Copy(rt::AnyMap()).As<rt::AnyMap>()->IsNil());
   EXPECT_TRUE(deepcopy::Copy(rt::Any()).IsNil());
 }
@@ -160,8 +160,8 @@ namespace deepcopytest {
 // Fields that start with values of their own.
 struct Defaults {
   YX_RECORD(Defaults, "example.com/app/model");
-  YX_FIELD(P, "", rt::Ptr<int>) = rt::New<int>(5);
-  YX_FIELD(L, "", rt::Slice<int>) = rt::Slice<int>{1};
+  YX_FIELD(P, "", rt::Ptr<rt::Int>) = rt::New<rt::Int>(5);
+  YX_FIELD(L, "", rt::Slice<rt::Int>) = rt::Slice<rt::Int>{1};
   YX_FIELD(M, "", rt::AnyMap) = rt::AnyMap{{"a", 1}};
   YX_FIELD(I, "", rt::Any) = 1;
 };
@@ -169,7 +169,7 @@ struct Defaults {
 TEST(Copy, NilFieldsStayNilWhateverTheFieldsStartWith) {
   Defaults src{};
   src.P = nullptr;
-  src.L = rt::Slice<int>();
+  src.L = rt::Slice<rt::Int>();
   src.M = rt::AnyMap();
   src.I = nullptr;
   // Directly, inside a list and inside a map.

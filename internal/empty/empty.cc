@@ -17,12 +17,12 @@ const T& As(const void* p) {
 bool IsZeroScalar(rt::Kind k, const void* p) {
   switch (k) {
     case rt::Kind::Bool: return !As<bool>(p);
-    case rt::Kind::Int: return As<int>(p) == 0;
+    case rt::Kind::Int: return As<std::int64_t>(p) == 0;
     case rt::Kind::Int8: return As<signed char>(p) == 0;
     case rt::Kind::Int16: return As<short>(p) == 0;
     case rt::Kind::Int32: return As<std::int32_t>(p) == 0;
     case rt::Kind::Int64: return As<std::int64_t>(p) == 0;
-    case rt::Kind::Uint: return As<unsigned>(p) == 0;
+    case rt::Kind::Uint: return As<std::uint64_t>(p) == 0;
     case rt::Kind::Uint8: return As<unsigned char>(p) == 0;
     case rt::Kind::Uint16: return As<unsigned short>(p) == 0;
     case rt::Kind::Uint32: return As<std::uint32_t>(p) == 0;

@@ -8,12 +8,12 @@ namespace {
 
 struct Row {
   YX_RECORD(Row, "example.com/app/model");
-  YX_FIELD(Id, "", int);
+  YX_FIELD(Id, "", rt::Int);
   YX_FIELD(Name, "", std::string);
   YX_FIELD(Tags, "", rt::Slice<std::string>);
 };
 
-struct Label : rt::Named<int> {
+struct Label : rt::Named<rt::Int> {
   YX_NAMED_TYPE("Label", "example.com/app/model");
   std::string String() const { return v ? "on" : ""; }
 };

@@ -9,22 +9,22 @@ namespace emptytest {
 
 struct Zeroes {
   YX_RECORD(Zeroes, "example.com/app/model");
-  YX_FIELD(Count, "", int);
+  YX_FIELD(Count, "", rt::Int);
   YX_FIELD(Name, "", std::string);
-  YX_FIELD(Next, "", rt::Ptr<int>);
+  YX_FIELD(Next, "", rt::Ptr<rt::Int>);
   YX_FIELD(Held, "", rt::Any);
 };
 
 struct Inner {
   YX_RECORD(Inner, "example.com/app/model");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
 };
 
 // Unexported fields are read through their scalars; a record behind an
 // unexported field cannot be read and counts as empty.
 struct Secret {
   YX_RECORD(Secret, "example.com/app/model");
-  YX_FIELD(count, "", int);
+  YX_FIELD(count, "", rt::Int);
   YX_FIELD(inner, "", ::emptytest::Inner);
 };
 
@@ -38,12 +38,12 @@ struct None {
 };
 
 // Judged by its text alone.
-struct Label : rt::Named<int> {
+struct Label : rt::Named<rt::Int> {
   YX_NAMED_TYPE("Label", "example.com/app/model");
   std::string String() const { return v == 0 ? "0" : ""; }
 };
 
-struct Level : rt::Named<int> {
+struct Level : rt::Named<rt::Int> {
   YX_NAMED_TYPE("Level", "example.com/app/model");
 };
 
@@ -61,7 +61,7 @@ struct Dict {
 
 struct Named {
   YX_RECORD(Named, "example.com/app/model");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
   std::string String() const { return "named"; }
 };
 
@@ -93,11 +93,11 @@ TEST(IsEmpty, ByTheRules) {
       {"true", true, false},
       {"empty text", "", true},
       {"text", "a", false},
-      {"nil list", rt::Slice<int>(), true},
+      {"nil list", rt::Slice<rt::Int>(), true},
       {"empty list", rt::Slice<std::string>::Make(0), true},
       {"list", rt::Bytes{1}, false},
       {"nil map", rt::AnyMap(), true},
-      {"empty map", rt::Map<int, int>::Make(), true},
+      {"empty map", rt::Map<rt::Int, rt::Int>::Make(), true},
       {"map", rt::AnyMap{{"a", 1}}, false},
       {"nil pointer", rt::Ptr<Zeroes>(), true},
       {"pointer to an empty record", rt::New<Zeroes>(), false},
@@ -105,8 +105,8 @@ TEST(IsEmpty, ByTheRules) {
       {"nil func", rt::Func<void()>(), true},
       {"func", rt::Func<void()>([] {}), false},
       {"complex zero", std::complex<double>(0, 0), false},
-      {"array of three zeros", std::array<int, 3>{}, false},
-      {"array of none", std::array<int, 0>{}, true},
+      {"array of three zeros", std::array<rt::Int, 3>{}, false},
+      {"array of none", std::array<rt::Int, 0>{}, true},
       {"record of zeros", Zeroes{}, true},
       {"record holding a zero in an interface", held_zero, true},
       {"record holding a one in an interface", held_one, false},
@@ -127,8 +127,8 @@ TEST(IsEmpty, ByTheRules) {
 }
 
 TEST(IsNil, PlainAndTraced) {
-  auto to_nil = rt::New<rt::Ptr<int>>();
-  auto to_value = rt::New<rt::Ptr<int>>(rt::New<int>(1));
+  auto to_nil = rt::New<rt::Ptr<rt::Int>>();
+  auto to_value = rt::New<rt::Ptr<rt::Int>>(rt::New<rt::Int>(1));
   auto to_nil_map = rt::New<rt::AnyMap>();
   struct Case {
     const char* name;
@@ -138,7 +138,7 @@ TEST(IsNil, PlainAndTraced) {
   };
   const Case cases[] = {
       {"nothing", rt::Any(), true, true},
-      {"nil pointer", rt::Ptr<int>(), true, true},
+      {"nil pointer", rt::Ptr<rt::Int>(), true, true},
       {"pointer to a nil pointer", to_nil, false, true},
       {"pointer to a pointer to a value", to_value, false, false},
       {"pointer to a nil map", to_nil_map, false, false},

@@ -38,9 +38,7 @@ int IntBits(rt::Kind k) {
     case rt::Kind::Int8: case rt::Kind::Uint8: return 8;
     case rt::Kind::Int16: case rt::Kind::Uint16: return 16;
     case rt::Kind::Int32: case rt::Kind::Uint32: return 32;
-    case rt::Kind::Int: return static_cast<int>(sizeof(int) * 8);
-    case rt::Kind::Uint: return static_cast<int>(sizeof(unsigned) * 8);
-    default: return 64;
+    default: return 64;  // int, uint (64 bits, as Go's on 64-bit hosts), int64, uint64
   }
 }
 

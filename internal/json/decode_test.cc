@@ -216,9 +216,14 @@ TEST(Unmarshal, ScalarsOfEveryWidth) {
       {DecodeAs<signed char>("300"), into + "number 300 into Go value of type int8 | 0"},
       {DecodeAs<short>("-32769"), into + "number -32769 into Go value of type int16 | 0"},
       {DecodeAs<rt::Int32>("2147483647"), "2147483647"},
-      {DecodeAs<int>("1.5"), into + "number 1.5 into Go value of type int | 0"},
-      {DecodeAs<int>("1e2"), into + "number 1e2 into Go value of type int | 0"},
-      {DecodeAs<int>("\"5\""), into + "string into Go value of type int | 0"},
+      {DecodeAs<rt::Int>("1.5"), into + "number 1.5 into Go value of type int | 0"},
+      {DecodeAs<rt::Int>("1e2"), into + "number 1e2 into Go value of type int | 0"},
+      {DecodeAs<rt::Int>("\"5\""), into + "string into Go value of type int | 0"},
+      {DecodeAs<rt::Int>("3000000000"), "3000000000"},
+      {DecodeAs<rt::Int>("9223372036854775807"), "9223372036854775807"},
+      {DecodeAs<rt::Int>("-9223372036854775808"), "-9223372036854775808"},
+      {DecodeAs<rt::Int>("9223372036854775808"), into + "number 9223372036854775808 into Go value of type int | 0"},
+      {DecodeAs<rt::Uint>("18446744073709551615"), "18446744073709551615"},
       {DecodeAs<long>("9223372036854775807"), "9223372036854775807"},
       {DecodeAs<long>("9223372036854775808"), into + "number 9223372036854775808 into Go value of type int64 | 0"},
       {DecodeAs<unsigned char>("255"), "255"},
@@ -232,7 +237,7 @@ TEST(Unmarshal, ScalarsOfEveryWidth) {
       {DecodeAs<bool>("1"), into + "number into Go value of type bool | false"},
       {DecodeAs<std::string>("true"), into + "bool into Go value of type string | \"\""},
       {DecodeAs<std::string>("null", "kept"), "\"kept\""},
-      {DecodeAs<int>("null", 7), "7"},
+      {DecodeAs<rt::Int>("null", 7), "7"},
       {DecodeAs<json::Number>("\"12\""), "12"},
       {DecodeAs<json::Number>("\"abc\""),
        kFail + R"(json: invalid number literal, trying to unmarshal "\"abc\"" into Number | 0)"},
@@ -279,9 +284,9 @@ TEST(Unmarshal, RecordErrorsNameTheField) {
 
 struct Quoted {
   YX_RECORD(Quoted, "example.com/app/model");
-  YX_FIELD(N, R"(json:"n,string")", int);
+  YX_FIELD(N, R"(json:"n,string")", rt::Int);
   YX_FIELD(S, R"(json:"s,string")", std::string);
-  YX_FIELD(P, R"(json:"p,string")", rt::Ptr<int>);
+  YX_FIELD(P, R"(json:"p,string")", rt::Ptr<rt::Int>);
   YX_FIELD(B, R"(json:"b,string")", bool);
 };
 
@@ -294,14 +299,14 @@ TEST(Unmarshal, MapsWithTextAndIntegerKeys) {
   rt::AnyMap existing = rt::AnyMap::Make();
   existing.Set("old", 1);
   Check({
-      {DecodeAs<rt::Map<int, std::string>>(R"({"2":"b","10":"a"})"), R"({"10":"a","2":"b"})"},
-      {DecodeAs<rt::Map<int, std::string>>(R"({"x":"b","3":"c"})"),
+      {DecodeAs<rt::Map<rt::Int, std::string>>(R"({"2":"b","10":"a"})"), R"({"10":"a","2":"b"})"},
+      {DecodeAs<rt::Map<rt::Int, std::string>>(R"({"x":"b","3":"c"})"),
        kFail + R"(json: cannot unmarshal number x into Go value of type int | {"3":"c"})"},
-      {DecodeAs<rt::Map<unsigned char, int>>(R"({"256":1})"),
+      {DecodeAs<rt::Map<unsigned char, rt::Int>>(R"({"256":1})"),
        kFail + "json: cannot unmarshal number 256 into Go value of type uint8 | {}"},
       {DecodeAs<rt::AnyMap>(R"({"new":2})", existing), R"({"new":2,"old":1})"},
       {DecodeAs<rt::AnyMap>("null", existing), "null"},
-      {DecodeAs<rt::Map<bool, int>>("{}"), kFail + "json: cannot unmarshal object into Go value of type map[bool]int | " +
+      {DecodeAs<rt::Map<bool, rt::Int>>("{}"), kFail + "json: cannot unmarshal object into Go value of type map[bool]int | " +
                                                "json.Marshal failed: json: unsupported type: map[bool]int"},
   });
 }
@@ -319,26 +324,26 @@ TEST(Unmarshal, ListsArraysAndPointers) {
 
   // Within its capacity the list keeps its buffer, so a view of the same
   // buffer sees the decoded elements.
-  rt::Slice<int> roomy = rt::Slice<int>::Make(3, 10);
-  const rt::Slice<int> alias = roomy;
+  rt::Slice<rt::Int> roomy = rt::Slice<rt::Int>::Make(3, 10);
+  const rt::Slice<rt::Int> alias = roomy;
   ASSERT_FALSE(json::Unmarshal(rt::BytesOf("[7,8]"), &roomy));
-  EXPECT_EQ(roomy, (rt::Slice<int>{7, 8}));
-  EXPECT_EQ(alias, (rt::Slice<int>{7, 8, 0}));
+  EXPECT_EQ(roomy, (rt::Slice<rt::Int>{7, 8}));
+  EXPECT_EQ(alias, (rt::Slice<rt::Int>{7, 8, 0}));
   ASSERT_FALSE(json::Unmarshal(rt::BytesOf("[1,2,3,4]"), &roomy));
-  EXPECT_EQ(alias, (rt::Slice<int>{1, 2, 3}));
+  EXPECT_EQ(alias, (rt::Slice<rt::Int>{1, 2, 3}));
 
-  rt::Ptr<rt::Ptr<int>> pp;
+  rt::Ptr<rt::Ptr<rt::Int>> pp;
   ASSERT_FALSE(json::Unmarshal(rt::BytesOf("5"), &pp));
   EXPECT_EQ(**pp, 5);
 
   Check({
-      {DecodeAs<std::array<int, 3>>("[1,2]", {9, 9, 9}), "[1,2,0]"},
-      {DecodeAs<std::array<int, 3>>("[1,2,3,4]"), "[1,2,3]"},
-      {DecodeAs<rt::Slice<int>>("[]"), "[]"},
-      {DecodeAs<rt::Slice<int>>("null", {1}), "null"},
-      {DecodeAs<rt::Slice<int>>(R"([1,"x",3])"), kFail + "json: cannot unmarshal string into Go value of type int | [1,0,3]"},
-      {DecodeAs<rt::Slice<int>>("{}"), kFail + "json: cannot unmarshal object into Go value of type []int | null"},
-      {DecodeAs<rt::Ptr<int>>("null", rt::New<int>(1)), "null"},
+      {DecodeAs<std::array<rt::Int, 3>>("[1,2]", {9, 9, 9}), "[1,2,0]"},
+      {DecodeAs<std::array<rt::Int, 3>>("[1,2,3,4]"), "[1,2,3]"},
+      {DecodeAs<rt::Slice<rt::Int>>("[]"), "[]"},
+      {DecodeAs<rt::Slice<rt::Int>>("null", {1}), "null"},
+      {DecodeAs<rt::Slice<rt::Int>>(R"([1,"x",3])"), kFail + "json: cannot unmarshal string into Go value of type int | [1,0,3]"},
+      {DecodeAs<rt::Slice<rt::Int>>("{}"), kFail + "json: cannot unmarshal object into Go value of type []int | null"},
+      {DecodeAs<rt::Ptr<rt::Int>>("null", rt::New<rt::Int>(1)), "null"},
       {DecodeAs<rt::AnyList>("[1,[2]]"), "[1,[2]]"},
   });
 }
@@ -359,7 +364,7 @@ struct Shape {
   YX_RECORD(Shape, "example.com/app/model");
   YX_FIELD(At, R"(json:"at")", ::jsontest::Point);
   YX_FIELD(Level, R"(json:"level")", ::jsontest::Level);
-  YX_FIELD(Levels, R"(json:"levels")", rt::Map<::jsontest::Level, int>);
+  YX_FIELD(Levels, R"(json:"levels")", rt::Map<::jsontest::Level, rt::Int>);
 };
 
 TEST(Unmarshal, Hooks) {
@@ -380,7 +385,7 @@ TEST(Unmarshal, Hooks) {
 TEST(Unmarshal, TargetMustBeANonNilPointer) {
   const std::pair<rt::Any, std::string> cases[] = {
       {5, "json: Unmarshal(non-pointer int)"},
-      {rt::Ptr<int>(), "json: Unmarshal(nil *int)"},
+      {rt::Ptr<rt::Int>(), "json: Unmarshal(nil *int)"},
       {rt::Any(), "json: Unmarshal(nil)"},
   };
   for (const auto& [target, want] : cases) {
@@ -392,10 +397,10 @@ TEST(Unmarshal, TargetMustBeANonNilPointer) {
   EXPECT_EQ(ErrorText(json::Unmarshal(rt::BytesOf("x"), rt::Any(5))),
             kFail + "invalid character 'x' looking for beginning of value");
 
-  auto p = rt::New<int>(1);
+  auto p = rt::New<rt::Int>(1);
   ASSERT_FALSE(json::Unmarshal(rt::BytesOf("42"), rt::Any(p)));
   EXPECT_EQ(*p, 42);
-  int direct = 0;
+  rt::Int direct = 0;
   ASSERT_FALSE(json::UnmarshalUseNumber(rt::BytesOf("43"), rt::Value::AddrOf(&direct)));
   EXPECT_EQ(direct, 43);
 }

@@ -63,7 +63,7 @@ TEST(Decoder, ReadsAStreamThatArrivesInPieces) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Len(), 2000u);
     EXPECT_EQ((*list)[1999].As<rt::AnyMap>()->Get("n").As<json::Number>()->v, "1999");
-    int n = 0;
+    rt::Int n = 0;
     ASSERT_FALSE(d.Decode(&n)) << step;
     EXPECT_EQ(n, 12);
     EXPECT_EQ(ErrorText(d.Decode(&v)), "unexpected EOF") << step;
@@ -81,7 +81,7 @@ TEST(Decoder, SyntaxErrorIsGivenAgain) {
 
 TEST(Decoder, TypeErrorsDoNotStopTheStream) {
   json::Decoder d(rt::BytesOf(R"("x" 5)"));
-  int n = 0;
+  rt::Int n = 0;
   EXPECT_EQ(ErrorText(d.Decode(&n)), "json: cannot unmarshal string into Go value of type int");
   ASSERT_FALSE(d.Decode(&n));
   EXPECT_EQ(n, 5);

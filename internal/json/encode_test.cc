@@ -34,7 +34,7 @@ TEST(Marshal, Scalars) {
       {42, "42"},
       {static_cast<signed char>(-8), "-8"},
       {rt::Uint32(7), "7"},
-      {18446744073709551615ULL, "18446744073709551615"},
+      {std::uint64_t{18446744073709551615u}, "18446744073709551615"},
       {std::string("x"), "\"x\""},
       {rt::Any(), "null"},
   });
@@ -78,7 +78,7 @@ TEST(Marshal, NilDiffersFromEmpty) {
       {rt::AnyList::Make(0), "[]"},
       {rt::AnyMap(), "null"},
       {rt::AnyMap::Make(), "{}"},
-      {rt::Ptr<int>(), "null"},
+      {rt::Ptr<rt::Int>(), "null"},
       {rt::Bytes(), "null"},
       {rt::Bytes::Make(0), "\"\""},
       {rt::Any(rt::error()), "null"},
@@ -102,9 +102,9 @@ TEST(Marshal, MapKeysSorted) {
   m.Set("<", "x");
   Check({
       {m, R"({"\u003c":"x","a":[true,null],"b":1,"c":{}})"},
-      {rt::Map<int, std::string>{{10, "a"}, {2, "b"}, {-1, "c"}}, R"({"-1":"c","10":"a","2":"b"})"},
-      {rt::Map<Level, int>{{Level(2), 1}}, R"({"level-2":1})"},
-      {rt::Map<bool, int>(), "error: json.Marshal failed: json: unsupported type: map[bool]int"},
+      {rt::Map<rt::Int, std::string>{{10, "a"}, {2, "b"}, {-1, "c"}}, R"({"-1":"c","10":"a","2":"b"})"},
+      {rt::Map<Level, rt::Int>{{Level(2), 1}}, R"({"level-2":1})"},
+      {rt::Map<bool, rt::Int>(), "error: json.Marshal failed: json: unsupported type: map[bool]int"},
   });
 }
 
@@ -133,12 +133,12 @@ TEST(Marshal, RecordsByTags) {
 struct Left {
   YX_RECORD(Left, "example.com/app/model");
   YX_FIELD(Name, "", std::string);
-  YX_FIELD(L, "", int);
+  YX_FIELD(L, "", rt::Int);
 };
 struct Right {
   YX_RECORD(Right, "example.com/app/model");
   YX_FIELD(Name, "", std::string);
-  YX_FIELD(R, "", int);
+  YX_FIELD(R, "", rt::Int);
 };
 struct Tagged {
   YX_RECORD(Tagged, "example.com/app/model");
@@ -162,7 +162,7 @@ struct TagWins {
 struct PtrEmbed {
   YX_RECORD(PtrEmbed, "example.com/app/model");
   YX_EMBED(Left, "", rt::Ptr<::jsontest::Left>);
-  YX_FIELD(X, "", int);
+  YX_FIELD(X, "", rt::Int);
 };
 struct NamedEmbed {
   YX_RECORD(NamedEmbed, "example.com/app/model");
@@ -198,22 +198,22 @@ TEST(Marshal, EmbeddedFieldsPromotedByGoRules) {
 
 struct Quoted {
   YX_RECORD(Quoted, "example.com/app/model");
-  YX_FIELD(N, R"(json:"n,string")", int);
+  YX_FIELD(N, R"(json:"n,string")", rt::Int);
   YX_FIELD(S, R"(json:"s,string")", std::string);
-  YX_FIELD(P, R"(json:"p,string")", rt::Ptr<int>);
+  YX_FIELD(P, R"(json:"p,string")", rt::Ptr<rt::Int>);
   YX_FIELD(F, R"(json:"f,string")", double);
   YX_FIELD(B, R"(json:"b,string")", bool);
-  YX_FIELD(L, R"(json:"l,string")", rt::Slice<int>);
+  YX_FIELD(L, R"(json:"l,string")", rt::Slice<rt::Int>);
 };
 
 TEST(Marshal, StringOptionQuotesScalars) {
   Quoted q{};
   q.N = 1;
   q.S = "x<";
-  q.P = rt::New<int>(5);
+  q.P = rt::New<rt::Int>(5);
   q.F = 1.5;
   q.B = true;
-  q.L = rt::Slice<int>{1};
+  q.L = rt::Slice<rt::Int>{1};
   Check({{q, R"({"n":"1","s":"\"x\\u003c\"","p":"5","f":"1.5","b":"true","l":[1]})"}});
 }
 
@@ -234,7 +234,7 @@ struct Html {
 // reached through a pointer.
 struct PtrOnly {
   YX_RECORD(PtrOnly, "example.com/app/model");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
   rt::Result<rt::Bytes> MarshalJSON() { return {rt::BytesOf("\"ptr\""), nullptr}; }
 };
 struct Holder {
@@ -279,7 +279,7 @@ TEST(Marshal, Hooks) {
 TEST(Marshal, FailsOnValuesJsonCannotHold) {
   Check({
       {rt::Func<void()>(), "error: json.Marshal failed: json: unsupported type: func()"},
-      {rt::AnyList{1, rt::Func<int(std::string)>()}, "error: json.Marshal failed: json: unsupported type: func(string) int"},
+      {rt::AnyList{1, rt::Func<rt::Int(std::string)>()}, "error: json.Marshal failed: json: unsupported type: func(string) int"},
       {std::complex<double>(1, 2), "error: json.Marshal failed: json: unsupported type: complex128"},
       {std::numeric_limits<double>::quiet_NaN(), "error: json.Marshal failed: json: unsupported value: NaN"},
       {-std::numeric_limits<double>::infinity(), "error: json.Marshal failed: json: unsupported value: -Inf"},

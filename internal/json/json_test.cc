@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "internal/json/json.h"
 #include "internal/json/test_records.h"
+#include "internal/rt/format.h"
 
 namespace jsontest {
 namespace {
@@ -82,6 +87,29 @@ TEST(RoundTrip, MixedDocumentKeepsItsText) {
   EXPECT_EQ(back.Count, -5);
   EXPECT_FALSE(back.Tags.IsNil());
   EXPECT_EQ(rt::ToString(json::Marshal(back).value), rt::ToString(ub));
+}
+
+TEST(RoundTrip, GoIntHoldsSixtyFourBits) {
+  const std::int64_t values[] = {3000000000, std::numeric_limits<std::int64_t>::max(),
+                                 std::numeric_limits<std::int64_t>::min()};
+  for (std::int64_t v : values) {
+    const std::string text = std::to_string(v);
+    const rt::Any held = rt::Int(v);
+    EXPECT_EQ(rt::Sprintf("%d %v %T", held, held, held), text + " " + text + " int");
+    auto [b, err] = json::Marshal(held);
+    ASSERT_FALSE(err);
+    EXPECT_EQ(rt::ToString(b), text);
+    rt::Int back = 0;
+    ASSERT_FALSE(json::Unmarshal(b, &back)) << text;
+    EXPECT_EQ(back, v);
+    rt::AnyMap m;
+    ASSERT_FALSE(json::UnmarshalUseNumber(rt::BytesOf("{\"n\":" + text + "}"), &m));
+    const rt::Any number = m.Get("n");
+    ASSERT_NE(number.As<json::Number>(), nullptr);
+    auto [n, nerr] = number.As<json::Number>()->Int64();
+    ASSERT_FALSE(nerr);
+    EXPECT_EQ(n, v);
+  }
 }
 
 }  // namespace

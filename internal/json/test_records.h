@@ -10,7 +10,7 @@ namespace jsontest {
 
 struct Base {
   YX_RECORD(Base, "example.com/app/model");
-  YX_FIELD(ID, R"(json:"id")", int);
+  YX_FIELD(ID, R"(json:"id")", rt::Int);
   YX_FIELD(Note, "", std::string);
 };
 
@@ -19,17 +19,17 @@ struct User {
   YX_EMBED(Base, "", ::jsontest::Base);
   YX_FIELD(Name, R"(json:"name")", std::string);
   YX_FIELD(Email, R"(json:"email,omitempty")", std::string);
-  YX_FIELD(Age, R"(json:",omitempty")", int);
+  YX_FIELD(Age, R"(json:",omitempty")", rt::Int);
   YX_FIELD(Password, R"(json:"-")", std::string);
-  YX_FIELD(Dash, R"(json:"-,")", int);
-  YX_FIELD(Count, R"(json:"count,string")", long);
+  YX_FIELD(Dash, R"(json:"-,")", rt::Int);
+  YX_FIELD(Count, R"(json:"count,string")", std::int64_t);
   YX_FIELD(Tags, R"(json:"tags")", rt::Slice<std::string>);
   YX_FIELD(Next, R"(json:"next,omitempty")", rt::Ptr<User>);
   YX_FIELD(secret, R"(json:"secret")", std::string);
 };
 
 // A level written as the text "level-N".
-struct Level : rt::Named<int> {
+struct Level : rt::Named<rt::Int> {
   YX_NAMED_TYPE("Level", "example.com/app/model");
   rt::Result<rt::Bytes> MarshalText() const { return {rt::BytesOf("level-" + std::to_string(v)), nullptr}; }
   rt::error UnmarshalText(const rt::Bytes& b) {
@@ -43,13 +43,13 @@ struct Level : rt::Named<int> {
 // A point written by its own methods as a two-element array.
 struct Point {
   YX_RECORD(Point, "example.com/app/model");
-  YX_FIELD(X, "", int);
-  YX_FIELD(Y, "", int);
+  YX_FIELD(X, "", rt::Int);
+  YX_FIELD(Y, "", rt::Int);
   rt::Result<rt::Bytes> MarshalJSON() const {
     return {rt::BytesOf("[ " + std::to_string(X) + " ,\n " + std::to_string(Y) + " ]"), nullptr};
   }
   rt::error UnmarshalJSON(const rt::Bytes& b) {
-    rt::Slice<int> xy;
+    rt::Slice<rt::Int> xy;
     if (auto err = json::Unmarshal(b, &xy)) return err;
     if (xy.Len() != 2) return rt::NewError("a point needs two numbers");
     X = xy[0];

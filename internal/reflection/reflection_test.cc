@@ -9,7 +9,7 @@ namespace reflectiontest {
 
 struct Point {
   YX_RECORD(Point, "example.com/app/geo");
-  YX_FIELD(X, "", int);
+  YX_FIELD(X, "", rt::Int);
 };
 
 // Unexported fields: readable only through ValueToInterface's scalar rules.
@@ -21,20 +21,20 @@ struct Hidden {
   YX_FIELD(wave, "", std::complex<float>) = {1, 2};
   YX_FIELD(flag, "", bool) = true;
   YX_FIELD(text, "", std::string) = "t";
-  YX_FIELD(ref, "", rt::Ptr<int>) = rt::New<int>(9);
-  YX_FIELD(none, "", rt::Ptr<int>);
+  YX_FIELD(ref, "", rt::Ptr<rt::Int>) = rt::New<rt::Int>(9);
+  YX_FIELD(none, "", rt::Ptr<rt::Int>);
   YX_FIELD(held, "", rt::Any) = 4;
   YX_FIELD(point, "", ::reflectiontest::Point);
-  YX_FIELD(list, "", rt::Slice<int>);
-  YX_FIELD(Open, "", int) = 5;
+  YX_FIELD(list, "", rt::Slice<rt::Int>);
+  YX_FIELD(Open, "", rt::Int) = 5;
 };
 
 TEST(OriginValueAndKind, FollowsPointersToTheValue) {
-  auto inner = rt::New<int>(5);
-  auto outer = rt::New<rt::Ptr<int>>(inner);
+  auto inner = rt::New<rt::Int>(5);
+  auto outer = rt::New<rt::Ptr<rt::Int>>(inner);
   auto out = reflection::OriginValueAndKind(rt::Any(outer));
   EXPECT_EQ(out.InputKind, rt::Kind::Ptr);
-  EXPECT_EQ(out.InputValue.type(), rt::TypeOf<rt::Ptr<rt::Ptr<int>>>());
+  EXPECT_EQ(out.InputValue.type(), rt::TypeOf<rt::Ptr<rt::Ptr<rt::Int>>>());
   EXPECT_EQ(out.OriginKind, rt::Kind::Int);
   EXPECT_EQ(out.OriginValue.Int(), 5);
   // The origin is the pointee itself, so it can be set.
@@ -43,7 +43,7 @@ TEST(OriginValueAndKind, FollowsPointersToTheValue) {
 }
 
 TEST(OriginValueAndKind, NilPointerAndNothingEndAtTheInvalidValue) {
-  auto through_nil = reflection::OriginValueAndKind(rt::Any(rt::New<rt::Ptr<int>>()));
+  auto through_nil = reflection::OriginValueAndKind(rt::Any(rt::New<rt::Ptr<rt::Int>>()));
   EXPECT_EQ(through_nil.InputKind, rt::Kind::Ptr);
   EXPECT_EQ(through_nil.OriginKind, rt::Kind::Invalid);
   EXPECT_FALSE(through_nil.OriginValue.IsValid());

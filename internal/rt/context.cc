@@ -224,7 +224,7 @@ std::pair<Context, CancelFunc> NewCancellable(const Context& parent,
   return {ContextAccess::Make(std::move(node)), std::move(cancel)};
 }
 
-struct spanKey : Named<int> {
+struct spanKey : Named<Int> {
   YX_NAMED_TYPE("spanKey", "github.com/yondo/yx/internal/rt");
 };
 

@@ -15,12 +15,12 @@ namespace fmttest {
 
 struct Base {
   YX_RECORD(Base, "example.com/app/model");
-  YX_FIELD(Id, "", int);
+  YX_FIELD(Id, "", rt::Int);
 };
 
 struct User {
   YX_RECORD(User, "example.com/app/model");
-  YX_FIELD(Id, "", int);
+  YX_FIELD(Id, "", rt::Int);
   YX_FIELD(Name, "", std::string);
 };
 
@@ -48,14 +48,14 @@ struct Reading {
 // String needs a mutable receiver: a hook of *Counter only.
 struct Counter {
   YX_RECORD(Counter, "example.com/app/model");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
   std::string String() { return "counter " + std::to_string(N); }
 };
 
 // Error wins over String.
 struct Failure {
   YX_RECORD(Failure, "example.com/app/model");
-  YX_FIELD(Code, "", int);
+  YX_FIELD(Code, "", rt::Int);
   std::string Error() const { return "failure " + std::to_string(Code); }
   std::string String() const { return "not this"; }
 };
@@ -63,7 +63,7 @@ struct Failure {
 // Format wins over everything and sees the verb's flags.
 struct Money {
   YX_RECORD(Money, "example.com/app/model");
-  YX_FIELD(Cents, "", int);
+  YX_FIELD(Cents, "", rt::Int);
   void Format(rt::FmtState& s, char32_t verb) const {
     std::string flags;
     for (char c : std::string("-+# 0")) {
@@ -77,7 +77,7 @@ struct Money {
 
 struct Token {
   YX_RECORD(Token, "example.com/app/model");
-  YX_FIELD(Id, "", int);
+  YX_FIELD(Id, "", rt::Int);
   std::string GoString() const { return "model.NewToken(" + std::to_string(Id) + ")"; }
   std::string String() const { return "token"; }
 };
@@ -115,7 +115,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 TEST(Sprintf, DefaultForms) {
   ExpectAll({
       {"%v %v", {true, false}, "true false"},
-      {"%v %v %v", {42, -7LL, 255u}, "42 -7 255"},
+      {"%v %v %v", {42, std::int64_t{-7}, 255u}, "42 -7 255"},
       {"%v", {static_cast<unsigned char>(200)}, "200"},
       {"%v", {rt::Int32(-3)}, "-3"},
       {"%v %v %v %v", {1e6, 123456.0, 1.5, 1e-5}, "1e+06 123456 1.5 1e-05"},
@@ -124,15 +124,15 @@ TEST(Sprintf, DefaultForms) {
       {"%v", {std::complex<double>(1, 2)}, "(1+2i)"},
       {"%v", {std::complex<float>(-1.5f, -0.5f)}, "(-1.5-0.5i)"},
       {"%v|%s", {"hi", ""}, "hi|"},
-      {"%v %v", {rt::Slice<int>{1, 2}, std::array<int, 2>{3, 4}}, "[1 2] [3 4]"},
-      {"%v %v", {rt::Slice<int>(), rt::Slice<int>::Make(0)}, "[] []"},
-      {"%#v %#v", {rt::Slice<int>(), rt::Slice<int>::Make(0)}, "[]int(nil) []int{}"},
+      {"%v %v", {rt::Slice<rt::Int>{1, 2}, std::array<rt::Int, 2>{3, 4}}, "[1 2] [3 4]"},
+      {"%v %v", {rt::Slice<rt::Int>(), rt::Slice<rt::Int>::Make(0)}, "[] []"},
+      {"%#v %#v", {rt::Slice<rt::Int>(), rt::Slice<rt::Int>::Make(0)}, "[]int(nil) []int{}"},
       {"%#v", {rt::Slice<std::string>{"a", "b"}}, R"([]string{"a", "b"})"},
       {"%#v", {std::array<double, 2>{1, 2.5}}, "[2]float64{1, 2.5}"},
       {"%v", {rt::AnyList{1, "x", nullptr, rt::AnyList{true}}}, "[1 x <nil> [true]]"},
-      {"%v %v", {rt::Map<std::string, int>{{"b", 2}, {"a", 1}}, rt::Map<std::string, int>()}, "map[a:1 b:2] map[]"},
-      {"%#v", {rt::Map<std::string, int>{{"b", 2}, {"a", 1}}}, R"(map[string]int{"a":1, "b":2})"},
-      {"%#v", {rt::Map<std::string, int>()}, "map[string]int(nil)"},
+      {"%v %v", {rt::Map<std::string, rt::Int>{{"b", 2}, {"a", 1}}, rt::Map<std::string, rt::Int>()}, "map[a:1 b:2] map[]"},
+      {"%#v", {rt::Map<std::string, rt::Int>{{"b", 2}, {"a", 1}}}, R"(map[string]int{"a":1, "b":2})"},
+      {"%#v", {rt::Map<std::string, rt::Int>()}, "map[string]int(nil)"},
       {"%#v", {rt::AnyMap{{"k", rt::Any()}}}, R"(map[string]interface {}{"k":interface {}(nil)})"},
       {"%v", {rt::AnyMap{{"b", rt::AnyList{1, "x"}}, {"a", rt::AnyMap{{"k", 1.5}}}}}, "map[a:map[k:1.5] b:[1 x]]"},
       {"%v|%T|%6v|", {rt::Any(), rt::Any(), rt::Any()}, "<nil>|<nil>| <nil>|"},
@@ -172,39 +172,39 @@ TEST(Sprintf, Records) {
 
 TEST(Sprintf, Pointers) {
   auto user = rt::New<User>(User{1, "x"});
-  auto num = rt::New<int>(5);
+  auto num = rt::New<rt::Int>(5);
   auto ptr_to_ptr = rt::New<rt::Ptr<User>>(user);
   Profile p{};
   p.Owner = user;
   ExpectAll({
       {"%v %+v", {user, user}, "&{1 x} &{Id:1 Name:x}"},
       {"%#v", {user}, R"(&model.User{Id:1, Name:"x"})"},
-      {"%v", {rt::New<rt::Slice<int>>(rt::Slice<int>{1, 2})}, "&[1 2]"},
-      {"%v", {rt::New<rt::Map<std::string, int>>(rt::Map<std::string, int>{{"a", 1}})}, "&map[a:1]"},
+      {"%v", {rt::New<rt::Slice<rt::Int>>(rt::Slice<rt::Int>{1, 2})}, "&[1 2]"},
+      {"%v", {rt::New<rt::Map<std::string, rt::Int>>(rt::Map<std::string, rt::Int>{{"a", 1}})}, "&map[a:1]"},
       {"%v", {num}, Hex(num.get())},
       {"%v", {ptr_to_ptr}, Hex(ptr_to_ptr.get())},
       {"%v", {rt::Slice<rt::Ptr<User>>{user}}, "[" + Hex(user.get()) + "]"},
       {"%v", {p}, "{{0} [] <nil> [] " + Hex(user.get()) + "}"},
       {"%#v", {rt::Slice<rt::Ptr<User>>{user}}, "[]*model.User{(*model.User)(" + Hex(user.get()) + ")}"},
       {"%p %#p", {user, user}, Hex(user.get()) + " " + Hex(user.get()).substr(2)},
-      {"%v|%d|%p|%#v", {rt::Ptr<int>(), rt::Ptr<int>(), rt::Ptr<int>(), rt::Ptr<int>()}, "<nil>|0|0x0|(*int)(nil)"},
+      {"%v|%d|%p|%#v", {rt::Ptr<rt::Int>(), rt::Ptr<rt::Int>(), rt::Ptr<rt::Int>(), rt::Ptr<rt::Int>()}, "<nil>|0|0x0|(*int)(nil)"},
       {"%p", {1}, "%!p(int=1)"},
   });
 }
 
 TEST(Sprintf, MapKeysSorted) {
-  auto a = rt::New<int>(1), b = rt::New<int>(2);
+  auto a = rt::New<rt::Int>(1), b = rt::New<rt::Int>(2);
   const bool a_first = reinterpret_cast<std::uintptr_t>(a.get()) < reinterpret_cast<std::uintptr_t>(b.get());
   const std::string pointers = a_first ? "map[" + Hex(a.get()) + ":a " + Hex(b.get()) + ":b]"
                                        : "map[" + Hex(b.get()) + ":b " + Hex(a.get()) + ":a]";
   ExpectAll({
-      {"%v", {rt::Map<int, std::string>{{3, "c"}, {-1, "a"}, {2, "b"}}}, "map[-1:a 2:b 3:c]"},
-      {"%v", {rt::Map<unsigned long, int>{{10, 1}, {9, 2}}}, "map[9:2 10:1]"},
-      {"%v", {rt::Map<std::string, int>{{"b", 2}, {"a", 1}, {"B", 3}, {"é", 4}}}, "map[B:3 a:1 b:2 é:4]"},
-      {"%v", {rt::Map<bool, int>{{true, 1}, {false, 0}}}, "map[false:0 true:1]"},
-      {"%v", {rt::Map<double, int>{{kNaN, 0}, {2.5, 1}, {-1, 2}}}, "map[NaN:0 -1:2 2.5:1]"},
-      {"%v", {rt::Map<rt::Any, int>{{2, 2}, {"a", 3}, {1, 1}, {rt::Any(), 0}, {1LL, 4}}}, "map[<nil>:0 1:1 2:2 1:4 a:3]"},
-      {"%v", {rt::Map<rt::Any, int>{{User{2, "a"}, 2}, {User{1, "z"}, 1}, {User{1, "b"}, 3}}}, "map[{1 b}:3 {1 z}:1 {2 a}:2]"},
+      {"%v", {rt::Map<rt::Int, std::string>{{3, "c"}, {-1, "a"}, {2, "b"}}}, "map[-1:a 2:b 3:c]"},
+      {"%v", {rt::Map<unsigned long, rt::Int>{{10, 1}, {9, 2}}}, "map[9:2 10:1]"},
+      {"%v", {rt::Map<std::string, rt::Int>{{"b", 2}, {"a", 1}, {"B", 3}, {"é", 4}}}, "map[B:3 a:1 b:2 é:4]"},
+      {"%v", {rt::Map<bool, rt::Int>{{true, 1}, {false, 0}}}, "map[false:0 true:1]"},
+      {"%v", {rt::Map<double, rt::Int>{{kNaN, 0}, {2.5, 1}, {-1, 2}}}, "map[NaN:0 -1:2 2.5:1]"},
+      {"%v", {rt::Map<rt::Any, rt::Int>{{2, 2}, {"a", 3}, {1, 1}, {rt::Any(), 0}, {std::int64_t{1}, 4}}}, "map[<nil>:0 1:1 2:2 1:4 a:3]"},
+      {"%v", {rt::Map<rt::Any, rt::Int>{{User{2, "a"}, 2}, {User{1, "z"}, 1}, {User{1, "b"}, 3}}}, "map[{1 b}:3 {1 z}:1 {2 a}:2]"},
       {"%v", {rt::Map<rt::Any, std::string>{{a, "a"}, {b, "b"}}}, pointers},
   });
 }
@@ -217,8 +217,8 @@ TEST(Sprintf, IntegerFlags) {
       {"%x %X %#x %#X %x", {255, 255, 255, 255, -255}, "ff FF 0xff 0XFF -ff"},
       {"%o %#o %O %b %#b", {8, 8, 8, 5, 5}, "10 010 0o10 101 0b101"},
       {"%#08x|%+.2x", {255, 10}, "0x000000ff|+0a"},
-      {"%d", {std::numeric_limits<long long>::min()}, "-9223372036854775808"},
-      {"%x", {std::numeric_limits<unsigned long>::max()}, "ffffffffffffffff"},
+      {"%d", {std::numeric_limits<std::int64_t>::min()}, "-9223372036854775808"},
+      {"%x", {std::numeric_limits<std::uint64_t>::max()}, "ffffffffffffffff"},
       {"%#v %#v", {42, static_cast<unsigned char>(10)}, "42 0xa"},
       {"%c%c|%c|%3c|", {72, 0x4E16, -1, 65}, "H世|\xEF\xBF\xBD|  A|"},
       {"%q %q %+q %q", {65, 0x4E16, 0x4E16, 10}, R"('A' '世' '\u4e16' '\n')"},

@@ -6,7 +6,7 @@ namespace rttest {
 
 struct Base {
   YX_RECORD(Base, "example.com/app/model");
-  YX_FIELD(Id, R"(json:"id")", int);
+  YX_FIELD(Id, R"(json:"id")", rt::Int);
 };
 
 struct User {
@@ -18,17 +18,17 @@ struct User {
   YX_FIELD(secret, "", std::string);
 };
 
-struct Status : rt::Named<int> {
+struct Status : rt::Named<rt::Int> {
   YX_NAMED_TYPE("Status", "example.com/app/model");
   std::string String() const { return v == 1 ? "on" : "off"; }
 };
 
 struct Counter {
   YX_RECORD(Counter, "example.com/app/model");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
   std::string String() const { return "counter"; }
   rt::error UnmarshalValue(const rt::Any& v) {
-    if (auto p = v.As<int>()) N = *p;
+    if (auto p = v.As<rt::Int>()) N = *p;
     return nullptr;
   }
 };
@@ -40,17 +40,18 @@ TEST(TypeNames, FollowGo) {
     rt::Kind kind;
   };
   const Case cases[] = {
-      {rt::TypeOf<int>(), "int", rt::Kind::Int},
-      {rt::TypeOf<long long>(), "int64", rt::Kind::Int64},
-      {rt::TypeOf<long>(), "int64", rt::Kind::Int64},
+      {rt::TypeOf<rt::Int>(), "int", rt::Kind::Int},
+      {rt::TypeOf<rt::Uint>(), "uint", rt::Kind::Uint},
+      {rt::TypeOf<std::int64_t>(), "int64", rt::Kind::Int64},
+      {rt::TypeOf<std::uint64_t>(), "uint64", rt::Kind::Uint64},
       {rt::TypeOf<rt::Int32>(), "int32", rt::Kind::Int32},
       {rt::TypeOf<unsigned char>(), "uint8", rt::Kind::Uint8},
       {rt::TypeOf<rt::Bytes>(), "[]uint8", rt::Kind::Slice},
       {rt::TypeOf<rt::AnyMap>(), "map[string]interface {}", rt::Kind::Map},
-      {rt::TypeOf<rt::Ptr<int>>(), "*int", rt::Kind::Ptr},
-      {rt::TypeOf<std::array<int, 3>>(), "[3]int", rt::Kind::Array},
+      {rt::TypeOf<rt::Ptr<rt::Int>>(), "*int", rt::Kind::Ptr},
+      {rt::TypeOf<std::array<rt::Int, 3>>(), "[3]int", rt::Kind::Array},
       {rt::TypeOf<rt::Func<rt::Any()>>(), "func() interface {}", rt::Kind::Func},
-      {rt::TypeOf<rt::Func<rt::Result<int>(std::string, int)>>(), "func(string, int) (int, error)", rt::Kind::Func},
+      {rt::TypeOf<rt::Func<rt::Result<rt::Int>(std::string, rt::Int)>>(), "func(string, int) (int, error)", rt::Kind::Func},
       {rt::TypeOf<User>(), "model.User", rt::Kind::Struct},
       {rt::TypeOf<rt::Ptr<User>>(), "*model.User", rt::Kind::Ptr},
       {rt::TypeOf<Status>(), "model.Status", rt::Kind::Int},
@@ -60,8 +61,10 @@ TEST(TypeNames, FollowGo) {
     EXPECT_EQ(c.type->name, c.name);
     EXPECT_EQ(c.type->kind, c.kind) << c.name;
   }
-  EXPECT_EQ(rt::TypeOf<long>(), rt::TypeOf<long>());
-  EXPECT_NE(rt::TypeOf<int>(), rt::TypeOf<long long>());
+  EXPECT_NE(rt::TypeOf<rt::Int>(), rt::TypeOf<std::int64_t>());
+  EXPECT_EQ(rt::TypeOf<rt::Int>()->size, 8u);
+  EXPECT_EQ(rt::Any(5).type(), rt::TypeOf<rt::Int>());
+  EXPECT_EQ(rt::Any(5u).type(), rt::TypeOf<rt::Uint>());
 }
 
 TEST(Records, FieldsInDeclarationOrder) {
@@ -78,21 +81,21 @@ TEST(Records, FieldsInDeclarationOrder) {
 }
 
 TEST(AnyValue, KeepsGoTypeIdentity) {
-  rt::Any i = 1, i64 = 1LL, s = "1";
+  rt::Any i = 1, i64 = std::int64_t{1}, s = "1";
   EXPECT_EQ(i.type()->name, "int");
   EXPECT_EQ(i64.type()->name, "int64");
   EXPECT_FALSE(i == i64);
   EXPECT_FALSE(i == s);
   EXPECT_TRUE(i == rt::Any(1));
   EXPECT_TRUE(rt::Any().IsNil());
-  rt::Any nil_ptr = rt::Ptr<int>();
+  rt::Any nil_ptr = rt::Ptr<rt::Int>();
   EXPECT_FALSE(nil_ptr.IsNil());  // a typed nil is a value
   ASSERT_NE(s.As<std::string>(), nullptr);
   EXPECT_EQ(*s.As<std::string>(), "1");
 
-  rt::Map<rt::Any, int> keys = rt::Map<rt::Any, int>::Make();
+  rt::Map<rt::Any, rt::Int> keys = rt::Map<rt::Any, rt::Int>::Make();
   keys.Set(1, 1);
-  keys.Set(1LL, 2);
+  keys.Set(std::int64_t{1}, 2);
   keys.Set("1", 3);
   EXPECT_EQ(keys.Len(), 3u);
 }
@@ -117,11 +120,11 @@ TEST(AnyValue, ErrorsKeepTheirDynamicType) {
 }
 
 TEST(SliceHandle, NilDiffersFromEmptyAndAppendShares) {
-  rt::Slice<int> nil;
+  rt::Slice<rt::Int> nil;
   EXPECT_TRUE(nil.IsNil());
-  EXPECT_FALSE(rt::Slice<int>::Make(0).IsNil());
-  rt::Slice<int> s = rt::Slice<int>::Make(2, 4);
-  rt::Slice<int> t = s;
+  EXPECT_FALSE(rt::Slice<rt::Int>::Make(0).IsNil());
+  rt::Slice<rt::Int> s = rt::Slice<rt::Int>::Make(2, 4);
+  rt::Slice<rt::Int> t = s;
   t.Append(7);
   EXPECT_EQ(s.Sub(0, 3)[2], 7);  // within capacity the buffer is shared
   nil.Append(1);
@@ -144,7 +147,7 @@ TEST(Hooks, ValueAndPointerReceivers) {
 
 struct TextTarget {
   YX_RECORD(TextTarget, "example.com/app/model");
-  YX_FIELD(N, "", int);
+  YX_FIELD(N, "", rt::Int);
   rt::error UnmarshalText(const rt::Bytes&) { return nullptr; }
 };
 
@@ -157,7 +160,7 @@ TEST(Hooks, PointerTypeOfARecordIsFoundWithoutBeingNamed) {
 
 struct Named1 {
   YX_RECORD(Named1, "example.com/app/model");
-  YX_FIELD(V, "", int);
+  YX_FIELD(V, "", rt::Int);
   std::string String() const { return "named1"; }
 };
 struct Named2 {
@@ -249,7 +252,7 @@ TEST(ValueHandle, MapsAndInterfaces) {
   rt::Value v = rt::Value::AddrOf(&m);
   v.SetMapIndex(rt::Value::Of("k"), rt::Value::Of(3));
   ASSERT_TRUE(m.Contains("k"));
-  EXPECT_EQ(*m.Get("k").As<int>(), 3);
+  EXPECT_EQ(*m.Get("k").As<rt::Int>(), 3);
   rt::Value got = v.MapIndex(rt::Value::Of("k"));
   EXPECT_EQ(got.kind(), rt::Kind::Interface);
   EXPECT_EQ(got.Elem().Int(), 3);
@@ -258,10 +261,10 @@ TEST(ValueHandle, MapsAndInterfaces) {
 
 TEST(ValueHandle, Convert) {
   EXPECT_EQ(rt::Value::Of(7).Convert(rt::TypeOf<Status>()).Interface().As<Status>()->v, 7);
-  EXPECT_EQ(rt::Value::Of(2.9).Convert(rt::TypeOf<int>()).Int(), 2);
+  EXPECT_EQ(rt::Value::Of(2.9).Convert(rt::TypeOf<rt::Int>()).Int(), 2);
   auto bytes = rt::Value::Of("hi").Convert(rt::TypeOf<rt::Bytes>()).Interface();
   EXPECT_EQ(rt::ToString(*bytes.As<rt::Bytes>()), "hi");
-  EXPECT_FALSE(rt::Value::Of("hi").Convert(rt::TypeOf<int>()).IsValid());
+  EXPECT_FALSE(rt::Value::Of("hi").Convert(rt::TypeOf<rt::Int>()).IsValid());
 }
 
 }  // namespace rttest

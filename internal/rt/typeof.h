@@ -245,12 +245,10 @@ YX_RT_SCALAR(signed char, Int8, "int8")
 YX_RT_SCALAR(unsigned char, Uint8, "uint8")
 YX_RT_SCALAR(short, Int16, "int16")
 YX_RT_SCALAR(unsigned short, Uint16, "uint16")
-YX_RT_SCALAR(int, Int, "int")
-YX_RT_SCALAR(unsigned int, Uint, "uint")
-YX_RT_SCALAR(long, Int64, "int64")
-YX_RT_SCALAR(long long, Int64, "int64")
-YX_RT_SCALAR(unsigned long, Uint64, "uint64")
-YX_RT_SCALAR(unsigned long long, Uint64, "uint64")
+YX_RT_SCALAR(Int, Int, "int")
+YX_RT_SCALAR(Uint, Uint, "uint")
+YX_RT_SCALAR(std::int64_t, Int64, "int64")
+YX_RT_SCALAR(std::uint64_t, Uint64, "uint64")
 YX_RT_SCALAR(Int32, Int32, "int32")
 YX_RT_SCALAR(Uint32, Uint32, "uint32")
 YX_RT_SCALAR(Uintptr, Uintptr, "uintptr")
@@ -258,6 +256,23 @@ YX_RT_SCALAR(float, Float32, "float32")
 YX_RT_SCALAR(double, Float64, "float64")
 YX_RT_SCALAR(std::string, String, "string")
 #undef YX_RT_SCALAR
+
+// C++ integer types that would mean something else where a Go type is meant.
+template <class T>
+inline constexpr bool kRefusedInteger =
+    std::is_same_v<T, int> || std::is_same_v<T, unsigned> ||
+    (std::is_integral_v<T> && sizeof(T) == 8 && !std::is_same_v<T, std::int64_t> &&
+     !std::is_same_v<T, std::uint64_t>) ||
+    (std::is_integral_v<T> && sizeof(T) == 4 && (std::is_same_v<T, long> || std::is_same_v<T, unsigned long>));
+
+template <class T>
+  requires kRefusedInteger<T>
+struct Describe<T> {
+  static_assert(!kRefusedInteger<T>,
+                "this C++ integer type has no Go type: Go's int is rt::Int and uint is rt::Uint (64 bits), "
+                "int64 is std::int64_t, uint64 std::uint64_t, int32 rt::Int32, uint32 rt::Uint32");
+  static void Fill(Type&);
+};
 
 template <class F, Kind K>
 struct DescribeComplex {
@@ -464,8 +479,10 @@ const Type* MakeType() {
 
 }  // namespace detail
 
+// Whether a value of T can be placed in an Any (C++ int and unsigned as Go's
+// int and uint).
 template <class T>
-concept HasGoType = requires { detail::Describe<std::remove_cvref_t<T>>::Fill; };
+concept HasGoType = requires { detail::Describe<typename GoValueType<std::remove_cvref_t<T>>::type>::Fill; };
 
 template <class T>
 const Type* TypeOf() {
@@ -498,8 +515,13 @@ template <NotAny T>
            !std::is_same_v<std::decay_t<T>, char*>)
 Any::Any(T&& v) {
   using D = std::remove_cvref_t<T>;
+  using G = typename GoValueType<D>::type;
   static_assert(HasGoType<D>, "this C++ type has no Go type descriptor");
-  Emplace<T>(std::forward<T>(v));
+  if constexpr (std::is_same_v<G, D>) {
+    Emplace<T>(std::forward<T>(v));
+  } else {
+    Emplace<G>(G(v));
+  }
 }
 
 template <class T>

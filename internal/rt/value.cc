@@ -65,7 +65,7 @@ bool Value::Bool() const {
 
 std::int64_t Value::Int() const {
   switch (kind()) {
-    case Kind::Int: return rt::At<int>(p_);
+    case Kind::Int: return rt::At<std::int64_t>(p_);
     case Kind::Int8: return rt::At<signed char>(p_);
     case Kind::Int16: return rt::At<short>(p_);
     case Kind::Int32: return rt::At<std::int32_t>(p_);
@@ -76,7 +76,7 @@ std::int64_t Value::Int() const {
 
 std::uint64_t Value::Uint() const {
   switch (kind()) {
-    case Kind::Uint: return rt::At<unsigned>(p_);
+    case Kind::Uint: return rt::At<std::uint64_t>(p_);
     case Kind::Uint8: return rt::At<unsigned char>(p_);
     case Kind::Uint16: return rt::At<unsigned short>(p_);
     case Kind::Uint32: return rt::At<std::uint32_t>(p_);
@@ -119,7 +119,7 @@ void Value::SetBool(bool v) const {
 void Value::SetInt(std::int64_t v) const {
   MustSettable("SetInt");
   switch (kind()) {
-    case Kind::Int: rt::At<int>(p_) = static_cast<int>(v); break;
+    case Kind::Int: rt::At<std::int64_t>(p_) = v; break;
     case Kind::Int8: rt::At<signed char>(p_) = static_cast<signed char>(v); break;
     case Kind::Int16: rt::At<short>(p_) = static_cast<short>(v); break;
     case Kind::Int32: rt::At<std::int32_t>(p_) = static_cast<std::int32_t>(v); break;
@@ -131,7 +131,7 @@ void Value::SetInt(std::int64_t v) const {
 void Value::SetUint(std::uint64_t v) const {
   MustSettable("SetUint");
   switch (kind()) {
-    case Kind::Uint: rt::At<unsigned>(p_) = static_cast<unsigned>(v); break;
+    case Kind::Uint: rt::At<std::uint64_t>(p_) = v; break;
     case Kind::Uint8: rt::At<unsigned char>(p_) = static_cast<unsigned char>(v); break;
     case Kind::Uint16: rt::At<unsigned short>(p_) = static_cast<unsigned short>(v); break;
     case Kind::Uint32: rt::At<std::uint32_t>(p_) = static_cast<std::uint32_t>(v); break;

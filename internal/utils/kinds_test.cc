@@ -8,10 +8,10 @@ namespace kindstest {
 
 struct Point {
   YX_RECORD(Point, "example.com/app/geo");
-  YX_FIELD(X, "", int);
+  YX_FIELD(X, "", rt::Int);
 };
 
-struct Level : rt::Named<int> {
+struct Level : rt::Named<rt::Int> {
   YX_NAMED_TYPE("Level", "example.com/app/geo");
 };
 
@@ -21,15 +21,15 @@ TEST(KindTests, ByKindAndPointers) {
     rt::Any value;
     bool array, slice, map, record, sint, uint, flt;
   };
-  const auto list = rt::Slice<int>{1};
+  const auto list = rt::Slice<rt::Int>{1};
   const Case cases[] = {
       {"nothing", rt::Any(), false, false, false, false, false, false, false},
       {"list", list, true, true, false, false, false, false, false},
-      {"array", std::array<int, 2>{}, true, true, false, false, false, false, false},
-      {"pointer to a list", rt::New<rt::Slice<int>>(list), true, true, false, false, false, false, false},
-      {"pointer to a pointer to a list", rt::New<rt::Ptr<rt::Slice<int>>>(rt::New<rt::Slice<int>>(list)), false, true, false, false, false,
+      {"array", std::array<rt::Int, 2>{}, true, true, false, false, false, false, false},
+      {"pointer to a list", rt::New<rt::Slice<rt::Int>>(list), true, true, false, false, false, false, false},
+      {"pointer to a pointer to a list", rt::New<rt::Ptr<rt::Slice<rt::Int>>>(rt::New<rt::Slice<rt::Int>>(list)), false, true, false, false, false,
        false, false},
-      {"nil pointer to a list", rt::Ptr<rt::Slice<int>>(), false, false, false, false, false, false, false},
+      {"nil pointer to a list", rt::Ptr<rt::Slice<rt::Int>>(), false, false, false, false, false, false, false},
       {"map", rt::AnyMap::Make(), false, false, true, false, false, false, false},
       {"pointer to a map", rt::New<rt::AnyMap>(), false, false, true, false, false, false, false},
       {"nil pointer to a map", rt::Ptr<rt::AnyMap>(), false, false, false, false, false, false, false},
@@ -38,9 +38,9 @@ TEST(KindTests, ByKindAndPointers) {
       {"int", 1, false, false, false, false, true, false, false},
       {"int8", static_cast<signed char>(1), false, false, false, false, true, false, false},
       {"int32", rt::Int32(1), false, false, false, false, true, false, false},
-      {"int64", 1LL, false, false, false, false, true, false, false},
-      {"pointer to an int", rt::New<int>(), false, false, false, false, true, false, false},
-      {"pointer to a pointer to an int", rt::New<rt::Ptr<int>>(), false, false, false, false, false, false, false},
+      {"int64", std::int64_t{1}, false, false, false, false, true, false, false},
+      {"pointer to an int", rt::New<rt::Int>(), false, false, false, false, true, false, false},
+      {"pointer to a pointer to an int", rt::New<rt::Ptr<rt::Int>>(), false, false, false, false, false, false, false},
       {"named int", Level(1), false, false, false, false, false, false, false},
       {"uint", 1u, false, false, false, false, false, true, false},
       {"uint8", static_cast<unsigned char>(1), false, false, false, false, false, true, false},

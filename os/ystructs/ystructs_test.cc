@@ -14,14 +14,14 @@ namespace ystructstest {
 
 struct Base {
   YX_RECORD(Base, "example.com/app/model");
-  YX_FIELD(Id, R"(json:"id" d:"1")", int);
+  YX_FIELD(Id, R"(json:"id" d:"1")", rt::Int);
   YX_FIELD(Name, R"(json:"base_name")", std::string);
-  YX_FIELD(hidden, "", int);
+  YX_FIELD(hidden, "", rt::Int);
 };
 
 struct Tagged {
   YX_RECORD(Tagged, "example.com/app/model");
-  YX_FIELD(Level, R"(p:"lvl")", int);
+  YX_FIELD(Level, R"(p:"lvl")", rt::Int);
 };
 
 struct User {
@@ -33,7 +33,7 @@ struct User {
   YX_FIELD(secret, R"(json:"secret" d:"s")", std::string);
 };
 
-struct Level : rt::Named<int> {
+struct Level : rt::Named<rt::Int> {
   YX_NAMED_TYPE("Level", "example.com/app/model");
 };
 
@@ -102,7 +102,7 @@ TEST(RecordWalk, ReachesTheRecordThroughPointersAndLists) {
 }
 
 TEST(RecordWalk, OtherKindsFail) {
-  const ystructs::Object values[] = {1, rt::AnyMap::Make(), rt::Any(), rt::Slice<int>(), rt::Ptr<std::string>()};
+  const ystructs::Object values[] = {1, rt::AnyMap::Make(), rt::Any(), rt::Slice<rt::Int>(), rt::Ptr<std::string>()};
   for (const auto& v : values) {
     auto [fields, err] = ystructs::Fields({.Pointer = v});
     ASSERT_NE(err, nullptr);
@@ -228,9 +228,9 @@ TEST(TagFields, ListsEveryTaggedField) {
 
 struct Docs {
   YX_RECORD(Docs, "example.com/app/model");
-  YX_FIELD(A, R"(json:"a,omitempty" default:"" d:"dv" dc:"{dBrief}" des:"x" summary:"s" additional:"ad1" eg:"e1" param:"pp" v:"required")", int);
-  YX_FIELD(B, R"(p:"short" valid:"long" sm:"s2" ad:"a2" example:"e2" des:"d3" sum:"s3" json:"")", rt::Ptr<rt::Ptr<int>>);
-  YX_FIELD(C, R"(x:"esc\"aped\\ \x41\u00e9" bad:"\q" t:"{dOuter}" raw:"a\\\"b")", int);
+  YX_FIELD(A, R"(json:"a,omitempty" default:"" d:"dv" dc:"{dBrief}" des:"x" summary:"s" additional:"ad1" eg:"e1" param:"pp" v:"required")", rt::Int);
+  YX_FIELD(B, R"(p:"short" valid:"long" sm:"s2" ad:"a2" example:"e2" des:"d3" sum:"s3" json:"")", rt::Ptr<rt::Ptr<rt::Int>>);
+  YX_FIELD(C, R"(x:"esc\"aped\\ \x41\u00e9" bad:"\q" t:"{dOuter}" raw:"a\\\"b")", rt::Int);
 };
 
 TEST(Field, TagReaders) {
@@ -278,7 +278,7 @@ TEST(Field, TagReaders) {
 
 struct Loose {
   YX_RECORD(Loose, "example.com/app/model");
-  YX_FIELD(D, R"(t:"{dOuter}" raw:"a\\\"b")", int);
+  YX_FIELD(D, R"(t:"{dOuter}" raw:"a\\\"b")", rt::Int);
 };
 
 TEST(Field, TagMapReplacesAgainAndStripsSlashes) {
