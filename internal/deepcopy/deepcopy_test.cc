@@ -31,6 +31,15 @@ struct Holder {
   YX_FIELD(secret, "", std::string);
 };
 
+// The deep copy of v, which must have v's type.
+template <class T>
+T CopyOf(const T& v) {
+  const rt::Any copy = deepcopy::Copy(v);
+  const T* held = copy.As<T>();
+  EXPECT_NE(held, nullptr) << copy.type()->name;
+  return held ? *held : T{};
+}
+
 TEST(Copy, NestedMapsAndListsAreNew) {
   rt::AnyMap inner{{"k", 1}};
   rt::AnyMap src{{"list", rt::AnyList{inner}}};
@@ -55,14 +64,15 @@ TEST(Copy, NestedMapsAndListsAreNew) {
 TEST(Copy, ListsKeepCapacityAndNilStaysNil) {
   auto src = rt::Slice<rt::Int>::Make(2, 10);
   src[1] = 7;
-  rt::Slice<rt::Int> dst = *deepcopy::Copy(src).As<rt::Slice<rt::Int>>();
+  const rt::Any copy = deepcopy::Copy(src);
+  rt::Slice<rt::Int> dst = *copy.As<rt::Slice<rt::Int>>();
   EXPECT_EQ(dst.Len(), 2u);
   EXPECT_EQ(dst.Cap(), 10u);
   EXPECT_EQ(dst[1], 7);
   EXPECT_NE(dst.data(), src.data());
 
-  EXPECT_TRUE(deepcopy::Copy(rt::Slice<rt::Int>()).As<rt::Slice<rt::Int>>()->IsNil());
-  EXPECT_TRUE(deepcopy::Copy(rt::AnyMap()).As<rt::AnyMap>()->IsNil());
+  EXPECT_TRUE(CopyOf(rt::Slice<rt::Int>()).IsNil());
+  EXPECT_TRUE(CopyOf(rt::AnyMap()).IsNil());
   EXPECT_TRUE(deepcopy::Copy(rt::Any()).IsNil());
 }
 
@@ -74,7 +84,7 @@ TEST(Copy, RecordsCopyExportedFieldsOnly) {
   src.Next->Name = "b";
   src.Extra = rt::AnyMap{{"e", 1}};
   src.secret = "s";
-  const Holder dst = *deepcopy::Copy(src).As<Holder>();
+  const Holder dst = CopyOf(src);
   EXPECT_EQ(dst.Name, "a");
   EXPECT_EQ(dst.secret, "");
   EXPECT_TRUE(dst.Tags == src.Tags);
@@ -91,11 +101,11 @@ TEST(Copy, RecordsCopyExportedFieldsOnly) {
 TEST(Copy, HookOnNonZeroFieldsOnly) {
   Holder with{};
   with.Cell.N = 1;
-  EXPECT_TRUE(deepcopy::Copy(with).As<Holder>()->Cell.ViaHook);
+  EXPECT_TRUE(CopyOf(with).Cell.ViaHook);
   Holder without{};
-  EXPECT_FALSE(deepcopy::Copy(without).As<Holder>()->Cell.ViaHook);
+  EXPECT_FALSE(CopyOf(without).Cell.ViaHook);
   // At the top the hook decides whatever the value.
-  EXPECT_TRUE(deepcopy::Copy(Cell{}).As<Cell>()->ViaHook);
+  EXPECT_TRUE(CopyOf(Cell{}).ViaHook);
 }
 
 TEST(Copy, PointerReceiverHook) {
@@ -104,8 +114,8 @@ TEST(Copy, PointerReceiverHook) {
   ASSERT_TRUE(copied.Is<rt::Ptr<Counter>>());
   EXPECT_EQ((*copied.As<rt::Ptr<Counter>>())->N, 101);
   // A value has no such hook, and a nil pointer is not handed to it.
-  EXPECT_EQ(deepcopy::Copy(Counter{.N = 1}).As<Counter>()->N, 1);
-  EXPECT_TRUE(deepcopy::Copy(rt::Ptr<Counter>()).As<rt::Ptr<Counter>>()->IsNil());
+  EXPECT_EQ(CopyOf(Counter{.N = 1}).N, 1);
+  EXPECT_TRUE(CopyOf(rt::Ptr<Counter>()).IsNil());
 }
 
 TEST(Copy, ErrorsAreShared) {
@@ -118,7 +128,7 @@ TEST(Copy, MapHoldingItselfGivesTheSameShape) {
   rt::AnyMap src = rt::AnyMap::Make();
   src.Set("name", "loop");
   src.Set("self", src);
-  rt::AnyMap dst = *deepcopy::Copy(src).As<rt::AnyMap>();
+  rt::AnyMap dst = CopyOf(src);
   const rt::AnyMap* self = dst.Find("self")->As<rt::AnyMap>();
   ASSERT_NE(self, nullptr);
   EXPECT_EQ(self->Identity(), dst.Identity());
@@ -133,7 +143,7 @@ TEST(Copy, ListHoldingItselfGivesTheSameShape) {
   rt::AnyList src = rt::AnyList::Make(2);
   src[0] = 1;
   src[1] = src;
-  rt::AnyList dst = *deepcopy::Copy(src).As<rt::AnyList>();
+  rt::AnyList dst = CopyOf(src);
   const rt::AnyList* self = dst[1].As<rt::AnyList>();
   ASSERT_NE(self, nullptr);
   EXPECT_EQ(self->data(), dst.data());
@@ -146,7 +156,7 @@ TEST(Copy, PointerCycle) {
   auto src = rt::New<Holder>();
   src->Name = "ring";
   src->Next = src;
-  auto dst = *deepcopy::Copy(src).As<rt::Ptr<Holder>>();
+  auto dst = CopyOf(src);
   EXPECT_NE(dst.get(), src.get());
   EXPECT_EQ(dst->Next.get(), dst.get());
   EXPECT_EQ(dst->Name, "ring");
@@ -175,8 +185,8 @@ TEST(Copy, NilFieldsStayNilWhateverTheFieldsStartWith) {
   // Directly, inside a list and inside a map.
   const rt::Any copies[] = {
       deepcopy::Copy(src),
-      (*deepcopy::Copy(rt::Slice<Defaults>{src}).As<rt::Slice<Defaults>>())[0],
-      deepcopy::Copy(rt::Map<std::string, Defaults>{{"k", src}}).As<rt::Map<std::string, Defaults>>()->Get("k"),
+      CopyOf(rt::Slice<Defaults>{src})[0],
+      CopyOf(rt::Map<std::string, Defaults>{{"k", src}}).Get("k"),
   };
   for (const rt::Any& copied : copies) {
     const Defaults* dst = copied.As<Defaults>();

@@ -46,14 +46,16 @@ TEST(Unmarshal, IntoAnyGivesGoTypes) {
   const rt::AnyMap* m = v.As<rt::AnyMap>();
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->Len(), 1u);
-  const rt::AnyList* a = m->Get("a").As<rt::AnyList>();
+  const rt::Any held_a = m->Get("a");
+  const rt::AnyList* a = held_a.As<rt::AnyList>();
   ASSERT_NE(a, nullptr);
   ASSERT_EQ(a->Len(), 5u);
   EXPECT_EQ(*(*a)[0].As<double>(), 1.0);
   EXPECT_EQ(*(*a)[1].As<std::string>(), "x");
   EXPECT_EQ(*(*a)[2].As<bool>(), true);
   EXPECT_TRUE((*a)[3].IsNil());
-  EXPECT_EQ(*(*a)[4].As<rt::AnyMap>()->Get("b").As<double>(), 2.5);
+  const rt::Any b = (*a)[4].As<rt::AnyMap>()->Get("b");
+  EXPECT_EQ(*b.As<double>(), 2.5);
 }
 
 TEST(UnmarshalUseNumber, KeepsNumberTextThroughARoundTrip) {

@@ -62,7 +62,8 @@ TEST(Decoder, ReadsAStreamThatArrivesInPieces) {
     const rt::AnyList* list = v.As<rt::AnyList>();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Len(), 2000u);
-    EXPECT_EQ((*list)[1999].As<rt::AnyMap>()->Get("n").As<json::Number>()->v, "1999");
+    const rt::Any n_held = (*list)[1999].As<rt::AnyMap>()->Get("n");
+    EXPECT_EQ(n_held.As<json::Number>()->v, "1999");
     rt::Int n = 0;
     ASSERT_FALSE(d.Decode(&n)) << step;
     EXPECT_EQ(n, 12);

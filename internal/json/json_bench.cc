@@ -73,7 +73,7 @@ BENCHMARK(Valid_Wrapper)->Unit(benchmark::kMillisecond);
 
 void Write_Wrapper(benchmark::State& state) {
   rt::Any v;
-  json::Unmarshal(DocumentBytes(), &v);
+  if (json::Unmarshal(DocumentBytes(), &v)) state.SkipWithError("decode failed");
   std::size_t size = 0;
   for (auto _ : state) {
     auto [b, err] = json::Marshal(v);

@@ -70,9 +70,12 @@ class Any {
     return t_->inline_storage ? static_cast<const void*>(buf_) : heap().get();
   }
 
-  // The value when the dynamic type is exactly T, else null.
+  // The value when the dynamic type is exactly T, else null. It points into
+  // this Any, so a temporary Any has no As: hold the value first.
   template <class T>
-  const T* As() const;
+  const T* As() const&;
+  template <class T>
+  const T* As() const&& = delete;
   template <class T>
   bool Is() const {
     return As<T>() != nullptr;

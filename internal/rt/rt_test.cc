@@ -119,6 +119,33 @@ TEST(AnyValue, ErrorsKeepTheirDynamicType) {
   EXPECT_EQ(a.type()->hooks.Error(a.data()), "boom");
 }
 
+// An error kind: an error that offers a code.
+class Coded {
+ public:
+  virtual ~Coded() = default;
+  virtual int Code() const = 0;
+};
+class CodedError : public rt::ErrorBase, public Coded {
+ public:
+  std::string Error() const override { return "coded"; }
+  int Code() const override { return 7; }
+};
+
+TEST(ErrorHandle, KindsAreFoundOnTheHeldError) {
+  rt::error coded = std::make_shared<CodedError>();
+  ASSERT_NE(coded.As<Coded>(), nullptr);
+  EXPECT_EQ(coded.As<Coded>()->Code(), 7);
+  EXPECT_NE(coded.As<CodedError>(), nullptr);
+  EXPECT_EQ(rt::NewError("plain").As<Coded>(), nullptr);
+  EXPECT_EQ(rt::error().As<Coded>(), nullptr);
+  EXPECT_TRUE(rt::error() == nullptr);
+  EXPECT_FALSE(coded == nullptr);
+  EXPECT_EQ(coded->Error(), "coded");
+  rt::error same = coded;
+  EXPECT_EQ(same, coded);
+  EXPECT_NE(rt::error(std::make_shared<CodedError>()), coded);  // identity, as Go compares pointers
+}
+
 TEST(SliceHandle, NilDiffersFromEmptyAndAppendShares) {
   rt::Slice<rt::Int> nil;
   EXPECT_TRUE(nil.IsNil());
@@ -140,7 +167,7 @@ TEST(Hooks, ValueAndPointerReceivers) {
   EXPECT_NE(pt->hooks.UnmarshalValue, nullptr);
   EXPECT_EQ(t->PtrTo(), pt);
   auto p = rt::New<Counter>();
-  pt->hooks.UnmarshalValue(&p, rt::Any(5));
+  ASSERT_FALSE(pt->hooks.UnmarshalValue(&p, rt::Any(5)));
   EXPECT_EQ(p->N, 5);
   EXPECT_NE(rt::TypeOf<Status>()->hooks.String, nullptr);
 }
@@ -244,7 +271,8 @@ TEST(ValueHandle, WalksAndSetsRecords) {
 
   rt::Value copy = rt::Value::Of(u);
   EXPECT_FALSE(copy.CanSet());
-  EXPECT_EQ(copy.Field(1).Interface().As<std::string>()[0], "ann");
+  const rt::Any name = copy.Field(1).Interface();
+  EXPECT_EQ(name.As<std::string>()[0], "ann");
 }
 
 TEST(ValueHandle, MapsAndInterfaces) {
@@ -252,7 +280,8 @@ TEST(ValueHandle, MapsAndInterfaces) {
   rt::Value v = rt::Value::AddrOf(&m);
   v.SetMapIndex(rt::Value::Of("k"), rt::Value::Of(3));
   ASSERT_TRUE(m.Contains("k"));
-  EXPECT_EQ(*m.Get("k").As<rt::Int>(), 3);
+  const rt::Any k = m.Get("k");
+  EXPECT_EQ(*k.As<rt::Int>(), 3);
   rt::Value got = v.MapIndex(rt::Value::Of("k"));
   EXPECT_EQ(got.kind(), rt::Kind::Interface);
   EXPECT_EQ(got.Elem().Int(), 3);
@@ -260,7 +289,8 @@ TEST(ValueHandle, MapsAndInterfaces) {
 }
 
 TEST(ValueHandle, Convert) {
-  EXPECT_EQ(rt::Value::Of(7).Convert(rt::TypeOf<Status>()).Interface().As<Status>()->v, 7);
+  const rt::Any status = rt::Value::Of(7).Convert(rt::TypeOf<Status>()).Interface();
+  EXPECT_EQ(status.As<Status>()->v, 7);
   EXPECT_EQ(rt::Value::Of(2.9).Convert(rt::TypeOf<rt::Int>()).Int(), 2);
   auto bytes = rt::Value::Of("hi").Convert(rt::TypeOf<rt::Bytes>()).Interface();
   EXPECT_EQ(rt::ToString(*bytes.As<rt::Bytes>()), "hi");

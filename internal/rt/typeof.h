@@ -537,7 +537,7 @@ void Any::Emplace(T&& v) {
 }
 
 template <class T>
-const T* Any::As() const {
+const T* Any::As() const& {
   if (t_ != TypeOf<T>()) return nullptr;
   return static_cast<const T*>(data());
 }
