@@ -115,6 +115,8 @@ class Slice {
 
 // Go's []byte.
 using Bytes = Slice<std::uint8_t>;
+// Go's []string.
+using Strings = Slice<std::string>;
 
 inline Bytes BytesOf(std::string_view s) {
   return Bytes(reinterpret_cast<const std::uint8_t*>(s.data()),

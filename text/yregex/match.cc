@@ -15,17 +15,17 @@ bool IsMatchString(std::string_view pattern, std::string_view src) {
   return re->Match(input, 0, input.size(), re2::RE2::UNANCHORED, nullptr, 0);
 }
 
-rt::Result<rt::Slice<std::string>> MatchString(std::string_view pattern, std::string_view src) {
+rt::Result<rt::Strings> MatchString(std::string_view pattern, std::string_view src) {
   const auto [re, err] = getRegexp(pattern);
   if (err) return {nullptr, err};
   return {detail::FirstMatch(*re, src), nullptr};
 }
 
-rt::Result<rt::Slice<rt::Slice<std::string>>> MatchAllString(std::string_view pattern, std::string_view src) {
+rt::Result<rt::Slice<rt::Strings>> MatchAllString(std::string_view pattern, std::string_view src) {
   const auto [re, err] = getRegexp(pattern);
   if (err) return {nullptr, err};
   const int count = re->NumberOfCapturingGroups() + 1;
-  rt::Slice<rt::Slice<std::string>> all;
+  rt::Slice<rt::Strings> all;
   detail::ForEachMatch(*re, src, [&](const re2::StringPiece* groups, std::size_t) {
     all.Append(detail::GroupTexts(groups, count));
   });

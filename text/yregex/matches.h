@@ -46,8 +46,8 @@ void ForEachMatch(const re2::RE2& re, std::string_view text, Visit visit) {
 }
 
 // The match and its groups as texts, a group that took no part empty.
-inline rt::Slice<std::string> GroupTexts(const re2::StringPiece* groups, int count) {
-  auto texts = rt::Slice<std::string>::Make(static_cast<std::size_t>(count));
+inline rt::Strings GroupTexts(const re2::StringPiece* groups, int count) {
+  auto texts = rt::Strings::Make(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     if (groups[i].data()) texts[static_cast<std::size_t>(i)].assign(groups[i].data(), groups[i].size());
   }
@@ -55,7 +55,7 @@ inline rt::Slice<std::string> GroupTexts(const re2::StringPiece* groups, int cou
 }
 
 // The leftmost match of re in src as texts; a nil list when there is none.
-inline rt::Slice<std::string> FirstMatch(const re2::RE2& re, std::string_view src) {
+inline rt::Strings FirstMatch(const re2::RE2& re, std::string_view src) {
   std::vector<re2::StringPiece> groups(static_cast<std::size_t>(re.NumberOfCapturingGroups()) + 1);
   const re2::StringPiece input = Piece(src);
   if (!re.Match(input, 0, input.size(), re2::RE2::UNANCHORED, groups.data(), static_cast<int>(groups.size()))) {

@@ -130,7 +130,7 @@ rt::Result<std::string> ReplaceStringFunc(std::string_view pattern, std::string_
 
 rt::Result<std::string> ReplaceStringFuncMatch(
     std::string_view pattern, std::string_view src,
-    const std::function<std::string(const rt::Slice<std::string>&)>& replace_func) {
+    const std::function<std::string(const rt::Strings&)>& replace_func) {
   const auto [re, err] = getRegexp(pattern);
   if (err) return {"", err};
   return {ReplaceAll(*re, src,

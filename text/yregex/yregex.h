@@ -29,9 +29,9 @@ bool IsMatchString(std::string_view pattern, std::string_view src);
 
 // The leftmost match followed by its groups in order (a group that took no
 // part gives empty text); a nil list when nothing matches.
-rt::Result<rt::Slice<std::string>> MatchString(std::string_view pattern, std::string_view src);
+rt::Result<rt::Strings> MatchString(std::string_view pattern, std::string_view src);
 // Every match, each as MatchString gives it; a nil list when nothing matches.
-rt::Result<rt::Slice<rt::Slice<std::string>>> MatchAllString(std::string_view pattern, std::string_view src);
+rt::Result<rt::Slice<rt::Strings>> MatchAllString(std::string_view pattern, std::string_view src);
 
 // Every match replaced by replace, in which "$1", "${1}", "$name" and
 // "${name}" stand for a group ("$" followed by the longest run of letters,
@@ -49,7 +49,7 @@ rt::Result<std::string> ReplaceStringFunc(std::string_view pattern, std::string_
 // pattern on the matched text alone (a nil list when that finds nothing).
 rt::Result<std::string> ReplaceStringFuncMatch(
     std::string_view pattern, std::string_view src,
-    const std::function<std::string(const rt::Slice<std::string>&)>& replace_func);
+    const std::function<std::string(const rt::Strings&)>& replace_func);
 
 // s with a backslash before each of \ . + * ? ( ) | [ ] { } ^ $, so that
 // it matches itself as a pattern.

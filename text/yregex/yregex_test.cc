@@ -13,21 +13,19 @@
 namespace yregex {
 namespace {
 
-using Texts = rt::Slice<std::string>;
-
 TEST(Match, MatchStringGivesMatchAndGroupsOrNil) {
   auto [m, err] = MatchString(R"((\w+)@(\w+)(\.org)?)", "mail: ann@example.com");
   ASSERT_EQ(err, nullptr);
-  EXPECT_EQ(m, (Texts{"ann@example", "ann", "example", ""}));
+  EXPECT_EQ(m, (rt::Strings{"ann@example", "ann", "example", ""}));
 
-  EXPECT_EQ(MatchString("a|ab", "ab").value, Texts{"a"});  // leftmost-first, not longest
+  EXPECT_EQ(MatchString("a|ab", "ab").value, rt::Strings{"a"});  // leftmost-first, not longest
 
   auto none = MatchString("x+", "abc");
   EXPECT_EQ(none.err, nullptr);
   EXPECT_TRUE(none.value.IsNil());
 
   auto empty = MatchString("^$", "");
-  EXPECT_EQ(empty.value, Texts{""});
+  EXPECT_EQ(empty.value, rt::Strings{""});
   EXPECT_FALSE(empty.value.IsNil());
 }
 
@@ -35,16 +33,16 @@ TEST(Match, MatchAllStringWalksMatches) {
   auto [all, err] = MatchAllString(R"((\d)(\w)?)", "1a 2 3c");
   ASSERT_EQ(err, nullptr);
   ASSERT_EQ(all.Len(), 3u);
-  EXPECT_EQ(all[0], (Texts{"1a", "1", "a"}));
-  EXPECT_EQ(all[1], (Texts{"2", "2", ""}));
-  EXPECT_EQ(all[2], (Texts{"3c", "3", "c"}));
+  EXPECT_EQ(all[0], (rt::Strings{"1a", "1", "a"}));
+  EXPECT_EQ(all[1], (rt::Strings{"2", "2", ""}));
+  EXPECT_EQ(all[2], (rt::Strings{"3c", "3", "c"}));
 
   // The empty match right after "aaa" is skipped.
   auto empties = MatchAllString("a*", "baaac").value;
   ASSERT_EQ(empties.Len(), 3u);
-  EXPECT_EQ(empties[0], Texts{""});
-  EXPECT_EQ(empties[1], Texts{"aaa"});
-  EXPECT_EQ(empties[2], Texts{""});
+  EXPECT_EQ(empties[0], rt::Strings{""});
+  EXPECT_EQ(empties[1], rt::Strings{"aaa"});
+  EXPECT_EQ(empties[2], rt::Strings{""});
 
   auto none = MatchAllString("z", "abc");
   EXPECT_EQ(none.err, nullptr);
@@ -110,20 +108,20 @@ TEST(Replace, ByFunction) {
 }
 
 TEST(Replace, ByFunctionOfMatchList) {
-  std::vector<Texts> seen;
-  auto [out, err] = ReplaceStringFuncMatch(R"((\w)=(\d))", "a=1 b=2", [&](const Texts& m) {
+  std::vector<rt::Strings> seen;
+  auto [out, err] = ReplaceStringFuncMatch(R"((\w)=(\d))", "a=1 b=2", [&](const rt::Strings& m) {
     seen.push_back(m);
     return m[2] + m[1];
   });
   ASSERT_EQ(err, nullptr);
   EXPECT_EQ(out, "1a 2b");
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], (Texts{"a=1", "a", "1"}));
+  EXPECT_EQ(seen[0], (rt::Strings{"a=1", "a", "1"}));
 
   // "\Ba" matches inside "ba" but not in the matched "a" alone: the list is
   // nil and the result still replaces the match.
   bool was_nil = false;
-  auto inner = ReplaceStringFuncMatch(R"(\Ba)", "ba", [&](const Texts& m) {
+  auto inner = ReplaceStringFuncMatch(R"(\Ba)", "ba", [&](const rt::Strings& m) {
     was_nil = m.IsNil();
     return std::string("!");
   });
@@ -175,7 +173,7 @@ TEST(Errors, EveryFunctionReportsTheFailure) {
   EXPECT_TRUE(b1.IsNil());
   EXPECT_NE(e3, nullptr);
   bool called = false;
-  auto [s2, e4] = ReplaceStringFuncMatch(bad, "(", [&](const Texts&) {
+  auto [s2, e4] = ReplaceStringFuncMatch(bad, "(", [&](const rt::Strings&) {
     called = true;
     return std::string();
   });

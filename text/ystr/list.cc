@@ -26,14 +26,14 @@ std::string QuoteChars(std::string_view str, Escape escape) {
 
 }  // namespace
 
-int SearchArray(const std::vector<std::string>& array, std::string_view s) {
+int SearchArray(const rt::Strings& array, std::string_view s) {
   const auto it = std::find(array.begin(), array.end(), s);
   return it == array.end() ? NotFoundIndex : static_cast<int>(it - array.begin());
 }
 
-bool InArray(const std::vector<std::string>& array, std::string_view s) { return SearchArray(array, s) != NotFoundIndex; }
+bool InArray(const rt::Strings& array, std::string_view s) { return SearchArray(array, s) != NotFoundIndex; }
 
-void PrefixArray(std::vector<std::string>& array, std::string_view prefix) {
+void PrefixArray(const rt::Strings& array, std::string_view prefix) {
   for (std::string& item : array) item.insert(0, prefix);
 }
 

@@ -30,9 +30,4 @@ std::string TrimLeftStr(std::string_view str, std::string_view cut, int count) {
   return std::string(str);
 }
 
-std::vector<std::string> SplitAndTrim(std::string_view str, std::string_view delimiter,
-                                      std::string_view character_mask) {
-  return utils::SplitAndTrim(str, delimiter, character_mask);
-}
-
 }  // namespace ystr

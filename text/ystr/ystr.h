@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "internal/rt/map.h"
+#include "internal/rt/slice.h"
 
 namespace ystr {
 
@@ -94,8 +94,7 @@ std::string TrimAll(std::string_view str, std::string_view character_mask = "");
 // most count times unless count is -1. An empty cut removes nothing.
 std::string TrimLeftStr(std::string_view str, std::string_view cut, int count = -1);
 // str cut at every delimiter, each part trimmed, empty parts left out.
-std::vector<std::string> SplitAndTrim(std::string_view str, std::string_view delimiter,
-                                      std::string_view character_mask = "");
+rt::Strings SplitAndTrim(std::string_view str, std::string_view delimiter, std::string_view character_mask = "");
 
 // ---- Replacement, splitting and joining ----
 
@@ -106,13 +105,13 @@ std::string Replace(std::string_view origin, std::string_view search, std::strin
                     int count = -1);
 // The list read as (search, replace) pairs, applied in order; an odd last
 // element is ignored.
-std::string ReplaceByArray(std::string_view origin, const std::vector<std::string>& array);
+std::string ReplaceByArray(std::string_view origin, const rt::Strings& array);
 // Every key replaced by its value, the keys in no fixed order.
 std::string ReplaceByMap(std::string_view origin, const rt::Map<std::string, std::string>& replaces);
 // The pieces between occurrences of delimiter: an empty text gives one empty
 // piece; an empty delimiter splits after each character.
-std::vector<std::string> Split(std::string_view str, std::string_view delimiter);
-std::string Join(const std::vector<std::string>& array, std::string_view sep);
+rt::Strings Split(std::string_view str, std::string_view delimiter);
+std::string Join(const rt::Strings& array, std::string_view sep);
 
 // ---- Comparison and tests ----
 
@@ -144,10 +143,11 @@ bool IsNumeric(std::string_view s);
 // ---- Lists and quoting ----
 
 // Index of the first element equal to s; -1 when none.
-int SearchArray(const std::vector<std::string>& array, std::string_view s);
-bool InArray(const std::vector<std::string>& array, std::string_view s);
-// Every element replaced, in place, by prefix followed by the element.
-void PrefixArray(std::vector<std::string>& array, std::string_view prefix);
+int SearchArray(const rt::Strings& array, std::string_view s);
+bool InArray(const rt::Strings& array, std::string_view s);
+// Every element replaced, in place, by prefix followed by the element: as in
+// Go, the change is seen through every slice that shares the elements.
+void PrefixArray(const rt::Strings& array, std::string_view prefix);
 // A backslash before each of . \ + * ? [ ] ^ $ ( ) (not braces or "|").
 std::string QuoteMeta(std::string_view str);
 // A backslash before each character that occurs in chars.

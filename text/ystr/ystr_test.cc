@@ -5,7 +5,7 @@
 namespace ystr {
 namespace {
 
-using List = std::vector<std::string>;
+using List = rt::Strings;
 
 TEST(Positions, PosPosIPosR) {
   struct Case {
@@ -113,7 +113,7 @@ TEST(Trimming, TrimLeftStr) {
 
 TEST(Trimming, SplitAndTrim) {
   EXPECT_EQ(SplitAndTrim(" a , ,b ", ","), (List{"a", "b"}));
-  EXPECT_EQ(SplitAndTrim("", ","), List{});
+  EXPECT_EQ(SplitAndTrim("", ","), List::Make(0));  // empty, not nil
   EXPECT_EQ(SplitAndTrim("#a#,b#", ",", "#"), (List{"a", "b"}));
 }
 
@@ -134,6 +134,7 @@ TEST(Replacement, SplitAndJoin) {
   EXPECT_EQ(Split("", ","), List{""});
   EXPECT_EQ(Split("a,b,", ","), (List{"a", "b", ""}));
   EXPECT_EQ(Split("ab", ""), (List{"a", "b"}));
+  EXPECT_EQ(Split("", ""), List::Make(0));
   EXPECT_EQ(Join({"a", "b", "c"}, ", "), "a, b, c");
   EXPECT_EQ(Join({}, ","), "");
   EXPECT_EQ(Join(Split("x.y.z", "."), "."), "x.y.z");
@@ -194,9 +195,11 @@ TEST(Lists, SearchInPrefix) {
   EXPECT_EQ(SearchArray(list, "A"), -1);
   EXPECT_TRUE(InArray(list, "b"));
   EXPECT_FALSE(InArray({}, ""));
-  List items{"x", "y"};
+  const List items{"x", "y"};
+  const List tail = items.Sub(1);
   PrefixArray(items, "p_");
   EXPECT_EQ(items, (List{"p_x", "p_y"}));
+  EXPECT_EQ(tail, List{"p_y"});  // the elements are shared, as in Go
 }
 
 TEST(Lists, QuoteMeta) {
