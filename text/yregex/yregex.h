@@ -5,8 +5,9 @@
 // "(?i)", ASCII "\d", "\w" and "\s", lazy quantifiers and named groups, no
 // back-references and no look-around. Every pattern text that compiles is
 // kept for the life of the process, so the second use of a pattern compiles
-// nothing; a pattern that fails to compile is not kept and fails again at
-// its next use with an error that reads
+// nothing, and a thread that uses a pattern again finds it without a lock;
+// a pattern that fails to compile is not kept and fails again at its next
+// use with an error that reads
 //   regexp.Compile failed for pattern "<pattern>": error parsing regexp: ...
 //
 // Functions that take all matches walk successive non-overlapping matches

@@ -197,6 +197,37 @@ TEST(Cache, CompilesEachPatternOnce) {
   auto [first, err] = getRegexp(pattern);
   auto [second, err2] = getRegexp(pattern);
   EXPECT_EQ(first, second);  // the very same compiled pattern
+
+  // Another thread finds what this one compiled.
+  std::thread([&, compiled = first] {
+    EXPECT_EQ(getRegexp(pattern).value, compiled);
+    EXPECT_TRUE(IsMatchString(pattern, "compile-once-4"));
+  }).join();
+  EXPECT_EQ(CompileCount(), before + 1);
+}
+
+TEST(Cache, ManyPatternsInOneThreadCompileOnce) {
+  // More patterns than a thread keeps at hand: those it lets go of come
+  // back from the shared table, each still the pattern of its own text.
+  constexpr int kPatterns = 500;
+  const auto pattern = [](int i) { return "^many-" + std::to_string(i) + "$"; };
+  const auto before = CompileCount();
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kPatterns; ++i) {
+      ASSERT_TRUE(IsMatchString(pattern(i), "many-" + std::to_string(i))) << i;
+      ASSERT_FALSE(IsMatchString(pattern(i), "many-" + std::to_string(i + 1))) << i;
+    }
+    EXPECT_EQ(CompileCount(), before + kPatterns);
+  }
+}
+
+TEST(Cache, KeyedByTextNotByAddress) {
+  std::string pattern = "^aaa$";
+  EXPECT_TRUE(IsMatchString(pattern, "aaa"));
+  pattern.replace(1, 3, "bbb");  // the same buffer now holds another pattern
+  EXPECT_TRUE(IsMatchString(pattern, "bbb"));
+  EXPECT_FALSE(IsMatchString(pattern, "aaa"));
+  EXPECT_TRUE(IsMatchString(std::string("^aaa$"), "aaa"));
 }
 
 TEST(Cache, FailedPatternsAreNotKept) {
