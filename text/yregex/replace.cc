@@ -26,10 +26,13 @@ std::size_t NameLength(std::string_view text) {
   return used;
 }
 
-// The group a reference names: a run of digits is a group number, anything
-// else a group name; -1 when there is no such group.
+// The group a reference names: ASCII digits without a leading zero ("0"
+// itself included) are a group number, anything else a group name, so "01"
+// names the group called "01"; -1 when there is no such group.
 int GroupIndex(const re2::RE2& re, std::string_view name) {
-  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  const bool number = std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                      (name.size() == 1 || name.front() != '0');
+  if (number) {
     long long index = 0;
     for (const char c : name) {
       index = index * 10 + (c - '0');

@@ -36,8 +36,9 @@ rt::Result<rt::Slice<rt::Strings>> MatchAllString(std::string_view pattern, std:
 
 // Every match replaced by replace, in which "$1", "${1}", "$name" and
 // "${name}" stand for a group ("$" followed by the longest run of letters,
-// digits and "_" names it) and "$$" for one dollar sign. A group that does
-// not exist or took no part gives empty text.
+// digits and "_" names it; digits with a leading zero, as in "$01", are a
+// name, not a number) and "$$" for one dollar sign. A group that does not
+// exist or took no part gives empty text.
 rt::Result<rt::Bytes> Replace(std::string_view pattern, const rt::Bytes& replace, const rt::Bytes& src);
 rt::Result<std::string> ReplaceString(std::string_view pattern, std::string_view replace, std::string_view src);
 

@@ -74,6 +74,9 @@ TEST(Replace, TemplateExpansion) {
       {R"((?P<key>\w+)=(?P<val>\w+))", "$val:${key}", "a=1,b=2", "1:a,2:b"},
       {R"((a)|(b))", "[$1$2]", "ab", "[a][b]"},   // groups that took no part are empty
       {R"((a))", "<$9>", "a", "<>"},              // a group number beyond the pattern's
+      {"(a)(?P<01>b)", "$01${01}", "ab", "bb"},   // a leading zero makes a name, not group 1
+      {"(a)", "<$01>", "a", "<>"},                // no group is called "01"
+      {"(a)", "$0-$00", "a", "a-"},               // "0" is the whole match, "00" a name
       {"a", "$", "a", "$"},
       {"a", "${", "a", "${"},
       {"a", "${}x", "a", "${}x"},
