@@ -28,3 +28,11 @@ target_include_directories(yx_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR
 target_compile_definitions(yx_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 
 find_package(ICU REQUIRED COMPONENTS uc)
+
+# cctz (time zones over the system's tzdata) ships neither a CMake config
+# nor a pkg-config file.
+find_path(YX_CCTZ_INCLUDE cctz/time_zone.h REQUIRED)
+find_library(YX_CCTZ_LIBRARY cctz REQUIRED)
+add_library(yx_cctz INTERFACE)
+target_include_directories(yx_cctz SYSTEM INTERFACE ${YX_CCTZ_INCLUDE})
+target_link_libraries(yx_cctz INTERFACE ${YX_CCTZ_LIBRARY})

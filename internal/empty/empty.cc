@@ -44,6 +44,10 @@ bool IsNilPointer(const rt::Type* t, const void* p) { return t->kind == rt::Kind
 // The answer of the capability hooks, when the type has one of them.
 bool ByHooks(const rt::Type* t, const void* p, bool* empty) {
   const rt::Hooks& h = t->hooks;
+  if (h.IsZero) {
+    *empty = h.IsZero(p);
+    return true;
+  }
   if (h.String) {
     *empty = h.String(p).empty();
     return true;

@@ -7,8 +7,9 @@
 namespace empty {
 
 // Whether the value is empty: nothing; a zero number, false, an empty text;
-// an empty or nil list or map; a nil pointer, function or interface; a value
-// whose String, Interfaces or MapStrAny gives nothing; a record whose fields
+// an empty or nil list or map; a nil pointer, function or interface; a time
+// value (a type with IsZero and Date) that is zero; a value whose String,
+// Interfaces or MapStrAny gives nothing; a record whose fields
 // are all empty. A fixed-size array is empty only when its length is zero;
 // complex numbers are never empty.
 bool IsEmpty(const rt::Any& value);

@@ -45,7 +45,7 @@ struct StructField {
 // Every hook by name, for code that treats them alike.
 #define YX_RT_FOR_EACH_HOOK(X) \
   X(String) X(Error) X(GoString) X(Format) X(MarshalJSON) X(MarshalText) X(UnmarshalJSON) \
-  X(UnmarshalText) X(UnmarshalValue) X(DeepCopy) X(Set) X(Interfaces) X(MapStrAny)
+  X(UnmarshalText) X(UnmarshalValue) X(DeepCopy) X(Set) X(Interfaces) X(MapStrAny) X(IsZero)
 
 // Hooks: methods with fixed signatures found on a type at compile time.
 // A hook of the value type is also a hook of the pointer type; a hook that
@@ -72,6 +72,7 @@ struct Hooks {
   Any (*Set)(void*, const Any& v) = nullptr;           // returns the old value
   Any (*Interfaces)(const void*) = nullptr;            // holds a Slice<Any>
   Any (*MapStrAny)(const void*) = nullptr;             // holds a Map<std::string, Any>
+  bool (*IsZero)(const void*) = nullptr;               // time values: IsZero beside Date
   // How deep in embedded fields each hook was found; 0 for the type's own.
   std::uint8_t depth[kCount] = {};
 };

@@ -110,6 +110,13 @@ concept HookMapStrAny = requires(Recv<T, M> t) {
   { t.MapStrAny() } -> std::same_as<AnyMap>;
 };
 
+// Time values (Go's iTime): a zero test beside the calendar date.
+template <class T, bool M>
+concept HookIsZero = requires(Recv<T, M> t) {
+  { t.IsZero() } -> std::same_as<bool>;
+  t.Date();
+};
+
 template <class T, class R>
 void FillHooks(Hooks& h) {
   constexpr bool M = R::kMutable;
@@ -126,6 +133,7 @@ void FillHooks(Hooks& h) {
   if constexpr (HookSet<T, M>) h.Set = [](void* p, const Any& v) { return R::Get(p).Set(v); };
   if constexpr (HookInterfaces<T, M>) h.Interfaces = [](const void* p) { return Any(R::Get(p).Interfaces()); };
   if constexpr (HookMapStrAny<T, M>) h.MapStrAny = [](const void* p) { return Any(R::Get(p).MapStrAny()); };
+  if constexpr (HookIsZero<T, M>) h.IsZero = [](const void* p) { return R::Get(p).IsZero(); };
 }
 
 // ---- hooks promoted from embedded fields ------------------------------
