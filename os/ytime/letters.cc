@@ -29,6 +29,8 @@ void AppendZoneAbbr(std::string& out, const Fields& f) {
   }
 }
 
+void AppendLetters(std::string& out, std::string_view format, const Time& t, const Fields& f);
+
 // Appends what letter prints; false when it is no letter of the table.
 bool AppendLetter(std::string& out, char letter, const Time& t, const Fields& f) {
   using detail::AppendInt;
@@ -63,16 +65,8 @@ bool AppendLetter(std::string& out, char letter, const Time& t, const Fields& f)
     case 'O': detail::AppendOffset(out, f.offset, false); break;
     case 'P': detail::AppendOffset(out, f.offset, true); break;
     case 'T': AppendZoneAbbr(out, f); break;
-    case 'c':
-      for (char c : std::string_view("Y-m-dTH:i:sP")) {
-        if (!AppendLetter(out, c, t, f)) out += c;
-      }
-      break;
-    case 'r':
-      for (char c : std::string_view("D, d M y H:i T")) {
-        if (!AppendLetter(out, c, t, f)) out += c;
-      }
-      break;
+    case 'c': AppendLetters(out, "Y-m-d\\TH:i:sP", t, f); break;
+    case 'r': AppendLetters(out, "D, d M y H:i T", t, f); break;
     default: return false;
   }
   return true;
@@ -123,10 +117,7 @@ std::size_t RuneLength(unsigned char lead) {
   return 1;
 }
 
-}  // namespace
-
-void Time::AppendFormat(std::string& out, std::string_view format) const {
-  const Fields f = Civil();
+void AppendLetters(std::string& out, std::string_view format, const Time& t, const Fields& f) {
   for (std::size_t i = 0; i < format.size();) {
     const char c = format[i];
     if (c == '\\') {
@@ -137,10 +128,14 @@ void Time::AppendFormat(std::string& out, std::string_view format) const {
       continue;
     }
     const std::size_t n = RuneLength(static_cast<unsigned char>(c));
-    if (n > 1 || !AppendLetter(out, c, *this, f)) out.append(format.substr(i, n));
+    if (n > 1 || !AppendLetter(out, c, t, f)) out.append(format.substr(i, n));
     i += n;
   }
 }
+
+}  // namespace
+
+void Time::AppendFormat(std::string& out, std::string_view format) const { AppendLetters(out, format, *this, Civil()); }
 
 std::string Time::Format(std::string_view format) const {
   std::string out;
