@@ -1,0 +1,132 @@
+// Facts of the host system, each chosen once, at compile time: the POSIX
+// forms on Linux, the Windows forms under _WIN32. Packages ask here instead
+// of testing the platform themselves.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/rt/error.h"
+#include "internal/rt/scalar.h"
+
+namespace platform {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr char kPathListSeparator = ';';
+inline constexpr std::string_view kExeExtension = ".exe";
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr char kPathListSeparator = ':';
+inline constexpr std::string_view kExeExtension = "";
+#endif
+
+// ---- The system shell ----
+
+// The argument vector that has the system shell run one command text:
+// /bin/sh -c text on POSIX, cmd.exe /c text on Windows.
+std::vector<std::string> ShellCommand(std::string_view text);
+
+// text as one argument inside a command text for ShellCommand. POSIX: left
+// as it is when it is not empty and holds only characters the shell never
+// interprets, else in single quotes, each ' written as '\''. Windows: quoted
+// by the rules of CommandLineToArgvW when it is empty or holds white space or
+// a double quote, then every character that cmd.exe interprets escaped
+// with ^.
+std::string QuoteShellArg(std::string_view text);
+
+// ---- Folders of the user and of the system ----
+
+// The current user's home folder, or nothing when none is found. POSIX: the
+// environment variable HOME when it is not empty, else the home folder of
+// the user's account record. Windows: the profile folder of the user's
+// account, else HOMEDRIVE directly followed by HOMEPATH when both are set,
+// else USERPROFILE when it is not empty.
+std::optional<std::string> HomeFolder();
+// The text of the error that says HomeFolder found nothing.
+std::string_view NoHomeFolderText();
+
+// The system's folder for temporary files: TMPDIR when it is not empty,
+// else "/tmp" (POSIX); the folder GetTempPathW names, without its trailing
+// separator (Windows).
+std::string TempFolder();
+
+// ---- Processes ----
+
+// The signals the framework sends. On Windows only Kill can be sent; it
+// ends the process with exit code 1.
+enum class Signal { Hangup, Interrupt, Quit, Kill, Terminate };
+
+// Sends sig to the process pid; the platform's error when that fails.
+rt::error Kill(rt::Int pid, Signal sig);
+
+// Sets up the process once, on the first call, for the packages that write
+// to pipes and sockets: SIGPIPE is ignored, so a write to a pipe or socket
+// whose reader has gone fails with EPIPE instead of ending the process.
+// Those packages call it before their first write; it costs one test of a
+// flag after that.
+void PrepareProcess();
+
+// ---- Descriptors ----
+
+// open(2) with the descriptor closed on exec (O_CLOEXEC; _O_NOINHERIT on
+// Windows), so no child process ever inherits it; retried when a signal
+// interrupts it. The descriptor, or -1 with errno set.
+int OpenDescriptor(const char* path, int flags, unsigned mode);
+
+// ---- The platform's errors ----
+
+// An error number of the C library, as Go's syscall.Errno; its text is the
+// library's message starting in lower case ("no such file or directory").
+class Errno final : public rt::ErrorBase {
+ public:
+  explicit Errno(int number) : number_(number) {}
+  int Number() const { return number_; }
+  std::string Error() const override;
+  const rt::Type* GoType() const override;
+
+ private:
+  int number_;
+};
+
+// An operation on one path that failed, as Go's *fs.PathError:
+// "op path: cause".
+class PathError final : public rt::ErrorBase {
+ public:
+  PathError(std::string op, std::string path, rt::error err)
+      : op_(std::move(op)), path_(std::move(path)), err_(std::move(err)) {}
+  const std::string& Op() const { return op_; }
+  const std::string& Path() const { return path_; }
+  const rt::error& Err() const { return err_; }
+  std::string Error() const override;
+  const rt::Type* GoType() const override;
+
+ private:
+  std::string op_;
+  std::string path_;
+  rt::error err_;
+};
+
+// An operation on two paths that failed, as Go's *os.LinkError:
+// "op old new: cause".
+class LinkError final : public rt::ErrorBase {
+ public:
+  LinkError(std::string op, std::string old_path, std::string new_path, rt::error err)
+      : op_(std::move(op)), old_(std::move(old_path)), new_(std::move(new_path)), err_(std::move(err)) {}
+  const rt::error& Err() const { return err_; }
+  std::string Error() const override;
+  const rt::Type* GoType() const override;
+
+ private:
+  std::string op_;
+  std::string old_;
+  std::string new_;
+  rt::error err_;
+};
+
+// A PathError of op on path caused by the error number.
+rt::error PathErrno(std::string_view op, std::string_view path, int number);
+
+}  // namespace platform
