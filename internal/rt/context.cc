@@ -238,6 +238,29 @@ struct spanValue {
 
 Context::Context() : node_(BackgroundNode()) {}
 
+void detail::FillContextType(Type& t) {
+  t.kind = Kind::Interface;
+  t.name = "context.Context";
+  t.pkg_path = "context";
+  t.type_name = "Context";
+  t.equal = [](const void* a, const void* b) {
+    return ContextAccess::Node(*static_cast<const Context*>(a)) == ContextAccess::Node(*static_cast<const Context*>(b));
+  };
+  t.hash = [](const void* a) {
+    return std::hash<const void*>()(ContextAccess::Node(*static_cast<const Context*>(a)).get());
+  };
+  static const InterfaceOps ops{
+      [](const void*) { return false; },  // every Context is a context, the background one at least
+      [](const void*) { return Any(); },
+      [](void* p, const Any& v) {
+        const Context* c = v.As<Context>();
+        if (c) *static_cast<Context*>(p) = *c;
+        return c != nullptr;
+      },
+  };
+  t.iface = &ops;
+}
+
 Any Context::Value(const Any& key) const {
   for (const detail::ContextNode* n = node_.get(); n != nullptr; n = n->parent.get()) {
     if (n->has_value && n->key.type() == key.type() && n->key == key) return n->value;

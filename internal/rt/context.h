@@ -51,6 +51,16 @@ class Context {
   std::shared_ptr<const detail::ContextNode> node_;
 };
 
+namespace detail {
+// Go's context.Context: an interface type. A Context held in an Any keeps
+// this type; what the interface holds is not open to inspection.
+void FillContextType(Type& t);
+template <>
+struct Describe<Context> {
+  static void Fill(Type& t) { FillContextType(t); }
+};
+}  // namespace detail
+
 // The empty root context: no values, never cancelled, no deadline.
 Context Background();
 

@@ -2,17 +2,22 @@
 //
 //   struct User {
 //     YX_RECORD(User, "example.com/app/model");
-//     YX_FIELD(Id, R"(json:"id")", int);
+//     YX_FIELD(Id, R"(json:"id")", rt::Int);
 //     YX_FIELD(Name, R"(json:"name" v:"required")", std::string) = "anonymous";
 //     YX_EMBED(Base, "", ::model::Base);        // embedded record (qualify the type)
 //     YX_FIELD(secret, "", std::string);        // lower-case: unexported, as in Go
+//     std::string Title() const;
+//     YX_METHOD(Title);                         // a method (method.h)
 //   };
 //
 // Each field is declared once: its name, its Go-syntax tag and its type (last,
 // so that types with commas need no parentheses). Fields are listed in
 // declaration order. The Go type name is the last element of the package path,
 // ".", and the record's name. Records do not inherit from each other: Go's
-// embedding is an embedded field.
+// embedding is an embedded field. The fields are counted within the record's
+// own body (member_count.h), so whatever else the body holds (nested records,
+// other macros) every declared field is registered; a record has at most
+// kMaxFields fields.
 #pragma once
 
 #include <string>
@@ -21,15 +26,13 @@
 #include <utility>
 #include <vector>
 
+#include "internal/rt/member_count.h"
 #include "internal/rt/type.h"
 
 namespace rt {
 
 template <class T>
 const Type* TypeOf();
-
-template <int I>
-struct FieldSlot {};
 
 namespace detail {
 // The hooks of an embedded field's type as hooks of record C (typeof.h).
@@ -61,6 +64,7 @@ class RecordBuilder {
     fields_.push_back(std::move(f));
   }
 
+  void Reserve(std::size_t n) { fields_.reserve(n); }
   std::vector<StructField> Take() { return std::move(fields_); }
 
  private:
@@ -69,35 +73,45 @@ class RecordBuilder {
   std::vector<StructField> fields_;
 };
 
-namespace detail {
-template <class C, int I>
-void CollectFields(RecordBuilder& b) {
-  if constexpr (requires(RecordBuilder& rb) { C::yx_field(FieldSlot<I>{}, rb); }) {
-    C::yx_field(FieldSlot<I>{}, b);
-    CollectFields<C, I + 1>(b);
-  }
-}
-}  // namespace detail
-
 template <class T>
 concept Record = requires {
   T::yx_record_name;
   T::yx_record_pkg;
 };
 
+// The number of fields record C declares.
+template <Record C>
+inline constexpr int kFieldCount = decltype(C::yx_field_count(DeclRank<kMaxFields>{}))::value;
+
+namespace detail {
+template <class C, int... I>
+void CollectFields(RecordBuilder& b, std::integer_sequence<int, I...>) {
+  b.Reserve(sizeof...(I));
+  (C::yx_field(DeclSlot<I>{}, b), ...);
+}
+}  // namespace detail
+
+// Registers every field of record C, in declaration order.
+template <Record C>
+void CollectFields(RecordBuilder& b) {
+  detail::CollectFields<C>(b, std::make_integer_sequence<int, kFieldCount<C>>{});
+}
+
 }  // namespace rt
 
-#define YX_RECORD(Type, PkgPath)                            \
-  using yx_self = Type;                                     \
-  static constexpr const char* yx_record_name = #Type;      \
-  static constexpr const char* yx_record_pkg = PkgPath;     \
-  static constexpr int yx_field_base = __COUNTER__
+#define YX_RECORD(Type, PkgPath)                                     \
+  using yx_self = Type;                                              \
+  static constexpr const char* yx_record_name = #Type;               \
+  static constexpr const char* yx_record_pkg = PkgPath;              \
+  static ::rt::DeclCount<0> yx_field_count(::rt::DeclRank<0>);       \
+  static ::rt::DeclCount<0> yx_method_count(::rt::DeclRank<0>)
 
-#define YX_RT_FIELD(Name, Tag, Embedded, ...)                                       \
-  static constexpr int yx_index_##Name = __COUNTER__ - yx_field_base - 1;           \
-  static void yx_field(::rt::FieldSlot<yx_index_##Name>, ::rt::RecordBuilder& b) {  \
-    b.Add<yx_self, &yx_self::Name>(#Name, Tag, Embedded);                           \
-  }                                                                                 \
+#define YX_RT_FIELD(Name, Tag, Embedded, ...)                                                    \
+  YX_RT_COUNT_DECL(yx_field_count, ::rt::kMaxFields, yx_field_index_##Name,                      \
+                   "a record has at most rt::kMaxFields (256) fields");                          \
+  static void yx_field(::rt::DeclSlot<yx_field_index_##Name::value>, ::rt::RecordBuilder& b) {   \
+    b.Add<yx_self, &yx_self::Name>(#Name, Tag, Embedded);                                        \
+  }                                                                                              \
   __VA_ARGS__ Name
 
 #define YX_FIELD(Name, Tag, ...) YX_RT_FIELD(Name, Tag, false, __VA_ARGS__)

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "internal/rt/member_count.h"
+
 namespace rt {
 
 // An integer of Go's kind Name held in Rep; it converts to and from Rep
@@ -79,7 +81,8 @@ using Rune = Int32;
 
 // Base of a named type over a scalar or text: type Status int becomes
 //   struct Status : rt::Named<rt::Int> { YX_NAMED_TYPE("Status", "example.com/app/model"); };
-// Hooks (String, ...) are declared in the struct body as usual.
+// Hooks (String, ...) are declared in the struct body as usual, methods with
+// YX_METHOD (method.h).
 template <class U>
 struct Named {
   using underlying_type = U;
@@ -97,7 +100,8 @@ struct Named {
 #define YX_NAMED_TYPE(GoName, PkgPath)                                  \
   using Named::Named;                                                   \
   static constexpr const char* yx_named_name = GoName;                  \
-  static constexpr const char* yx_named_pkg = PkgPath
+  static constexpr const char* yx_named_pkg = PkgPath;                  \
+  static ::rt::DeclCount<0> yx_method_count(::rt::DeclRank<0>)
 
 }  // namespace rt
 

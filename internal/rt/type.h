@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ namespace rt {
 class Any;
 struct Type;
 struct Hooks;
+struct Method;      // method.h
+struct MethodDecl;  // method.h
 class FmtState;
 
 // One field of a record type, in declaration order.
@@ -150,8 +153,21 @@ struct Type {
   std::vector<const Type*> in;
   std::vector<const Type*> out;
 
+  // Records, named types and pointers to them: the method set, built on
+  // first use (method.h).
+  const std::vector<rt::Method>& (*method_table)() = nullptr;
+  // Records and named types that declare methods: those methods.
+  const std::vector<MethodDecl>& (*declared_methods)() = nullptr;
+
   bool IsNamed() const { return !type_name.empty(); }
   const StructField* FieldByName(std::string_view n) const;
+  // The exported methods of the type's method set, in name order, as Go's
+  // reflection lists them (method.h); Method(i) panics when i is out of
+  // range, MethodByName gives null for a name not in the set.
+  std::span<const rt::Method> Methods() const;
+  std::size_t NumMethod() const;
+  const rt::Method& Method(std::size_t i) const;
+  const rt::Method* MethodByName(std::string_view name) const;
   // The descriptor of *T: made on demand for records and named types (whose
   // pointer-receiver hooks generic code looks for), else once the program
   // has made it.

@@ -22,6 +22,13 @@ namespace rt {
 
 class FmtState;
 
+// Named types (scalar.h): a type over another one with a Go name of its own.
+template <class T>
+concept NamedType = requires {
+  T::yx_named_name;
+  typename T::underlying_type;
+};
+
 namespace detail {
 
 template <class T>
@@ -150,6 +157,12 @@ template <class T>
 struct IsPtr : std::false_type {};
 template <class T>
 struct IsPtr<Ptr<T>> : std::true_type {};
+
+// ---- methods (method.h) ----------------------------------------------
+
+// The method set's table and the declared methods of T, in its descriptor.
+template <class T>
+void FillMethodSet(Type& t);
 
 // A hook of record C that calls the same hook of its embedded field Member.
 template <class C, auto Member, auto Slot, class Sig>
@@ -400,6 +413,7 @@ struct Describe<Ptr<E>> {
     t.hash = [](const void* a) { return std::hash<const void*>()(static_cast<const P*>(a)->get()); };
     FillHooks<E, PtrRecv<E>>(t.hooks);
     if constexpr (Record<E>) PromoteEmbeddedHooks(t.hooks, TypeOf<E>()->fields, true);
+    if constexpr (Record<E> || NamedType<E>) FillMethodSet<P>(t);
   }
   static void Publish(const Type* t) { PublishPtrTo(t->elem, t); }
 };
@@ -451,18 +465,18 @@ struct Describe<R> {
     t.type_name = R::yx_record_name;
     t.name = PackageName(t.pkg_path) + "." + t.type_name;
     RecordBuilder b(t.pkg_path);
-    detail::CollectFields<R, 0>(b);
+    CollectFields<R>(b);
     t.fields = b.Take();
     t.equal = [](const void* a, const void* b) { return RecordEqual(TypeOf<R>(), a, b); };
     t.hash = [](const void* a) { return RecordHash(TypeOf<R>(), a); };
     t.ptr_to_fn = &TypeOf<Ptr<R>>;
     FillHooks<R, ValueRecv<R>>(t.hooks);
     PromoteEmbeddedHooks(t.hooks, t.fields, false);
+    FillMethodSet<R>(t);
   }
 };
 
-template <class N>
-  requires requires { N::yx_named_name; typename N::underlying_type; }
+template <NamedType N>
 struct Describe<N> {
   using U = typename N::underlying_type;
   static void Fill(Type& t) {
@@ -473,6 +487,7 @@ struct Describe<N> {
     t.hooks = Hooks{};
     t.ptr_to_fn = &TypeOf<Ptr<N>>;
     FillHooks<N, ValueRecv<N>>(t.hooks);
+    FillMethodSet<N>(t);
   }
 };
 
@@ -551,3 +566,7 @@ const T* Any::As() const& {
 }
 
 }  // namespace rt
+
+// The method tables' templates complete what the descriptors refer to; every
+// user of typeof.h gets them, whichever of the two headers comes first.
+#include "internal/rt/method.h"
