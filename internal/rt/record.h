@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "internal/rt/member_count.h"
+#include "internal/rt/scalar.h"
 #include "internal/rt/type.h"
 
 namespace rt {
@@ -109,6 +110,7 @@ void CollectFields(RecordBuilder& b) {
 #define YX_RT_FIELD(Name, Tag, Embedded, ...)                                                    \
   YX_RT_COUNT_DECL(yx_field_count, ::rt::kMaxFields, yx_field_index_##Name,                      \
                    "a record has at most rt::kMaxFields (256) fields");                          \
+  static_assert(!::rt::kRefusedInteger<__VA_ARGS__>, YX_RT_REFUSED_INTEGER_TEXT);                \
   static void yx_field(::rt::DeclSlot<yx_field_index_##Name::value>, ::rt::RecordBuilder& b) {   \
     b.Add<yx_self, &yx_self::Name>(#Name, Tag, Embedded);                                        \
   }                                                                                              \

@@ -61,6 +61,20 @@ YX_RT_SCALAR_WRAPPER(Uint32, std::uint32_t)
 YX_RT_SCALAR_WRAPPER(Uintptr, std::uintptr_t)
 #undef YX_RT_SCALAR_WRAPPER
 
+// C++ integer types that would mean something else where a Go type is
+// meant: int and unsigned, the second spelling of a 64-bit integer, and a
+// 32-bit long.
+template <class T>
+inline constexpr bool kRefusedInteger =
+    std::is_same_v<T, int> || std::is_same_v<T, unsigned> ||
+    (std::is_integral_v<T> && sizeof(T) == 8 && !std::is_same_v<T, std::int64_t> &&
+     !std::is_same_v<T, std::uint64_t>) ||
+    (std::is_integral_v<T> && sizeof(T) == 4 && (std::is_same_v<T, long> || std::is_same_v<T, unsigned long>));
+
+#define YX_RT_REFUSED_INTEGER_TEXT                                                            \
+  "this C++ integer type has no Go type: Go's int is rt::Int and uint is rt::Uint (64 bits), " \
+  "int64 is std::int64_t, uint64 std::uint64_t, int32 rt::Int32, uint32 rt::Uint32"
+
 // The Go type a C++ value stands for when it is placed in an Any: C++ int
 // and unsigned become Go's int and uint; every other type is itself.
 template <class T>

@@ -278,20 +278,10 @@ YX_RT_SCALAR(double, Float64, "float64")
 YX_RT_SCALAR(std::string, String, "string")
 #undef YX_RT_SCALAR
 
-// C++ integer types that would mean something else where a Go type is meant.
-template <class T>
-inline constexpr bool kRefusedInteger =
-    std::is_same_v<T, int> || std::is_same_v<T, unsigned> ||
-    (std::is_integral_v<T> && sizeof(T) == 8 && !std::is_same_v<T, std::int64_t> &&
-     !std::is_same_v<T, std::uint64_t>) ||
-    (std::is_integral_v<T> && sizeof(T) == 4 && (std::is_same_v<T, long> || std::is_same_v<T, unsigned long>));
-
 template <class T>
   requires kRefusedInteger<T>
 struct Describe<T> {
-  static_assert(!kRefusedInteger<T>,
-                "this C++ integer type has no Go type: Go's int is rt::Int and uint is rt::Uint (64 bits), "
-                "int64 is std::int64_t, uint64 std::uint64_t, int32 rt::Int32, uint32 rt::Uint32");
+  static_assert(!kRefusedInteger<T>, YX_RT_REFUSED_INTEGER_TEXT);
   static void Fill(Type&);
 };
 
