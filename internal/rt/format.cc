@@ -40,7 +40,28 @@ void ParseNum(std::string_view format, std::size_t& i, int& num, bool& present) 
   }
 }
 
-Value ValueIn(const Any& a) { return Value::At(a.type(), const_cast<void*>(a.data()), false); }
+// An operand index "[n]" at the start of s: the operand counted from 0, the
+// bytes it takes (up to the closing bracket, or only the '[' when there is
+// none) and whether n is a number.
+struct IndexText {
+  int index;
+  std::size_t width;
+  bool ok;
+};
+
+IndexText ParseIndex(std::string_view s) {
+  if (s.size() < 3) return {0, 1, false};
+  const std::size_t close = s.find(']', 1);
+  if (close == std::string_view::npos) return {0, 1, false};
+  std::size_t i = 1;
+  int n = 0;
+  bool present = false;
+  ParseNum(s.substr(0, close), i, n, present);
+  if (!present || i != close) return {0, close + 1, false};
+  return {n - 1, close + 1, true};
+}
+
+Value ValueIn(const FmtArg& a) { return Value::At(a.type(), const_cast<void*>(a.data()), false); }
 
 }  // namespace
 
@@ -66,12 +87,29 @@ void Printer::MoveVerbFlags() {
   f_.plus = false;
 }
 
+// An operand index at format[i], which i then passes. A good one selects
+// the operand that the next '*' or the verb takes; a bad one (no number, no
+// such operand) marks the verb bad. True when the index was a number, even
+// one out of range.
+bool Printer::ReadArgIndex(std::string_view format, std::size_t& i, std::size_t& arg_num, std::size_t num_args) {
+  if (i >= format.size() || format[i] != '[') return false;
+  reordered_ = true;
+  const IndexText index = ParseIndex(format.substr(i));
+  i += index.width;
+  if (index.ok && index.index >= 0 && static_cast<std::size_t>(index.index) < num_args) {
+    arg_num = static_cast<std::size_t>(index.index);
+    return true;
+  }
+  good_arg_num_ = false;
+  return index.ok;
+}
+
 // A '*' width or precision: the next operand, which must be an integer.
-void Printer::ReadWidthArg(std::span<const Any> args, std::size_t& arg_num, int& num, bool& present) {
+void Printer::ReadWidthArg(FmtArgs args, std::size_t& arg_num, int& num, bool& present) {
   num = 0;
   present = false;
   if (arg_num >= args.size()) return;
-  const Any& a = args[arg_num++];
+  const FmtArg a = args[arg_num++];
   std::int64_t n = 0;
   if (IsSignedKind(a.kind())) {
     n = ValueIn(a).Int();
@@ -88,10 +126,12 @@ void Printer::ReadWidthArg(std::span<const Any> args, std::size_t& arg_num, int&
   num = static_cast<int>(n);
 }
 
-void Printer::Printf(std::string_view format, std::span<const Any> args) {
+void Printer::Printf(std::string_view format, FmtArgs args) {
   const std::size_t end = format.size();
   std::size_t arg_num = 0;
+  reordered_ = false;
   for (std::size_t i = 0; i < end;) {
+    good_arg_num_ = true;
     const std::size_t plain = i;
     while (i < end && format[i] != '%') ++i;
     buf_.append(format.substr(plain, i - plain));
@@ -126,6 +166,9 @@ void Printer::Printf(std::string_view format, std::span<const Any> args) {
     }
     if (printed) continue;
 
+    // An index applies to the '*' or the verb right after it; a number
+    // between them ("%[2]3d") leaves the verb without an operand.
+    bool after_index = ReadArgIndex(format, i, arg_num, args.size());
     if (i < end && format[i] == '*') {
       ++i;
       ReadWidthArg(args, arg_num, wid_, f_.wid_present);
@@ -135,13 +178,17 @@ void Printer::Printf(std::string_view format, std::span<const Any> args) {
         f_.minus = true;
         f_.zero = false;
       }
+      after_index = false;
     } else {
       ParseNum(format, i, wid_, f_.wid_present);
+      if (after_index && f_.wid_present) good_arg_num_ = false;
     }
 
     if (i + 1 < end && format[i] == '.') {
       ++i;
-      if (format[i] == '*') {
+      if (after_index) good_arg_num_ = false;
+      after_index = ReadArgIndex(format, i, arg_num, args.size());
+      if (i < end && format[i] == '*') {
         ++i;
         ReadWidthArg(args, arg_num, prec_, f_.prec_present);
         if (prec_ < 0) {
@@ -149,6 +196,7 @@ void Printer::Printf(std::string_view format, std::span<const Any> args) {
           f_.prec_present = false;
         }
         if (!f_.prec_present) buf_ += "%!(BADPREC)";
+        after_index = false;
       } else {
         ParseNum(format, i, prec_, f_.prec_present);
         if (!f_.prec_present) {  // "%.d" means precision 0
@@ -157,6 +205,8 @@ void Printer::Printf(std::string_view format, std::span<const Any> args) {
         }
       }
     }
+
+    if (!after_index) ReadArgIndex(format, i, arg_num, args.size());
 
     if (i >= end) {
       buf_ += "%!(NOVERB)";
@@ -168,9 +218,11 @@ void Printer::Printf(std::string_view format, std::span<const Any> args) {
 
     if (verb == '%') {  // takes no operand and ignores width and precision
       buf_ += '%';
+    } else if (!good_arg_num_) {
+      WriteVerbMark(verb);
+      buf_ += "(BADINDEX)";
     } else if (arg_num >= args.size()) {
-      buf_ += "%!";
-      AppendRune(buf_, verb);
+      WriteVerbMark(verb);
       buf_ += "(MISSING)";
     } else {
       if (verb == 'v') MoveVerbFlags();
@@ -178,34 +230,40 @@ void Printer::Printf(std::string_view format, std::span<const Any> args) {
     }
   }
 
-  if (arg_num < args.size()) {
-    f_ = FmtFlags{};
-    buf_ += "%!(EXTRA ";
-    for (std::size_t k = arg_num; k < args.size(); ++k) {
-      if (k > arg_num) buf_ += ", ";
-      if (args[k].IsNil()) {
-        buf_ += "<nil>";
-      } else {
-        buf_ += args[k].type()->name;
-        buf_ += '=';
-        PrintArg(args[k], 'v');
-      }
-    }
-    buf_ += ')';
-  }
+  // Operands left over are reported unless an index was used: then they
+  // may well have been meant to be skipped.
+  if (!reordered_ && arg_num < args.size()) WriteExtra(args, arg_num);
 }
 
-void Printer::Print(std::span<const Any> args) {
+void Printer::WriteExtra(FmtArgs args, std::size_t from) {
+  f_ = FmtFlags{};
+  buf_ += "%!(EXTRA ";
+  for (std::size_t k = from; k < args.size(); ++k) {
+    if (k > from) buf_ += ", ";
+    const FmtArg arg = args[k];
+    if (arg.IsNil()) {
+      buf_ += "<nil>";
+    } else {
+      buf_ += arg.type()->name;
+      buf_ += '=';
+      PrintArg(arg, 'v');
+    }
+  }
+  buf_ += ')';
+}
+
+void Printer::Print(FmtArgs args) {
   bool prev_string = false;
   for (std::size_t k = 0; k < args.size(); ++k) {
-    const bool is_string = args[k].kind() == Kind::String;
+    const FmtArg arg = args[k];
+    const bool is_string = arg.kind() == Kind::String;
     if (k > 0 && !is_string && !prev_string) buf_ += ' ';
-    PrintArg(args[k], 'v');
+    PrintArg(arg, 'v');
     prev_string = is_string;
   }
 }
 
-void Printer::Println(std::span<const Any> args) {
+void Printer::Println(FmtArgs args) {
   for (std::size_t k = 0; k < args.size(); ++k) {
     if (k > 0) buf_ += ' ';
     PrintArg(args[k], 'v');
@@ -213,7 +271,7 @@ void Printer::Println(std::span<const Any> args) {
   buf_ += '\n';
 }
 
-void Printer::PrintArg(const Any& arg, char32_t verb) {
+void Printer::PrintArg(const FmtArg& arg, char32_t verb) {
   if (arg.IsNil()) {
     if (verb == 'T' || verb == 'v') {
       Pad("<nil>");
@@ -227,17 +285,29 @@ void Printer::PrintArg(const Any& arg, char32_t verb) {
     FmtS(t->name);
     return;
   }
+  if (const std::string_view* text = arg.text()) {
+    PrintText(*text, verb);
+    return;
+  }
   const Value v = ValueIn(arg);
   if (verb == 'p') {
     FmtPointer(v, verb);
     return;
   }
   // []byte itself is named so in Go syntax; inside other values it is []uint8.
-  if (const Bytes* b = arg.As<Bytes>()) {
-    FmtBytes(View(*b), b->IsNil(), verb, "[]byte", v);
+  if (t == TypeOf<Bytes>()) {
+    const Bytes& b = *static_cast<const Bytes*>(arg.data());
+    FmtBytes(View(b), b.IsNil(), verb, "[]byte", v);
     return;
   }
   if (!HandleMethods(t, arg.data(), verb)) PrintValue(v, verb, 0);
+}
+
+// A text operand given as a view; only its error form needs a string.
+void Printer::PrintText(std::string_view s, char32_t verb) {
+  if (FmtString(s, verb)) return;
+  std::string copy(s);
+  BadVerb(verb, Value::At(TypeOf<std::string>(), &copy, false));
 }
 
 template <class Call>
@@ -262,8 +332,7 @@ void Printer::CallHook(char32_t verb, const char* method, bool nil_receiver, Cal
 void Printer::ReportPanic(char32_t verb, const char* method, const Any& value) {
   const FmtFlags flags = f_;
   f_ = FmtFlags{};
-  buf_ += "%!";
-  AppendRune(buf_, verb);
+  WriteVerbMark(verb);
   buf_ += "(PANIC=";
   buf_ += method;
   buf_ += " method: ";
@@ -291,20 +360,24 @@ bool Printer::HandleMethods(const Type* t, const void* data, char32_t verb) {
   }
   if (verb != 'v' && verb != 's' && verb != 'x' && verb != 'X' && verb != 'q') return false;
   if (h.Error) {
-    CallHook(verb, "Error", nil_receiver, [&] { FmtString(h.Error(data), verb, Value()); });
+    CallHook(verb, "Error", nil_receiver, [&] { FmtString(h.Error(data), verb); });
     return true;
   }
   if (h.String) {
-    CallHook(verb, "String", nil_receiver, [&] { FmtString(h.String(data), verb, Value()); });
+    CallHook(verb, "String", nil_receiver, [&] { FmtString(h.String(data), verb); });
     return true;
   }
   return false;
 }
 
-void Printer::BadVerb(char32_t verb, const Value& v) {
-  erroring_ = true;
+void Printer::WriteVerbMark(char32_t verb) {
   buf_ += "%!";
   AppendRune(buf_, verb);
+}
+
+void Printer::BadVerb(char32_t verb, const Value& v) {
+  erroring_ = true;
+  WriteVerbMark(verb);
   buf_ += '(';
   if (v.IsValid()) {
     buf_ += v.type()->name;
@@ -348,7 +421,9 @@ void Printer::PrintValue(const Value& v, char32_t verb, int depth) {
     case Kind::Float64: FmtFloat(v.Float(), 64, verb, v); return;
     case Kind::Complex64: FmtComplex(v.Complex(), 64, verb, v); return;
     case Kind::Complex128: FmtComplex(v.Complex(), 128, verb, v); return;
-    case Kind::String: FmtString(v.Str(), verb, v); return;
+    case Kind::String:
+      if (!FmtString(v.Str(), verb)) BadVerb(verb, v);
+      return;
     case Kind::Map: PrintMap(v, verb, depth); return;
     case Kind::Struct: PrintStruct(v, verb, depth); return;
     case Kind::Interface: PrintInterface(v, verb, depth); return;
@@ -457,24 +532,40 @@ void Printer::PrintMap(const Value& v, char32_t verb, int depth) {
   buf_ += f_.sharp_v ? '}' : ']';
 }
 
+namespace {
+
+std::string Formatted(std::string_view format, FmtArgs args) {
+  Printer p;
+  p.Printf(format, args);
+  return p.Text();
+}
+
+std::string Printed(FmtArgs args) {
+  Printer p;
+  p.Print(args);
+  return p.Text();
+}
+
+std::string PrintedLine(FmtArgs args) {
+  Printer p;
+  p.Println(args);
+  return p.Text();
+}
+
+std::span<const FmtArg> Views(std::initializer_list<FmtArg> args) { return {args.begin(), args.size()}; }
+
+}  // namespace
+
+std::string SprintfArgs(std::string_view format, std::initializer_list<FmtArg> args) {
+  return Formatted(format, Views(args));
+}
+std::string SprintArgs(std::initializer_list<FmtArg> args) { return Printed(Views(args)); }
+std::string SprintlnArgs(std::initializer_list<FmtArg> args) { return PrintedLine(Views(args)); }
+
 }  // namespace detail
 
-std::string SprintfList(std::string_view format, std::span<const Any> args) {
-  std::string out;
-  detail::Printer(out).Printf(format, args);
-  return out;
-}
-
-std::string SprintList(std::span<const Any> args) {
-  std::string out;
-  detail::Printer(out).Print(args);
-  return out;
-}
-
-std::string SprintlnList(std::span<const Any> args) {
-  std::string out;
-  detail::Printer(out).Println(args);
-  return out;
-}
+std::string SprintfList(std::string_view format, std::span<const Any> args) { return detail::Formatted(format, args); }
+std::string SprintList(std::span<const Any> args) { return detail::Printed(args); }
+std::string SprintlnList(std::span<const Any> args) { return detail::PrintedLine(args); }
 
 }  // namespace rt

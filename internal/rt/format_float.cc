@@ -1,11 +1,14 @@
 // Go's float text (strconv.FormatFloat) over the exact, correctly rounded
-// digits that std::to_chars gives.
+// digits that std::to_chars gives, or that an exact short decimal's bits
+// give directly.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "internal/rt/format.h"
@@ -68,6 +71,52 @@ void ReadFixed(const char* first, const char* last, Digits& ds) {
   TrimTrailingZeros(ds);
 }
 
+// Whether a (positive) is exactly m / 10^k for an integer m below 10^15
+// (10^6 for float32), with ds then its digits. Every decimal of that many
+// significant digits reads back as a float of its own, so no shorter one
+// names a: m's digits are the shortest. Integers and binary fractions such
+// as 0.5 or 3.25 are such values and need no general conversion.
+bool ExactShortestDigits(double a, int bit_size, Digits& ds) {
+  if (a == 0) {
+    ds.nd = 0;
+    ds.dp = 0;
+    return true;
+  }
+  // 5^k for the k that can leave m below 10^15.
+  static constexpr std::uint64_t kPow5[] = {
+      1,                5,                25,               125,
+      625,              3125,             15625,            78125,
+      390625,           1953125,          9765625,          48828125,
+      244140625,        1220703125,       6103515625,       30517578125,
+      152587890625,     762939453125,     3814697265625,    19073486328125,
+      95367431640625,   476837158203125};
+  const std::uint64_t limit = bit_size == 32 ? 1000000 : 1000000000000000;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof(bits));
+  const int biased_exp = static_cast<int>(bits >> 52);
+  if (biased_exp == 0) return false;  // subnormal
+  // a = mant * 2^exp with mant odd.
+  std::uint64_t mant = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  int exp = biased_exp - 1075;
+  const int zeros = std::countr_zero(mant);
+  mant >>= zeros;
+  exp += zeros;
+  std::uint64_t m;
+  int k = 0;
+  if (exp >= 0) {
+    if (std::bit_width(mant) + exp > 50) return false;  // at least 2^50, above 10^15
+    m = mant << exp;
+  } else {
+    k = -exp;  // a = mant * 5^k / 10^k
+    if (k >= static_cast<int>(std::size(kPow5)) || __builtin_mul_overflow(mant, kPow5[k], &m)) return false;
+  }
+  if (m >= limit) return false;
+  ds.nd = static_cast<int>(std::to_chars(ds.d, ds.d + sizeof(ds.d), m).ptr - ds.d);
+  ds.dp = ds.nd - k;
+  TrimTrailingZeros(ds);
+  return true;
+}
+
 template <class F, class... Precision>
 void ToChars(F v, std::chars_format how, Digits& ds, Precision... prec) {
   char text[sizeof(ds.d) + 16];
@@ -79,7 +128,7 @@ void ToChars(F v, std::chars_format how, Digits& ds, Precision... prec) {
   }
 }
 
-void AppendE(std::string& dst, bool neg, const Digits& ds, int prec, char fmt) {
+void AppendE(FmtBuffer& dst, bool neg, const Digits& ds, int prec, char fmt) {
   if (neg) dst += '-';
   dst += ds.nd != 0 ? ds.d[0] : '0';
   if (prec > 0) {
@@ -97,7 +146,7 @@ void AppendE(std::string& dst, bool neg, const Digits& ds, int prec, char fmt) {
   dst += static_cast<char>('0' + exp % 10);
 }
 
-void AppendF(std::string& dst, bool neg, const Digits& ds, int prec) {
+void AppendF(FmtBuffer& dst, bool neg, const Digits& ds, int prec) {
   if (neg) dst += '-';
   if (ds.dp > 0) {
     const int m = std::min(ds.nd, ds.dp);
@@ -157,7 +206,7 @@ Bits SplitBits(double f, int bit_size) {
 }
 
 // 'b': -ddddp±ddd, the mantissa in decimal and a binary exponent.
-void AppendB(std::string& dst, const Bits& b) {
+void AppendB(FmtBuffer& dst, const Bits& b) {
   if (b.neg) dst += '-';
   dst += std::to_string(b.mant);
   dst += 'p';
@@ -168,7 +217,7 @@ void AppendB(std::string& dst, const Bits& b) {
 
 // 'x' and 'X': -0x1.hhhhp±dd, a hexadecimal fraction (prec digits, or the
 // fewest that are exact with prec -1) and a binary exponent.
-void AppendX(std::string& dst, Bits b, int prec, char fmt) {
+void AppendX(FmtBuffer& dst, Bits b, int prec, char fmt) {
   std::uint64_t mant = b.mant;
   int exp = mant == 0 ? 0 : b.exp;
   // The leading 1 (if any) moves to bit 60.
@@ -210,7 +259,7 @@ void AppendX(std::string& dst, Bits b, int prec, char fmt) {
 
 }  // namespace
 
-void AppendFloat(std::string& dst, double f, char fmt, int prec, int bit_size) {
+void AppendFloat(FmtBuffer& dst, double f, char fmt, int prec, int bit_size) {
   if (bit_size == 32) f = static_cast<float>(f);  // every form shows the float32 value
   if (std::isnan(f)) {
     dst += "NaN";
@@ -238,10 +287,12 @@ void AppendFloat(std::string& dst, double f, char fmt, int prec, int bit_size) {
   const bool shortest = prec < 0;
   Digits ds;
   if (shortest) {
-    if (bit_size == 32) {
-      ToChars(static_cast<float>(a), std::chars_format::scientific, ds);
-    } else {
-      ToChars(a, std::chars_format::scientific, ds);
+    if (!ExactShortestDigits(a, bit_size, ds)) {
+      if (bit_size == 32) {
+        ToChars(static_cast<float>(a), std::chars_format::scientific, ds);
+      } else {
+        ToChars(a, std::chars_format::scientific, ds);
+      }
     }
     switch (fmt) {
       case 'e': case 'E': prec = std::max(ds.nd - 1, 0); break;
@@ -284,9 +335,9 @@ void AppendFloat(std::string& dst, double f, char fmt, int prec, int bit_size) {
 }  // namespace detail
 
 std::string FormatFloat(double f, char fmt, int prec, int bit_size) {
-  std::string out;
+  detail::FmtBuffer out;
   detail::AppendFloat(out, f, fmt, prec, bit_size);
-  return out;
+  return out.str();
 }
 
 }  // namespace rt

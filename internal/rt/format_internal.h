@@ -2,23 +2,22 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
-#include "internal/rt/utf8.h"
+#include "internal/rt/format_buffer.h"
 #include "internal/rt/value.h"
 
 namespace rt::detail {
 
 // strconv.Quote (ascii_only: QuoteToASCII) appended to dst.
-void AppendQuoted(std::string& dst, std::string_view s, bool ascii_only);
+void AppendQuoted(FmtBuffer& dst, std::string_view s, bool ascii_only);
 // strconv.QuoteRune (ascii_only: QuoteRuneToASCII) appended to dst.
-void AppendQuotedRune(std::string& dst, char32_t r, bool ascii_only);
+void AppendQuotedRune(FmtBuffer& dst, char32_t r, bool ascii_only);
 // Whether s can be written in back quotes unchanged.
 bool CanBackquote(std::string_view s);
 
 // strconv.AppendFloat for fmt 'b', 'e', 'E', 'f', 'g', 'G', 'x', 'X'.
-void AppendFloat(std::string& dst, double f, char fmt, int prec, int bit_size);
+void AppendFloat(FmtBuffer& dst, double f, char fmt, int prec, int bit_size);
 
 // The order in which maps print their keys: numbers by value, texts
 // bytewise, false before true, pointers by address, records and arrays

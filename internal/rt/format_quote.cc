@@ -13,11 +13,11 @@ namespace {
 constexpr char kLowerHex[] = "0123456789abcdef";
 
 
-void AppendHexDigits(std::string& dst, std::uint32_t v, int digits) {
+void AppendHexDigits(FmtBuffer& dst, std::uint32_t v, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) dst += kLowerHex[(v >> shift) & 0xF];
 }
 
-void AppendEscapedRune(std::string& dst, char32_t r, char quote, bool ascii_only) {
+void AppendEscapedRune(FmtBuffer& dst, char32_t r, char quote, bool ascii_only) {
   if (r == static_cast<char32_t>(quote) || r == '\\') {
     dst += '\\';
     dst += static_cast<char>(r);
@@ -54,7 +54,7 @@ void AppendEscapedRune(std::string& dst, char32_t r, char quote, bool ascii_only
 
 }  // namespace
 
-void AppendQuoted(std::string& dst, std::string_view s, bool ascii_only) {
+void AppendQuoted(FmtBuffer& dst, std::string_view s, bool ascii_only) {
   dst += '"';
   while (!s.empty()) {
     const DecodedRune d = DecodeRune(s);
@@ -69,7 +69,7 @@ void AppendQuoted(std::string& dst, std::string_view s, bool ascii_only) {
   dst += '"';
 }
 
-void AppendQuotedRune(std::string& dst, char32_t r, bool ascii_only) {
+void AppendQuotedRune(FmtBuffer& dst, char32_t r, bool ascii_only) {
   if (r > kMaxRune || (r >= 0xD800 && r <= 0xDFFF)) r = kRuneError;
   dst += '\'';
   AppendEscapedRune(dst, r, '\'', ascii_only);
@@ -93,10 +93,9 @@ bool CanBackquote(std::string_view s) {
 }  // namespace detail
 
 std::string Quote(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
+  detail::FmtBuffer out;
   detail::AppendQuoted(out, s, false);
-  return out;
+  return out.str();
 }
 
 }  // namespace rt

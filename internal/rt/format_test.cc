@@ -91,6 +91,12 @@ struct Broken {
   }
 };
 
+// An error class of its own Go type.
+struct Timeout : rt::ErrorBase {
+  std::string Error() const override { return "timeout"; }
+  const rt::Type* GoType() const override { return rt::ErrorTypeOf<Timeout>("*net.Timeout"); }
+};
+
 struct Case {
   std::string format;
   std::vector<rt::Any> args;
@@ -239,6 +245,51 @@ TEST(Sprintf, StarWidthAndPrecision) {
   });
 }
 
+TEST(Sprintf, ArgumentIndexes) {
+  ExpectAll({
+      {"%[1]d", {1}, "1"},
+      {"%[2]d", {2, 1}, "1"},
+      {"%[2]d %[1]d", {1, 2}, "2 1"},
+      {"%[2]d %d", {1, 2, 3}, "2 3"},
+      {"%d %d %d %#[1]o %#o %#o", {11, 12, 13}, "11 12 13 013 014 015"},
+      {"%[1]d", {1, 2}, "1"},  // no EXTRA once an index is used
+      {"%[1]*d", {5, 42}, "   42"},
+      {"%[2]*[1]d", {2, 5}, "    2"},
+      {"%[2]*[1]d|", {1, -4}, "1   |"},
+      {"%[3]*.[2]*[1]f", {12.0, 2, 6}, " 12.00"},
+      {"%[1]*.[2]*[3]f", {6, 2, 12.0}, " 12.00"},
+      {"%[1]*[3]f", {10, 99, 12.0}, " 12.000000"},
+      {"%.[1]*[3]f", {6, 99, 12.0}, "12.000000"},
+      {"%[1]*.[3]f", {6, 3, 12.0}, "    12"},
+  });
+}
+
+TEST(Sprintf, BadArgumentIndexes) {
+  ExpectAll({
+      {"%[d", {2, 1}, "%!d(BADINDEX)"},
+      {"%]d", {2, 1}, "%!](int=2)d%!(EXTRA int=1)"},
+      {"%[]d", {2, 1}, "%!d(BADINDEX)"},
+      {"%[-3]d", {2, 1}, "%!d(BADINDEX)"},
+      {"%[0]d", {1}, "%!d(BADINDEX)"},
+      {"%[99]d", {2, 1}, "%!d(BADINDEX)"},
+      {"%[99999999999]d", {1}, "%!d(BADINDEX)"},
+      {"%[3]*d", {1, 2}, "%!d(BADINDEX)"},
+      {"%[1].2d", {5, 6}, "%!d(BADINDEX)"},
+      {"%[1]2d", {2, 1}, "%!d(BADINDEX)"},
+      {"%3.[2]d", {7}, "%!d(BADINDEX)"},
+      {"%.[2]d", {7}, "%!d(BADINDEX)"},
+      {"%.[]", {}, "%!](BADINDEX)"},
+      {"%[5]d %[2]d %d", {1, 2, 3}, "%!d(BADINDEX) 2 3"},
+      {"%d %[3]d %d", {1, 2}, "1 %!d(BADINDEX) 2"},  // a bad index leaves the sequence alone
+      {"%d %d %d %#[1]o %#o %#o %#o", {11, 12, 13}, "11 12 13 013 014 015 %!o(MISSING)"},
+      {"%[2]*d", {1, "x"}, "%!(BADWIDTH)%!d(MISSING)"},
+      {"%.[2]*d", {1, "x"}, "%!(BADPREC)%!d(MISSING)"},
+      {"%[3]", {2, 1}, "%!(NOVERB)"},
+      {"%[1]", {1}, "%!(NOVERB)"},
+      {"%.[1]", {1}, "%!(NOVERB)"},
+  });
+}
+
 TEST(Sprintf, Strings) {
   ExpectAll({
       {"%5s|%-5s|%.2s|%6s|%.1q", {"ab", "ab", "héllo", "héllo", "héllo"}, R"(   ab|ab   |hé| héllo|"h")"},
@@ -354,6 +405,35 @@ TEST(Sprintf, ErrorForms) {
   });
 }
 
+// The variadic entry points read each argument as the Go value an Any
+// would hold.
+TEST(Sprintf, ArgumentsAsGoValues) {
+  const char* c_text = "c";
+  char buffer[8] = "buf";
+  char* mutable_text = buffer;
+  const std::string_view view = "view";
+  const std::string text = "str";
+  const unsigned u = 7;
+  const rt::Any held = rt::Int32(5);
+  const auto timeout = std::make_shared<Timeout>();
+  EXPECT_EQ(rt::Sprintf("%T %T %T %T %T %T %T", 1, u, c_text, buffer, mutable_text, view, text),
+            "int uint string string string string string");
+  EXPECT_EQ(rt::Sprintf("%v %v %v %v %v %v %v", -1, u, c_text, buffer, mutable_text, view, text), "-1 7 c buf buf view str");
+  EXPECT_EQ(rt::Sprintf("%d|%5.1s|%x|%p", "no", view, "hi", "x"), "%!d(string=no)|    v|6869|%!p(string=x)");
+  EXPECT_EQ(rt::Sprintf("%T=%v %v %T", held, held, nullptr, nullptr), "int32=5 <nil> <nil>");
+  EXPECT_EQ(rt::Sprintf("%T %v %T", timeout, timeout, rt::error()), "*net.Timeout timeout <nil>");
+  EXPECT_EQ(rt::Sprintf("%d", 1, "x", view), "1%!(EXTRA string=x, string=view)");
+  EXPECT_EQ(rt::Sprint(view, 1, c_text, u), "view1c7");
+}
+
+// Results longer than the printer keeps in place, padded at both ends.
+TEST(Sprintf, LongResults) {
+  const std::string a300(300, 'a');
+  EXPECT_EQ(rt::Sprintf("%300s|%-4d|", "x", 7), std::string(299, ' ') + "x|7   |");
+  EXPECT_EQ(rt::Sprintf("%s%300q", a300, "b"), a300 + std::string(297, ' ') + "\"b\"");
+  EXPECT_EQ(rt::Sprintf("%s%+08.2f|%#g", a300, -2.5, 1.0), a300 + "-0002.50|1.00000");
+}
+
 TEST(Sprint, BlanksBetweenOperandsThatAreNotTexts) {
   EXPECT_EQ(rt::Sprint("a", 1, 2, "b", "c", 3.5, nullptr), "a1 2bc3.5 <nil>");
   EXPECT_EQ(rt::Sprint(User{1, "x"}, rt::NewError("e")), "{1 x} e");
@@ -428,6 +508,27 @@ TEST(FormatFloat, GoForms) {
   EXPECT_EQ(rt::FormatFloat(0.5, 'f', 2000, 64), "0.5" + std::string(1999, '0'));
   EXPECT_EQ(rt::FormatFloat(1, 'e', 1000, 64), "1." + std::string(1000, '0') + "e+00");
   EXPECT_EQ(rt::FormatFloat(-1.7976931348623157e308, 'f', 0, 64).size(), 310u);
+}
+
+// The shortest digits of values that are exact short decimals are read off
+// their bits; they must be those of the general conversion.
+TEST(FormatFloat, ExactDecimalsAsShortestAsTheGeneralConversion) {
+  std::vector<double> values = {0.5, 3.5, 0.25, 1.0 / 1024, 100, 1e14, 999999999999999, 1e15, 1e15 + 1,
+                                std::ldexp(1, 49), std::ldexp(1, 50), std::ldexp(1, -21), std::ldexp(3, -21),
+                                std::ldexp(1, -22), 123456789.125, 0.1, 1e-300, 5e-324};
+  for (std::uint64_t mant = 1; mant < 5000; mant += 7) {
+    for (int exp = -24; exp <= 40; exp += 3) values.push_back(std::ldexp(static_cast<double>(mant), exp));
+  }
+  const auto shortest = [](auto f) {
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof(text), f, std::chars_format::scientific).ptr);
+  };
+  for (double v : values) {
+    for (double f : {v, -v}) {
+      EXPECT_EQ(rt::FormatFloat(f, 'e', -1, 64), shortest(f)) << f;
+      EXPECT_EQ(rt::FormatFloat(f, 'e', -1, 32), shortest(static_cast<float>(f))) << f;
+    }
+  }
 }
 
 }  // namespace fmttest

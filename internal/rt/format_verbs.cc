@@ -13,6 +13,18 @@ namespace {
 constexpr const char* kLowerDigits = "0123456789abcdefx";
 constexpr const char* kUpperDigits = "0123456789ABCDEFX";
 
+// The digits of u in Base, written backwards before end; the start is
+// returned. A constant base makes the divisions cheap.
+template <std::uint64_t Base>
+char* WriteDigits(char* end, std::uint64_t u, const char* digits) {
+  char* p = end;
+  do {
+    *--p = digits[u % Base];
+    u /= Base;
+  } while (u != 0);
+  return p;
+}
+
 }  // namespace
 
 void Printer::FmtBool(bool b, char32_t verb, const Value& v) {
@@ -70,7 +82,7 @@ void Printer::FmtComplex(std::complex<double> c, int size, char32_t verb, const 
   }
 }
 
-void Printer::FmtString(std::string_view s, char32_t verb, const Value& v) {
+bool Printer::FmtString(std::string_view s, char32_t verb) {
   switch (verb) {
     case 'v':
       if (f_.sharp_v) {
@@ -78,12 +90,12 @@ void Printer::FmtString(std::string_view s, char32_t verb, const Value& v) {
       } else {
         FmtS(s);
       }
-      return;
-    case 's': FmtS(s); return;
-    case 'x': FmtSbx(s, kLowerDigits); return;
-    case 'X': FmtSbx(s, kUpperDigits); return;
-    case 'q': FmtQ(s); return;
-    default: BadVerb(verb, v); return;
+      return true;
+    case 's': FmtS(s); return true;
+    case 'x': FmtSbx(s, kLowerDigits); return true;
+    case 'X': FmtSbx(s, kUpperDigits); return true;
+    case 'q': FmtQ(s); return true;
+    default: return false;
   }
 }
 
@@ -171,7 +183,7 @@ void Printer::Pad(std::string_view s) {
 
 void Printer::PadFrom(std::size_t start) {
   if (!f_.wid_present || wid_ == 0) return;
-  const int width = wid_ - static_cast<int>(RuneCount(std::string_view(buf_).substr(start)));
+  const int width = wid_ - static_cast<int>(RuneCount(buf_.view(start)));
   if (width <= 0) return;
   const char pad = f_.zero ? '0' : ' ';
   if (f_.minus) {
@@ -264,12 +276,13 @@ void Printer::FmtIntegerText(std::uint64_t u, int base, bool is_signed, char32_t
 
   char text[64];
   char* const end = text + sizeof(text);
-  char* p = end;
-  const auto b = static_cast<std::uint64_t>(base);
-  do {
-    *--p = digits[u % b];
-    u /= b;
-  } while (u != 0);
+  char* p;
+  switch (base) {
+    case 2: p = WriteDigits<2>(end, u, digits); break;
+    case 8: p = WriteDigits<8>(end, u, digits); break;
+    case 16: p = WriteDigits<16>(end, u, digits); break;
+    default: p = WriteDigits<10>(end, u, digits); break;
+  }
   const int ndigits = static_cast<int>(end - p);
   const int zeros = std::max(prec - ndigits, 0);
 
@@ -289,7 +302,7 @@ void Printer::FmtIntegerText(std::uint64_t u, int base, bool is_signed, char32_t
   buf_ += octal;
   buf_ += prefix;
   buf_.append(static_cast<std::size_t>(zeros), '0');
-  buf_.append(p, end);
+  buf_.append(p, static_cast<std::size_t>(end - p));
   if (padding > 0 && f_.minus) buf_.append(static_cast<std::size_t>(padding), ' ');
 }
 
@@ -327,7 +340,7 @@ void Printer::FmtUnicode(std::uint64_t u) {
   const std::size_t start = buf_.size();
   buf_ += "U+";
   buf_.append(static_cast<std::size_t>(std::max(prec - static_cast<int>(end - p), 0)), '0');
-  buf_.append(p, end);
+  buf_.append(p, static_cast<std::size_t>(end - p));
   if (f_.sharp && u <= kMaxRune && IsPrint(static_cast<char32_t>(u))) {
     buf_ += " '";
     AppendRune(buf_, static_cast<char32_t>(u));
@@ -380,14 +393,11 @@ void Printer::FmtFloatText(double f, int size, char verb, int prec) {
         if (saw_nonzero) --digits;
       }
     }
-    const std::string exponent = buf_.substr(exp_at);
-    buf_.resize(exp_at);
     if (!has_point) {
-      if (buf_.size() - start == 2 && buf_[start + 1] == '0') --digits;  // a lone 0 counts once
-      buf_ += '.';
+      if (exp_at - start == 2 && buf_[start + 1] == '0') --digits;  // a lone 0 counts once
+      buf_.insert(exp_at++, 1, '.');
     }
-    if (digits > 0) buf_.append(static_cast<std::size_t>(digits), '0');
-    buf_ += exponent;
+    if (digits > 0) buf_.insert(exp_at, static_cast<std::size_t>(digits), '0');
   }
 
   if (f_.plus || buf_[start] != '+') {

@@ -72,23 +72,33 @@ std::u32string DecodeRunes(std::string_view s) {
   return out;
 }
 
-void AppendRune(std::string& dst, char32_t r) {
+std::size_t EncodeRune(char* dst, char32_t r) {
   if (r > kMaxRune || (r >= 0xD800 && r <= 0xDFFF)) r = kRuneError;
   if (r < 0x80) {
-    dst.push_back(static_cast<char>(r));
-  } else if (r < 0x800) {
-    dst.push_back(static_cast<char>(0xC0 | (r >> 6)));
-    dst.push_back(static_cast<char>(0x80 | (r & 0x3F)));
-  } else if (r < 0x10000) {
-    dst.push_back(static_cast<char>(0xE0 | (r >> 12)));
-    dst.push_back(static_cast<char>(0x80 | ((r >> 6) & 0x3F)));
-    dst.push_back(static_cast<char>(0x80 | (r & 0x3F)));
-  } else {
-    dst.push_back(static_cast<char>(0xF0 | (r >> 18)));
-    dst.push_back(static_cast<char>(0x80 | ((r >> 12) & 0x3F)));
-    dst.push_back(static_cast<char>(0x80 | ((r >> 6) & 0x3F)));
-    dst.push_back(static_cast<char>(0x80 | (r & 0x3F)));
+    dst[0] = static_cast<char>(r);
+    return 1;
   }
+  if (r < 0x800) {
+    dst[0] = static_cast<char>(0xC0 | (r >> 6));
+    dst[1] = static_cast<char>(0x80 | (r & 0x3F));
+    return 2;
+  }
+  if (r < 0x10000) {
+    dst[0] = static_cast<char>(0xE0 | (r >> 12));
+    dst[1] = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+    dst[2] = static_cast<char>(0x80 | (r & 0x3F));
+    return 3;
+  }
+  dst[0] = static_cast<char>(0xF0 | (r >> 18));
+  dst[1] = static_cast<char>(0x80 | ((r >> 12) & 0x3F));
+  dst[2] = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+  dst[3] = static_cast<char>(0x80 | (r & 0x3F));
+  return 4;
+}
+
+void AppendRune(std::string& dst, char32_t r) {
+  char bytes[kMaxRuneBytes];
+  dst.append(bytes, EncodeRune(bytes, r));
 }
 
 std::string EncodeRunes(std::u32string_view runes) {

@@ -10,6 +10,7 @@ namespace rt {
 
 inline constexpr char32_t kRuneError = 0xFFFD;
 inline constexpr char32_t kMaxRune = 0x10FFFF;
+inline constexpr std::size_t kMaxRuneBytes = 4;
 
 // A character read from a text and the number of bytes it took.
 struct DecodedRune {
@@ -26,7 +27,10 @@ DecodedRune DecodeRune(std::string_view s);
 DecodedRune DecodeLastRune(std::string_view s);
 // The characters of s, each undecodable byte one U+FFFD.
 std::u32string DecodeRunes(std::string_view s);
-// Appends r in UTF-8; surrogates and values beyond U+10FFFF become U+FFFD.
+// Writes r in UTF-8 to dst (room for kMaxRuneBytes) and returns the number
+// of bytes; surrogates and values beyond U+10FFFF become U+FFFD.
+std::size_t EncodeRune(char* dst, char32_t r);
+// Appends r as EncodeRune writes it.
 void AppendRune(std::string& dst, char32_t r);
 std::string EncodeRunes(std::u32string_view runes);
 // Number of characters in s.
