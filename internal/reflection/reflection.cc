@@ -19,6 +19,7 @@ OriginValueAndKindOutput OriginValueAndKind(const rt::Value& value) {
     out.OriginValue = out.OriginValue.Elem();
     out.OriginKind = out.OriginValue.kind();
   }
+  out.OriginValue = out.OriginValue.WithOwner(value);  // valid as long as the output
   return out;
 }
 

@@ -77,15 +77,14 @@ void Any::MoveFrom(Any& o) noexcept {
 bool operator==(const Any& a, const Any& b) {
   if (a.t_ != b.t_) return false;
   if (!a.t_) return true;
-  if (!a.t_->equal) detail::ThrowUncomparable(a.t_);
+  if (!a.t_->equal) [[unlikely]] PanicUncomparable(a.t_);
   return a.t_->equal(a.data(), b.data());
 }
 
 std::size_t Any::Hash() const {
   if (!t_) return 0;
-  std::size_t h = std::hash<const void*>()(t_);
-  if (t_->hash) h = detail::HashCombine(h, t_->hash(data()));
-  return h;
+  if (!t_->hash) [[unlikely]] PanicUnhashable(t_);
+  return detail::HashCombine(std::hash<const void*>()(t_), t_->hash(data()));
 }
 
 }  // namespace rt

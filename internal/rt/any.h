@@ -12,6 +12,7 @@
 
 #include "internal/rt/error.h"
 #include "internal/rt/map.h"
+#include "internal/rt/runtime_error.h"
 #include "internal/rt/type.h"
 
 namespace rt {
@@ -80,6 +81,10 @@ class Any {
   bool Is() const {
     return As<T>() != nullptr;
   }
+  // The value when the dynamic type is exactly T; else panics as Go's
+  // x.(T) does ("interface conversion: interface {} is string, not int").
+  template <class T>
+  const T& Get() const;
   // The held error when the value is an error object.
   error AsError() const;
 
@@ -100,6 +105,14 @@ class Any {
   const Type* t_ = nullptr;
   alignas(16) unsigned char buf_[kInlineSize];
 };
+
+template <class T>
+const T& Any::Get() const {
+  static_assert(!std::is_same_v<T, Any> && !std::is_same_v<T, error>, "Get takes a concrete type; AsError reads errors");
+  const Type* want = TypeOf<T>();
+  if (t_ != want) [[unlikely]] PanicTypeAssertion(TypeOf<Any>(), t_, want);
+  return *static_cast<const T*>(data());
+}
 
 template <>
 struct KeyHash<Any> {

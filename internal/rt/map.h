@@ -1,14 +1,15 @@
 // Go's map: a shared handle on a hash table; a default-made Map is nil.
-// Reading a nil map gives nothing; writing to one throws, as Go panics.
+// Reading a nil map gives nothing; writing to one panics, as in Go.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
+
+#include "internal/rt/runtime_error.h"
 
 namespace rt {
 
@@ -54,7 +55,7 @@ class Map {
     return v ? *v : V{};
   }
   void Set(K k, V v) const {
-    if (!t_) throw std::logic_error("assignment to entry in nil map");
+    if (!t_) [[unlikely]] PanicNilMapWrite();
     t_->insert_or_assign(std::move(k), std::move(v));
   }
   bool Delete(const K& k) const { return t_ && t_->erase(k) > 0; }

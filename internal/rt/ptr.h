@@ -1,9 +1,12 @@
 // Go's pointer: a shared handle; a default-made Ptr is a typed nil.
+// Dereferencing a nil Ptr (*, ->) panics, as in Go; get() gives null.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <utility>
+
+#include "internal/rt/runtime_error.h"
 
 namespace rt {
 
@@ -17,8 +20,11 @@ class Ptr {
   explicit Ptr(std::shared_ptr<T> p) : p_(std::move(p)) {}
 
   bool IsNil() const { return !p_; }
-  T& operator*() const { return *p_; }
-  T* operator->() const { return p_.get(); }
+  T& operator*() const { return *operator->(); }
+  T* operator->() const {
+    if (!p_) [[unlikely]] PanicNilDereference();
+    return p_.get();
+  }
   T* get() const { return p_.get(); }
   const std::shared_ptr<T>& shared() const { return p_; }
   explicit operator bool() const { return static_cast<bool>(p_); }

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "internal/rt/runtime_error.h"
 
 namespace rt {
 
@@ -49,19 +50,14 @@ class Slice {
   T* end() const { return data() + len_; }
 
   T& operator[](std::size_t i) const {
-    if (i >= len_) {
-      throw std::out_of_range("index out of range [" + std::to_string(i) + "] with length " +
-                              std::to_string(len_));
-    }
+    if (i >= len_) [[unlikely]] PanicIndex(i, len_);
     return data()[i];
   }
 
   // s[lo:hi]; hi may reach the capacity, as in Go.
   Slice Sub(std::size_t lo, std::size_t hi) const {
-    if (lo > hi || hi > cap_) {
-      throw std::out_of_range("slice bounds out of range [" + std::to_string(lo) + ":" +
-                              std::to_string(hi) + "] with capacity " + std::to_string(cap_));
-    }
+    if (hi > cap_) [[unlikely]] PanicSliceCap(hi, cap_);
+    if (lo > hi) [[unlikely]] PanicSliceOrder(lo, hi);
     Slice s = *this;
     s.off_ += lo;
     s.len_ = hi - lo;

@@ -23,14 +23,10 @@ std::size_t HashCombine(std::size_t seed, std::size_t h) {
   return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-void ThrowUncomparable(const Type* t) {
-  Throw(NewError("runtime error: comparing uncomparable type " + t->name));
-}
-
 bool RecordEqual(const Type* t, const void* a, const void* b) {
   for (const auto& f : t->fields) {
     const Type* ft = f.type();
-    if (!ft->equal) ThrowUncomparable(ft);
+    if (!ft->equal) PanicUncomparable(ft);
     if (!ft->equal(f.addr(const_cast<void*>(a)), f.addr(const_cast<void*>(b)))) return false;
   }
   return true;
@@ -40,12 +36,11 @@ std::size_t RecordHash(const Type* t, const void* a) {
   std::size_t h = std::hash<const void*>()(t);
   for (const auto& f : t->fields) {
     const Type* ft = f.type();
-    if (ft->hash) h = HashCombine(h, ft->hash(f.addr(const_cast<void*>(a))));
+    if (!ft->hash) PanicUnhashable(ft);
+    h = HashCombine(h, ft->hash(f.addr(const_cast<void*>(a))));
   }
   return h;
 }
-
-void ThrowNilDereference() { Throw(NewError("runtime error: invalid memory address or nil pointer dereference")); }
 
 void PromoteEmbeddedHooks(Hooks& own, const std::vector<StructField>& fields, bool pointer_receivers) {
 #define YX_RT_PROMOTE(name)                                                                  \
@@ -113,6 +108,11 @@ void FillAnyType(Type& t) {
         *static_cast<Any*>(p) = v;
         return true;
       },
+      [](const void* p, const void** data) {
+        const Any* a = static_cast<const Any*>(p);
+        *data = a->data();
+        return a->type();
+      },
   };
   t.iface = &ops;
 }
@@ -134,6 +134,12 @@ void FillErrorType(Type& t) {
         if (!e) return false;
         *static_cast<error*>(p) = std::move(e);
         return true;
+      },
+      // An Any holding an error keeps the handle itself, typed by the object.
+      [](const void* p, const void** data) -> const Type* {
+        const error& e = *static_cast<const error*>(p);
+        *data = p;
+        return e ? e->GoType() : nullptr;
       },
   };
   t.iface = &ops;

@@ -114,6 +114,9 @@ struct InterfaceOps {
   bool (*is_nil)(const void*);
   Any (*get)(const void*);              // the held dynamic value
   bool (*set)(void*, const Any& v);     // false when v does not satisfy the interface
+  // The held dynamic value in place: its type (null when nil), and its
+  // address in *data.
+  const Type* (*held)(const void*, const void** data);
 };
 struct FuncOps {
   bool (*is_nil)(const void*);

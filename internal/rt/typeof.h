@@ -36,7 +36,6 @@ struct Describe;  // specialised below for every type with a descriptor
 
 std::string PackageName(std::string_view pkg_path);  // last element of the path
 std::size_t HashCombine(std::size_t seed, std::size_t h);
-[[noreturn]] void ThrowUncomparable(const Type* t);
 bool RecordEqual(const Type* t, const void* a, const void* b);
 std::size_t RecordHash(const Type* t, const void* a);
 void PublishPtrTo(const Type* elem, const Type* ptr);
@@ -145,8 +144,6 @@ void FillHooks(Hooks& h) {
 
 // ---- hooks promoted from embedded fields ------------------------------
 
-[[noreturn]] void ThrowNilDereference();
-
 // Chooses, for every hook the record does not declare, the embedded field
 // whose type offers it at the shallowest depth (none when two tie), and
 // takes that field's promoted form. pointer_receivers: the hooks are those
@@ -172,12 +169,10 @@ struct Promoted<C, Member, Slot, R (*)(P, A...)> {
   using F = std::remove_cvref_t<decltype(std::declval<C&>().*Member)>;
 
   // The receiver is a C: the field's own descriptor has its value hooks
-  // (all of a pointee's, when the field is an embedded pointer).
+  // (all of a pointee's, when the field is an embedded pointer, which
+  // panic on a nil one as any dereference of it does).
   static R OnValue(P record, A... args) {
     F& field = const_cast<C*>(static_cast<const C*>(record))->*Member;
-    if constexpr (IsPtr<F>::value) {
-      if (field.IsNil()) ThrowNilDereference();
-    }
     return (TypeOf<F>()->hooks.*Slot)(&field, std::forward<A>(args)...);
   }
 
@@ -187,7 +182,6 @@ struct Promoted<C, Member, Slot, R (*)(P, A...)> {
     const Ptr<C>& ptr = *static_cast<const Ptr<C>*>(record_ptr);
     F& field = (*ptr).*Member;
     if constexpr (IsPtr<F>::value) {
-      if (field.IsNil()) ThrowNilDereference();
       return (TypeOf<F>()->hooks.*Slot)(&field, std::forward<A>(args)...);
     } else {
       Ptr<F> alias = ptr.Alias(&field);
@@ -351,6 +345,14 @@ struct Describe<std::array<E, N>> {
           if (!e->equal(&(*static_cast<const A*>(a))[i], &(*static_cast<const A*>(b))[i])) return false;
         }
         return true;
+      };
+    }
+    if (t.elem->hash) {
+      t.hash = [](const void* a) {
+        const Type* e = TypeOf<E>();
+        std::size_t h = N;
+        for (const E& item : *static_cast<const A*>(a)) h = HashCombine(h, e->hash(&item));
+        return h;
       };
     }
   }

@@ -1,7 +1,10 @@
 #include "internal/rt/value.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "internal/rt/float_to_int.h"
 #include "internal/rt/panic.h"
 #include "internal/rt/utf8.h"
 
@@ -9,7 +12,18 @@ namespace rt {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) { Throw(NewError("reflect: " + what)); }
+// Misuse of a Value panics with the texts of Go's reflect package.
+[[noreturn]] void Fail(std::string text) { Throw(NewError(std::move(text))); }
+
+// Go's reflect.ValueError.
+[[noreturn]] void FailKind(const char* method, Kind k) {
+  Fail(std::string("reflect: call of reflect.Value.") + method + " on " +
+       (k == Kind::Invalid ? std::string("zero") : std::string(KindName(k))) + " Value");
+}
+
+[[noreturn]] void FailAssign(const char* context, const Type* from, const Type* to) {
+  Fail(std::string(context) + ": value of type " + from->name + " is not assignable to type " + to->name);
+}
 
 template <class T>
 T& At(void* p) {
@@ -31,31 +45,58 @@ std::shared_ptr<void> Allocate(const Type* t) {
   });
 }
 
+// v as a value of type `to`: v itself when it has that type, else a new
+// value of the interface type `to` holding v.
+Value Assigned(const Value& v, const Type* to, const char* context) {
+  if (v.type() == to) return v;
+  if (to->kind == Kind::Interface) {
+    Value slot = Value::Zero(to);
+    if (to->iface->set(slot.addr(), v.Interface())) return slot;
+  }
+  FailAssign(context, v.type(), to);
+}
+
 }  // namespace
 
 Value Value::Of(const Any& a) {
   if (a.IsNil()) return Value();
   auto keep = std::make_shared<Any>(a);
-  void* p = const_cast<void*>(keep->data());
-  return Value(a.type(), p, 0, std::move(keep));
+  Value v(a.type(), const_cast<void*>(keep->data()), 0);
+  v.keep_ = std::move(keep);
+  return v;
 }
 
-Value Value::At(const Type* t, void* p, bool addressable) {
-  return Value(t, p, addressable ? kAddressable : 0, nullptr);
-}
+Value Value::At(const Type* t, void* p, bool addressable) { return Value(t, p, addressable ? kAddressable : 0); }
 
 Value Value::Zero(const Type* t) {
   auto keep = Allocate(t);
-  void* p = keep.get();
-  return Value(t, p, kAddressable, std::move(keep));
+  Value v(t, keep.get(), kAddressable);
+  v.keep_ = std::move(keep);
+  return v;
 }
 
-void Value::MustKind(Kind k, const char* op) const {
-  if (kind() != k) Fail(std::string("call of reflect.Value.") + op + " on " + std::string(KindName(kind())) + " Value");
+Value Value::WithOwner(const Value& root) const {
+  Value v = *this;
+  if (root.keep_) v.keep_ = root.keep_;
+  return v;
 }
 
-void Value::MustSettable(const char* op) const {
-  if (!CanSet()) Fail(std::string("reflect.Value.") + op + " using unaddressable or read-only value");
+void Value::MustKind(Kind k, const char* method) const {
+  if (kind() != k) [[unlikely]] FailKind(method, kind());
+}
+
+// Go's order: the invalid value, then a read-only one, then an unaddressable one.
+void Value::MustSettable(const char* method) const {
+  if (CanSet()) [[likely]] return;
+  MustExported(method);
+  Fail(std::string("reflect: reflect.Value.") + method + " using unaddressable value");
+}
+
+void Value::MustExported(const char* method) const {
+  if (!t_) [[unlikely]] FailKind(method, Kind::Invalid);
+  if (flags_ & kReadOnly) [[unlikely]] {
+    Fail(std::string("reflect: reflect.Value.") + method + " using value obtained using unexported field");
+  }
 }
 
 bool Value::Bool() const {
@@ -70,7 +111,7 @@ std::int64_t Value::Int() const {
     case Kind::Int16: return rt::At<short>(p_);
     case Kind::Int32: return rt::At<std::int32_t>(p_);
     case Kind::Int64: return rt::At<std::int64_t>(p_);
-    default: Fail("call of reflect.Value.Int on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("Int", kind());
   }
 }
 
@@ -82,7 +123,7 @@ std::uint64_t Value::Uint() const {
     case Kind::Uint32: return rt::At<std::uint32_t>(p_);
     case Kind::Uint64: return rt::At<std::uint64_t>(p_);
     case Kind::Uintptr: return rt::At<std::uintptr_t>(p_);
-    default: Fail("call of reflect.Value.Uint on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("Uint", kind());
   }
 }
 
@@ -90,7 +131,7 @@ double Value::Float() const {
   switch (kind()) {
     case Kind::Float32: return rt::At<float>(p_);
     case Kind::Float64: return rt::At<double>(p_);
-    default: Fail("call of reflect.Value.Float on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("Float", kind());
   }
 }
 
@@ -101,7 +142,7 @@ std::complex<double> Value::Complex() const {
       return {c.real(), c.imag()};
     }
     case Kind::Complex128: return rt::At<std::complex<double>>(p_);
-    default: Fail("call of reflect.Value.Complex on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("Complex", kind());
   }
 }
 
@@ -124,7 +165,7 @@ void Value::SetInt(std::int64_t v) const {
     case Kind::Int16: rt::At<short>(p_) = static_cast<short>(v); break;
     case Kind::Int32: rt::At<std::int32_t>(p_) = static_cast<std::int32_t>(v); break;
     case Kind::Int64: rt::At<std::int64_t>(p_) = v; break;
-    default: Fail("call of reflect.Value.SetInt on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("SetInt", kind());
   }
 }
 
@@ -137,16 +178,19 @@ void Value::SetUint(std::uint64_t v) const {
     case Kind::Uint32: rt::At<std::uint32_t>(p_) = static_cast<std::uint32_t>(v); break;
     case Kind::Uint64: rt::At<std::uint64_t>(p_) = v; break;
     case Kind::Uintptr: rt::At<std::uintptr_t>(p_) = static_cast<std::uintptr_t>(v); break;
-    default: Fail("call of reflect.Value.SetUint on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("SetUint", kind());
   }
 }
+
+// Narrowing a double to float is IEEE 754 rounding here, as in Go.
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
 
 void Value::SetFloat(double v) const {
   MustSettable("SetFloat");
   switch (kind()) {
     case Kind::Float32: rt::At<float>(p_) = static_cast<float>(v); break;
     case Kind::Float64: rt::At<double>(p_) = v; break;
-    default: Fail("call of reflect.Value.SetFloat on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("SetFloat", kind());
   }
 }
 
@@ -157,7 +201,7 @@ void Value::SetComplex(std::complex<double> v) const {
       rt::At<std::complex<float>>(p_) = {static_cast<float>(v.real()), static_cast<float>(v.imag())};
       break;
     case Kind::Complex128: rt::At<std::complex<double>>(p_) = v; break;
-    default: Fail("call of reflect.Value.SetComplex on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("SetComplex", kind());
   }
 }
 
@@ -210,48 +254,52 @@ bool Value::IsZero() const {
 
 std::size_t Value::Len() const {
   switch (kind()) {
-    case Kind::Slice: case Kind::Array: return t_->slice->len(p_);
+    case Kind::Slice: return t_->slice->len(p_);
+    case Kind::Array: return t_->len;
     case Kind::Map: return t_->map->len(p_);
-    case Kind::String: return Str().size();
-    default: Fail("call of reflect.Value.Len on " + std::string(KindName(kind())) + " Value");
+    case Kind::String: return rt::At<std::string>(p_).size();
+    default: FailKind("Len", kind());
   }
 }
 
 std::size_t Value::Cap() const {
   switch (kind()) {
-    case Kind::Slice: case Kind::Array: return t_->slice->cap(p_);
-    default: Fail("call of reflect.Value.Cap on " + std::string(KindName(kind())) + " Value");
+    case Kind::Slice: return t_->slice->cap(p_);
+    case Kind::Array: return t_->len;
+    default: FailKind("Cap", kind());
   }
 }
 
 Value Value::Index(std::size_t i) const {
   switch (kind()) {
-    case Kind::Slice: {
-      if (i >= Len()) Fail("slice index out of range");
-      return Value(t_->elem, t_->slice->index(p_, i), kAddressable | (flags_ & kReadOnly), keep_);
-    }
-    case Kind::Array: {
-      if (i >= Len()) Fail("array index out of range");
-      return Value(t_->elem, t_->slice->index(p_, i), flags_, keep_);
-    }
+    case Kind::Slice:  // the slice checks i itself
+      return Value(t_->elem, t_->slice->index(p_, i), kAddressable | (flags_ & kReadOnly));
+    case Kind::Array:
+      if (i >= t_->len) [[unlikely]] PanicIndex(i, t_->len);
+      return Value(t_->elem, t_->slice->index(p_, i), flags_);
     case Kind::String: {
-      if (i >= Len()) Fail("string index out of range");
-      unsigned char b = static_cast<unsigned char>(Str()[i]);
-      Value v = Zero(TypeOf<unsigned char>());
-      *static_cast<unsigned char*>(v.p_) = b;
-      v.flags_ = flags_ & kReadOnly;
-      return v;
+      std::string& s = rt::At<std::string>(p_);
+      if (i >= s.size()) [[unlikely]] PanicIndex(i, s.size());
+      return Value(TypeOf<std::uint8_t>(), &s[i], flags_ & kReadOnly);  // a char read as uint8
     }
-    default: Fail("call of reflect.Value.Index on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("Index", kind());
   }
 }
 
-Value Value::Field(std::size_t i) const {
+std::size_t Value::NumField() const {
+  MustKind(Kind::Struct, "NumField");
+  return t_->fields.size();
+}
+
+const StructField& Value::FieldInfo(std::size_t i) const {
   MustKind(Kind::Struct, "Field");
-  const StructField& f = t_->fields.at(i);
-  std::uint8_t flags = flags_;
-  if (!f.IsExported()) flags |= kReadOnly;
-  return Value(f.type(), f.addr(p_), flags, keep_);
+  if (i >= t_->fields.size()) [[unlikely]] Fail("reflect: Field index out of range");
+  return t_->fields[i];
+}
+
+Value Value::Field(std::size_t i) const {
+  const StructField& f = FieldInfo(i);
+  return Value(f.type(), f.addr(p_), f.IsExported() ? flags_ : flags_ | kReadOnly);
 }
 
 Value Value::FieldByName(std::string_view name) const {
@@ -265,17 +313,17 @@ Value Value::FieldByName(std::string_view name) const {
 Value Value::Elem() const {
   switch (kind()) {
     case Kind::Ptr: {
-      if (t_->ptr->is_nil(p_)) return Value();
-      return Value(t_->elem, t_->ptr->elem(p_), kAddressable | (flags_ & kReadOnly), keep_);
+      void* e = t_->ptr->elem(p_);  // null for a nil pointer
+      if (!e) return Value();
+      return Value(t_->elem, e, kAddressable | (flags_ & kReadOnly));
     }
     case Kind::Interface: {
-      Any held = t_->iface->get(p_);
-      if (held.IsNil()) return Value();
-      Value v = Of(held);
-      v.flags_ |= flags_ & kReadOnly;
-      return v;
+      const void* data = nullptr;
+      const Type* held = t_->iface->held(p_, &data);
+      if (!held) return Value();
+      return Value(held, const_cast<void*>(data), flags_ & kReadOnly);
     }
-    default: Fail("call of reflect.Value.Elem on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("Elem", kind());
   }
 }
 
@@ -296,56 +344,43 @@ std::vector<Value> Value::MapKeys() const {
 
 Value Value::MapIndex(const Value& key) const {
   MustKind(Kind::Map, "MapIndex");
-  if (key.t_ != t_->key) Fail("reflect.Value.MapIndex: key of type " + key.t_->name + " for " + t_->name);
-  void* found = t_->map->find(p_, key.p_);
+  const Value k = Assigned(key, t_->key, "reflect.Value.MapIndex");
+  void* found = t_->map->find(p_, k.p_);
   if (!found) return Value();
-  Value v = Zero(t_->elem);
-  t_->elem->assign(v.p_, found);
-  v.flags_ = flags_ & kReadOnly;
-  return v;
+  return Value(t_->elem, found, flags_ & kReadOnly);
 }
 
 void Value::SetMapIndex(const Value& key, const Value& v) const {
   MustKind(Kind::Map, "SetMapIndex");
-  if (flags_ & kReadOnly) Fail("reflect.Value.SetMapIndex using read-only value");
-  if (key.t_ != t_->key) Fail("reflect.Value.SetMapIndex: key of type " + key.t_->name + " for " + t_->name);
+  MustExported("SetMapIndex");
+  key.MustExported("SetMapIndex");
+  const Value k = Assigned(key, t_->key, "reflect.Value.SetMapIndex");
   if (!v.IsValid()) {
-    if (!IsNil()) t_->map->erase(p_, key.p_);
+    if (!IsNil()) t_->map->erase(p_, k.p_);
     return;
   }
-  if (IsNil()) Fail("assignment to entry in nil map");
-  if (v.t_ == t_->elem) {
-    t_->map->set(p_, key.p_, v.p_);
-    return;
-  }
-  Value slot = Zero(t_->elem);
-  slot.Set(v);
-  t_->map->set(p_, key.p_, slot.p_);
+  v.MustExported("SetMapIndex");
+  const Value e = Assigned(v, t_->elem, "reflect.Value.SetMapIndex");
+  t_->map->set(p_, k.p_, e.p_);  // a nil map panics
 }
 
 void Value::MapRange(const std::function<bool(const Value&, const Value&)>& f) const {
   MustKind(Kind::Map, "MapRange");
   const Type* kt = t_->key;
   const Type* vt = t_->elem;
-  std::uint8_t flags = flags_ & kReadOnly;
-  t_->map->range(p_, [&](const void* k, void* v) {
-    return f(Value(kt, const_cast<void*>(k), flags, keep_), Value(vt, v, flags, keep_));
-  });
+  const std::uint8_t flags = flags_ & kReadOnly;
+  t_->map->range(p_, [&](const void* k, void* v) { return f(Value(kt, const_cast<void*>(k), flags), Value(vt, v, flags)); });
 }
 
 void Value::Set(const Value& v) const {
   MustSettable("Set");
-  if (!v.IsValid()) Fail("reflect.Value.Set with the invalid value");
-  if (!v.CanInterface()) Fail("reflect.Value.Set using value obtained using unexported field");
+  v.MustExported("Set");
   if (v.t_ == t_) {
     t_->assign(p_, v.p_);
     return;
   }
-  if (kind() == Kind::Interface) {
-    if (!t_->iface->set(p_, v.Interface())) Fail("value of type " + v.t_->name + " is not assignable to type " + t_->name);
-    return;
-  }
-  Fail("value of type " + v.t_->name + " is not assignable to type " + t_->name);
+  if (kind() == Kind::Interface && t_->iface->set(p_, v.Interface())) return;
+  FailAssign("reflect.Set", v.t_, t_);
 }
 
 void Value::SetZero() const {
@@ -363,19 +398,13 @@ void Value::MakeSlice(std::size_t len, std::size_t cap) const {
 void Value::Append(const Value& elem) const {
   MustSettable("Append");
   MustKind(Kind::Slice, "Append");
-  if (elem.t_ == t_->elem) {
-    t_->slice->append(p_, elem.p_);
-    return;
-  }
-  Value slot = Zero(t_->elem);
-  slot.Set(elem);
-  t_->slice->append(p_, slot.p_);
+  elem.MustExported("Append");
+  t_->slice->append(p_, Assigned(elem, t_->elem, "reflect.Append").p_);
 }
 
 void Value::SetLen(std::size_t len) const {
   MustSettable("SetLen");
   MustKind(Kind::Slice, "SetLen");
-  if (len > Cap()) Fail("reflect: slice length out of range in SetLen");
   t_->slice->set_len(p_, len);
 }
 
@@ -388,7 +417,7 @@ void Value::MakeMap() const {
 void Value::AllocPtr() const {
   MustSettable("AllocPtr");
   MustKind(Kind::Ptr, "AllocPtr");
-  if (!t_->ptr->alloc) Fail("cannot allocate a value of type " + t_->name);
+  if (!t_->ptr->alloc) Fail("reflect: cannot allocate a value of type " + t_->name);
   t_->ptr->alloc(p_);
 }
 
@@ -404,7 +433,7 @@ const void* Value::Pointer() const {
     case Kind::Ptr: return t_->ptr->identity(p_);
     case Kind::Slice: return t_->slice->identity(p_);
     case Kind::Map: return t_->map->identity(p_);
-    default: Fail("call of reflect.Value.Pointer on " + std::string(KindName(kind())) + " Value");
+    default: FailKind("Pointer", kind());
   }
 }
 
@@ -412,31 +441,87 @@ namespace {
 
 bool IsNumericKind(Kind k) { return IsIntegerKind(k) || IsFloatKind(k); }
 
+// Go's numeric conversions: integers wrap to the target's width, floats
+// truncate toward zero (float_to_int.h), and integers round to a float of
+// the target's width in one step.
+void ConvertNumber(const Value& in, const Value& out) {
+  const Kind from = in.kind();
+  const Kind to = out.kind();
+  if (IsFloatKind(to)) {
+    if (IsFloatKind(from)) return out.SetFloat(in.Float());
+    if (to == Kind::Float32) {
+      return out.SetFloat(IsSignedKind(from) ? static_cast<float>(in.Int()) : static_cast<float>(in.Uint()));
+    }
+    return out.SetFloat(IsSignedKind(from) ? static_cast<double>(in.Int()) : static_cast<double>(in.Uint()));
+  }
+  const std::uint64_t bits = IsSignedKind(from)     ? static_cast<std::uint64_t>(in.Int())
+                             : IsUnsignedKind(from) ? in.Uint()
+                                                    : FloatToInteger(in.Float(), to);
+  if (IsSignedKind(to)) return out.SetInt(static_cast<std::int64_t>(bits));
+  out.SetUint(bits);
+}
+
+// Go's string(rune(n)) of an integer value: outside the character range it is U+FFFD.
+char32_t RuneOf(const Value& v) {
+  if (IsSignedKind(v.kind())) {
+    const std::int64_t n = v.Int();
+    return n < 0 || n > kMaxRune ? kRuneError : static_cast<char32_t>(n);
+  }
+  const std::uint64_t n = v.Uint();
+  return n > kMaxRune ? kRuneError : static_cast<char32_t>(n);
+}
+
+// Text from a string, from []byte or []rune, or from an integer; false when
+// v is none of these.
+bool ConvertToText(const Value& v, std::string& out) {
+  const Kind from = v.kind();
+  if (IsIntegerKind(from)) {
+    AppendRune(out, RuneOf(v));
+    return true;
+  }
+  if (from == Kind::String) {
+    out = v.Str();
+    return true;
+  }
+  if (from != Kind::Slice) return false;
+  const Kind elem = v.type()->elem->kind;
+  const std::size_t n = v.Len();
+  if (elem == Kind::Uint8) {
+    if (n) out.assign(static_cast<const char*>(v.Index(0).addr()), n);
+    return true;
+  }
+  if (elem != Kind::Int32) return false;
+  for (std::size_t i = 0; i < n; ++i) AppendRune(out, RuneOf(v.Index(i)));
+  return true;
+}
+
+// []byte or []rune from text into out; false when out is neither.
+bool ConvertFromText(const std::string& s, const Value& out) {
+  const Kind elem = out.type()->elem->kind;
+  if (elem == Kind::Uint8) {
+    out.MakeSlice(s.size(), s.size());
+    if (!s.empty()) std::memcpy(out.Index(0).addr(), s.data(), s.size());
+    return true;
+  }
+  if (elem != Kind::Int32) return false;
+  const std::u32string runes = DecodeRunes(s);
+  out.MakeSlice(runes.size(), runes.size());
+  for (std::size_t i = 0; i < runes.size(); ++i) out.Index(i).SetInt(static_cast<std::int64_t>(runes[i]));
+  return true;
+}
+
 }  // namespace
 
 Value Value::Convert(const Type* to) const {
   if (!t_ || !to) return Value();
-  if (to == t_) {
-    Value v = Zero(to);
-    to->assign(v.p_, p_);
-    return v;
-  }
-  Kind from = kind();
+  const Kind from = kind();
   Value out = Zero(to);
+  if (to == t_) {
+    to->assign(out.p_, p_);
+    return out;
+  }
   if (IsNumericKind(from) && IsNumericKind(to->kind)) {
-    if (IsFloatKind(to->kind)) {
-      out.SetFloat(IsSignedKind(from) ? static_cast<double>(Int())
-                   : IsUnsignedKind(from) ? static_cast<double>(Uint())
-                                          : Float());
-    } else if (IsSignedKind(to->kind)) {
-      out.SetInt(IsSignedKind(from) ? Int()
-                 : IsUnsignedKind(from) ? static_cast<std::int64_t>(Uint())
-                                        : static_cast<std::int64_t>(Float()));
-    } else {
-      out.SetUint(IsSignedKind(from) ? static_cast<std::uint64_t>(Int())
-                  : IsUnsignedKind(from) ? Uint()
-                                         : static_cast<std::uint64_t>(Float()));
-    }
+    ConvertNumber(*this, out);
     return out;
   }
   if (IsComplexKind(from) && IsComplexKind(to->kind)) {
@@ -444,45 +529,17 @@ Value Value::Convert(const Type* to) const {
     return out;
   }
   if (to->kind == Kind::String) {
-    if (IsIntegerKind(from)) {
-      std::string s;
-      // Values outside the character range become U+FFFD.
-      AppendRune(s, IsSignedKind(from) ? static_cast<char32_t>(Int() < 0 || Int() > kMaxRune ? kRuneError : Int())
-                                       : static_cast<char32_t>(Uint() > kMaxRune ? kRuneError : Uint()));
-      out.SetString(std::move(s));
-      return out;
-    }
-    if (from == Kind::String) {
-      out.SetString(Str());
-      return out;
-    }
-    if (from == Kind::Slice && t_->elem->kind == Kind::Uint8) {
-      std::string s(static_cast<const char*>(static_cast<const void*>(t_->slice->len(p_) ? t_->slice->index(p_, 0) : nullptr)),
-                    t_->slice->len(p_));
-      out.SetString(std::move(s));
-      return out;
-    }
-    if (from == Kind::Slice && t_->elem->kind == Kind::Int32) {
-      std::string s;
-      for (std::size_t i = 0; i < Len(); ++i) AppendRune(s, static_cast<char32_t>(Index(i).Int()));
-      out.SetString(std::move(s));
-      return out;
-    }
-    return Value();
-  }
-  if (from == Kind::String && to->kind == Kind::Slice && to->elem->kind == Kind::Uint8) {
-    const std::string& s = Str();
-    out.MakeSlice(s.size(), s.size());
-    if (!s.empty()) std::memcpy(to->slice->index(out.p_, 0), s.data(), s.size());
+    std::string s;
+    if (!ConvertToText(*this, s)) return Value();
+    out.SetString(std::move(s));
     return out;
   }
+  if (from == Kind::String && to->kind == Kind::Slice) return ConvertFromText(Str(), out) ? out : Value();
   // Types of one kind and layout: named types over the same underlying type.
-  if (from == to->kind && t_->size == to->size && from != Kind::Struct && from != Kind::Interface) {
-    bool same_shape = (t_->elem == to->elem) && (t_->key == to->key) && t_->len == to->len;
-    if (same_shape) {
-      to->assign(out.p_, p_);  // the layouts agree, so the underlying value is copied as is
-      return out;
-    }
+  if (from == to->kind && t_->size == to->size && from != Kind::Struct && from != Kind::Interface &&
+      t_->elem == to->elem && t_->key == to->key && t_->len == to->len) {
+    to->assign(out.p_, p_);  // the layouts agree, so the underlying value is copied as is
+    return out;
   }
   return Value();
 }

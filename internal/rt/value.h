@@ -6,6 +6,16 @@
 // elements of slices and the pointees of pointers are addressable and may be
 // set; fields reached through an unexported field are read-only and cannot
 // be turned back into an Any (CanInterface is false).
+//
+// Lifetime: only the values made by Of, Zero, Convert and MapKeys own their
+// storage; At and AddrOf borrow the caller's variable. Every value reached
+// from another (Field, Index, Elem, MapIndex, MapRange's entries) borrows
+// too: it stays valid while the value it was reached from (and so its root)
+// lives, as Go's reflect relies on the collector for. A step copies no
+// reference count. What a map entry or an interface holds is seen in place,
+// so MapIndex, MapRange and Elem of an interface are valid until that map
+// or interface variable is changed. WithOwner makes a reached value that
+// outlives its root.
 #pragma once
 
 #include <complex>
@@ -34,6 +44,10 @@ class Value {
   // A new addressable zero value of type t.
   static Value Zero(const Type* t);
 
+  // This value, also holding the storage that root owns (when it owns any),
+  // so that it stays valid after root is gone.
+  Value WithOwner(const Value& root) const;
+
   bool IsValid() const { return t_ != nullptr; }
   const Type* type() const { return t_; }
   Kind kind() const { return t_ ? t_->kind : Kind::Invalid; }
@@ -53,7 +67,7 @@ class Value {
   void SetBool(bool v) const;
   void SetInt(std::int64_t v) const;     // truncates to the kind's width, as Go's SetInt
   void SetUint(std::uint64_t v) const;
-  void SetFloat(double v) const;
+  void SetFloat(double v) const;         // float32 rounds (to +-Inf beyond its range)
   void SetComplex(std::complex<double> v) const;
   void SetString(std::string v) const;
 
@@ -62,22 +76,26 @@ class Value {
   // Whether the value is the zero value of its type.
   bool IsZero() const;
 
-  // Slices, arrays, strings and maps.
+  // Slices, arrays, strings and maps. Index past the end panics with Go's
+  // run-time text; the bytes of a string are read-only uint8 values.
   std::size_t Len() const;
   std::size_t Cap() const;
-  Value Index(std::size_t i) const;  // slice and array elements; strings give uint8 copies
+  Value Index(std::size_t i) const;
 
   // Records.
-  std::size_t NumField() const { return t_->fields.size(); }
-  const StructField& FieldInfo(std::size_t i) const { return t_->fields[i]; }
+  std::size_t NumField() const;
+  const StructField& FieldInfo(std::size_t i) const;
   Value Field(std::size_t i) const;
   Value FieldByName(std::string_view name) const;  // invalid when absent
 
-  // Pointer: the pointee (addressable); interface: the held value.
-  // A nil pointer or interface gives the invalid value.
+  // Pointer: the pointee (addressable); interface: the held value
+  // (read in place, not addressable). A nil pointer or interface gives the
+  // invalid value.
   Value Elem() const;
 
-  // Maps. MapIndex gives a read-only copy, invalid when the key is absent.
+  // Maps. MapIndex gives a read-only view of the entry's value, invalid when
+  // the key is absent; MapKeys gives copies. A key (or value) for a map of
+  // interface keys (or values) may be of any type the interface holds.
   std::vector<Value> MapKeys() const;
   Value MapIndex(const Value& key) const;
   void SetMapIndex(const Value& key, const Value& v) const;  // an invalid v deletes
@@ -88,7 +106,7 @@ class Value {
   void SetZero() const;
   void MakeSlice(std::size_t len, std::size_t cap) const;
   void Append(const Value& elem) const;
-  // s = s[:len] on the same buffer; len must not pass the capacity.
+  // s = s[:len] on the same buffer; past the capacity it panics as Go does.
   void SetLen(std::size_t len) const;
   void MakeMap() const;
   void AllocPtr() const;  // points a pointer at a new zero value
@@ -96,10 +114,10 @@ class Value {
   // The value as an Any (a copy); nil for the invalid value.
   Any Interface() const;
 
-  // Go's conversion between numeric kinds, between text and []byte or
-  // []rune, from an integer to text, and between types of one kind and
-  // layout (named types over the same underlying type). Invalid when the
-  // conversion does not exist.
+  // Go's conversion between numeric kinds (floats to integers as in
+  // float_to_int.h), between text and []byte or []rune, from an integer to
+  // text, and between types of one kind and layout (named types over the
+  // same underlying type). Invalid when the conversion does not exist.
   Value Convert(const Type* to) const;
 
   // Identity of a reference value (pointer, slice, map): the address it refers to.
@@ -107,15 +125,15 @@ class Value {
 
  private:
   enum : std::uint8_t { kAddressable = 1, kReadOnly = 2 };
-  Value(const Type* t, void* p, std::uint8_t flags, std::shared_ptr<void> keep)
-      : t_(t), p_(p), flags_(flags), keep_(std::move(keep)) {}
-  void MustSettable(const char* op) const;
-  void MustKind(Kind k, const char* op) const;
+  Value(const Type* t, void* p, std::uint8_t flags) : t_(t), p_(p), flags_(flags) {}
+  void MustKind(Kind k, const char* method) const;
+  void MustSettable(const char* method) const;
+  void MustExported(const char* method) const;
 
   const Type* t_ = nullptr;
   void* p_ = nullptr;
   std::uint8_t flags_ = 0;
-  std::shared_ptr<void> keep_;  // owns the storage of values made by Of and Zero
+  std::shared_ptr<void> keep_;  // the owned storage (roots and WithOwner only)
 };
 
 }  // namespace rt

@@ -12,12 +12,14 @@ namespace {
 
 // A nil pointer, a list or an array stands for a new zero value of its
 // element type, a pointer for what it points to, until neither applies.
+// What is reached holds the storage of what it was reached from, so the
+// fields found in it outlive the caller's value.
 rt::Value ReachRecord(rt::Value v) {
   for (;;) {
     switch (v.kind()) {
       case rt::Kind::Ptr:
         if (!v.IsNil()) {
-          v = v.Elem();
+          v = v.Elem().WithOwner(v);
           break;
         }
         [[fallthrough]];
@@ -41,7 +43,8 @@ rt::Result<std::vector<Field>> FieldValues(const rt::Value& start) {
   std::vector<Field> fields;
   fields.reserve(record.NumField());
   for (std::size_t i = 0; i < record.NumField(); ++i) {
-    fields.push_back(Field{record.Field(i), StructField{&record.FieldInfo(i), {static_cast<int>(i)}}, {}, {}});
+    fields.push_back(
+        Field{record.Field(i).WithOwner(record), StructField{&record.FieldInfo(i), {static_cast<int>(i)}}, {}, {}});
   }
   return {std::move(fields), nullptr};
 }
