@@ -9,7 +9,7 @@ namespace reflection {
 struct OriginValueAndKindOutput {
   rt::Value InputValue;
   rt::Kind InputKind = rt::Kind::Invalid;
-  rt::Value OriginValue;  // reached by following pointers
+  rt::Value OriginValue;  // reached by following pointers; holds the input's storage
   rt::Kind OriginKind = rt::Kind::Invalid;
 };
 

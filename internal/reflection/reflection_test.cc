@@ -42,6 +42,12 @@ TEST(OriginValueAndKind, FollowsPointersToTheValue) {
   EXPECT_EQ(*inner, 6);
 }
 
+TEST(OriginValueAndKind, TheOriginOutlivesTheOutput) {
+  // The pointer exists only in the copy the output holds.
+  const rt::Value origin = reflection::OriginValueAndKind(rt::Any(rt::New<rt::Int>(7))).OriginValue;
+  EXPECT_EQ(origin.Int(), 7);
+}
+
 TEST(OriginValueAndKind, NilPointerAndNothingEndAtTheInvalidValue) {
   auto through_nil = reflection::OriginValueAndKind(rt::Any(rt::New<rt::Ptr<rt::Int>>()));
   EXPECT_EQ(through_nil.InputKind, rt::Kind::Ptr);

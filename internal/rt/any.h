@@ -83,8 +83,11 @@ class Any {
   }
   // The value when the dynamic type is exactly T; else panics as Go's
   // x.(T) does ("interface conversion: interface {} is string, not int").
+  // Like As, it refers into this Any, so a temporary has none.
   template <class T>
-  const T& Get() const;
+  const T& Get() const&;
+  template <class T>
+  const T& Get() const&& = delete;
   // The held error when the value is an error object.
   error AsError() const;
 
@@ -107,7 +110,7 @@ class Any {
 };
 
 template <class T>
-const T& Any::Get() const {
+const T& Any::Get() const& {
   static_assert(!std::is_same_v<T, Any> && !std::is_same_v<T, error>, "Get takes a concrete type; AsError reads errors");
   const Type* want = TypeOf<T>();
   if (t_ != want) [[unlikely]] PanicTypeAssertion(TypeOf<Any>(), t_, want);

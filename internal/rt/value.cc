@@ -12,16 +12,17 @@ namespace rt {
 
 namespace {
 
-// Misuse of a Value panics with the texts of Go's reflect package.
-[[noreturn]] void Fail(std::string text) { Throw(NewError(std::move(text))); }
+// Misuse of a Value panics with the texts of Go's reflect package. The
+// failures are out of line, so that the checks cost a branch.
+[[noreturn, gnu::cold, gnu::noinline]] void Fail(std::string text) { Throw(NewError(std::move(text))); }
 
 // Go's reflect.ValueError.
-[[noreturn]] void FailKind(const char* method, Kind k) {
+[[noreturn, gnu::cold, gnu::noinline]] void FailKind(const char* method, Kind k) {
   Fail(std::string("reflect: call of reflect.Value.") + method + " on " +
        (k == Kind::Invalid ? std::string("zero") : std::string(KindName(k))) + " Value");
 }
 
-[[noreturn]] void FailAssign(const char* context, const Type* from, const Type* to) {
+[[noreturn, gnu::cold, gnu::noinline]] void FailAssign(const char* context, const Type* from, const Type* to) {
   Fail(std::string(context) + ": value of type " + from->name + " is not assignable to type " + to->name);
 }
 
@@ -45,13 +46,15 @@ std::shared_ptr<void> Allocate(const Type* t) {
   });
 }
 
-// v as a value of type `to`: v itself when it has that type, else a new
-// value of the interface type `to` holding v.
+[[noreturn, gnu::cold, gnu::noinline]] void FailFieldIndex() { Fail("reflect: Field index out of range"); }
+
+// v when it has type `to`, else a new value of the interface type `to`
+// holding v.
 Value Assigned(const Value& v, const Type* to, const char* context) {
-  if (v.type() == to) return v;
+  if (v.type() == to) [[likely]] return v;
   if (to->kind == Kind::Interface) {
-    Value slot = Value::Zero(to);
-    if (to->iface->set(slot.addr(), v.Interface())) return slot;
+    Value held = Value::Zero(to);
+    if (to->iface->set(held.addr(), v.Interface())) return held;
   }
   FailAssign(context, v.type(), to);
 }
@@ -291,14 +294,20 @@ std::size_t Value::NumField() const {
   return t_->fields.size();
 }
 
-const StructField& Value::FieldInfo(std::size_t i) const {
-  MustKind(Kind::Struct, "Field");
-  if (i >= t_->fields.size()) [[unlikely]] Fail("reflect: Field index out of range");
-  return t_->fields[i];
+namespace {
+
+inline const StructField& FieldOf(const Type* t, std::size_t i) {
+  if (!t || t->kind != Kind::Struct) [[unlikely]] FailKind("Field", t ? t->kind : Kind::Invalid);
+  if (i >= t->fields.size()) [[unlikely]] FailFieldIndex();
+  return t->fields[i];
 }
 
+}  // namespace
+
+const StructField& Value::FieldInfo(std::size_t i) const { return FieldOf(t_, i); }
+
 Value Value::Field(std::size_t i) const {
-  const StructField& f = FieldInfo(i);
+  const StructField& f = FieldOf(t_, i);
   return Value(f.type(), f.addr(p_), f.IsExported() ? flags_ : flags_ | kReadOnly);
 }
 
@@ -344,8 +353,8 @@ std::vector<Value> Value::MapKeys() const {
 
 Value Value::MapIndex(const Value& key) const {
   MustKind(Kind::Map, "MapIndex");
-  const Value k = Assigned(key, t_->key, "reflect.Value.MapIndex");
-  void* found = t_->map->find(p_, k.p_);
+  if (key.t_ != t_->key) [[unlikely]] return MapIndex(Assigned(key, t_->key, "reflect.Value.MapIndex"));
+  void* found = t_->map->find(p_, key.p_);
   if (!found) return Value();
   return Value(t_->elem, found, flags_ & kReadOnly);
 }
@@ -360,8 +369,7 @@ void Value::SetMapIndex(const Value& key, const Value& v) const {
     return;
   }
   v.MustExported("SetMapIndex");
-  const Value e = Assigned(v, t_->elem, "reflect.Value.SetMapIndex");
-  t_->map->set(p_, k.p_, e.p_);  // a nil map panics
+  t_->map->set(p_, k.p_, Assigned(v, t_->elem, "reflect.Value.SetMapIndex").p_);  // a nil map panics
 }
 
 void Value::MapRange(const std::function<bool(const Value&, const Value&)>& f) const {

@@ -50,7 +50,7 @@ struct StructField {
 
 // One field of a record as found at run time.
 struct Field {
-  rt::Value Value;       // read-only when the field is unexported
+  rt::Value Value;       // read-only when the field is unexported; holds what the walk copied or made
   StructField Field;
   std::string TagName;   // the tag name chosen by a priority list, if one was used
   std::string TagValue;  // the value of that tag

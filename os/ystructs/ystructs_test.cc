@@ -153,6 +153,21 @@ TEST(Fields, ValuesAreTheRecordsOwn) {
   EXPECT_FALSE(fields[5].Value.CanInterface());
 }
 
+TEST(Fields, ValuesOfACopyOutliveTheCall) {
+  User u{};
+  u.Name = "ann";
+  u.Base.Id = 4;
+  // The record is copied into the input, which is gone when the fields are read.
+  auto [fields, err] = ystructs::Fields({.Pointer = u, .RecursiveOption = ystructs::RecursiveOptionEmbedded});
+  ASSERT_EQ(err, nullptr);
+  EXPECT_EQ(fields[0].Value.Int(), 4);
+  EXPECT_EQ(fields[1].Value.Str(), "ann");
+  // A nil pointer stands for a zero record made for the walk.
+  auto [zero, zero_err] = ystructs::Fields({.Pointer = rt::Ptr<User>()});
+  ASSERT_EQ(zero_err, nullptr);
+  EXPECT_EQ(zero[2].Value.Str(), "");
+}
+
 TEST(Fields, EmbeddedPointersAndNonRecords) {
   // An embedded nil pointer to a record stands for a zero record.
   auto [fields, err] = ystructs::Fields({.Pointer = Odd{}, .RecursiveOption = ystructs::RecursiveOptionEmbeddedNoTag});
