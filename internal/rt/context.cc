@@ -257,6 +257,7 @@ void detail::FillContextType(Type& t) {
         if (c) *static_cast<Context*>(p) = *c;
         return c != nullptr;
       },
+      [](const void*, const void**) -> const Type* { return nullptr; },  // as get: nothing to show
   };
   t.iface = &ops;
 }

@@ -52,7 +52,7 @@ std::uint64_t Method::NamePrefix(std::string_view name) {
 namespace {
 
 const void* Follow(const PtrOps* ptr, const void* p) {
-  if (ptr->is_nil(p)) detail::ThrowNilDereference();
+  if (ptr->is_nil(p)) PanicNilDereference();
   return ptr->elem(p);
 }
 
