@@ -11,9 +11,9 @@
 //                              (300.7 to int8 is 44, -1 to uint8 is 255, NaN 0);
 //   uint32                     the 64-bit conversion, then its low 32 bits;
 //   uint, uint64, uintptr      the 64-bit conversion below 2^63, else of the value
-//                              less 2^63 with the top bit set: negative values wrap
-//                              (-1 gives 2^64-1), NaN, +Inf and values from 2^64
-//                              give 2^63.
+//                              less 2^63 with the top bit set: negative values from
+//                              -2^63 wrap (-1 gives 2^64-1); NaN, infinities and the
+//                              other values out of range give 2^63.
 #pragma once
 
 #include <cstdint>
