@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,40 +6,26 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/rt/task.h"
-#include "os/yrpool/job_list.h"
+#include "os/yrpool/pool_state.h"
 #include "os/yrpool/supervision_period.h"
 #include "os/yrpool/yrpool.h"
 #include "os/ytimer/ytimer.h"
 
 namespace yrpool {
 namespace detail {
-
-struct PoolState {
-  explicit PoolState(std::int64_t l) : limit(l) {}
-
-  const std::int64_t limit;  // -1: none
-  std::atomic<std::int64_t> count{0};
-  std::atomic<bool> closed{false};
-  JobList list;
-};
-
-}  // namespace detail
-
 namespace {
 
-using detail::PoolState;
-
-// Runs waiting jobs until none is left or the pool is closed.
 void Work(PoolState& pool) {
   while (!pool.closed.load()) {
-    std::optional<detail::Job> job = pool.list.PopBack();
+    std::optional<Job> job = pool.list.PopBack();
     if (!job) break;
     job->func(job->ctx);
   }
   pool.count.fetch_sub(1);
 }
 
-// Starts a worker unless the limit is reached.
+}  // namespace
+
 void StartWorker(const std::shared_ptr<PoolState>& pool) {
   std::int64_t count = pool->count.load();
   do {
@@ -49,8 +34,6 @@ void StartWorker(const std::shared_ptr<PoolState>& pool) {
   rt::Go([pool] { Work(*pool); });
 }
 
-// Starts workers for jobs that wait with no worker running; ends its own
-// scheduling once the pool is closed.
 void Supervise(const std::shared_ptr<PoolState>& pool) {
   if (pool->closed.load()) ytimer::Exit();
   const std::int64_t waiting = pool->list.Len();
@@ -59,18 +42,21 @@ void Supervise(const std::shared_ptr<PoolState>& pool) {
   for (std::int64_t i = 0; i < tries; ++i) StartWorker(pool);
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::PoolState;
 
 Pool New(rt::Int limit) {
   auto state = std::make_shared<PoolState>(limit > 0 ? std::int64_t{limit} : -1);
-  ytimer::Add(rt::Background(), detail::SupervisionPeriod(), [state](const rt::Context&) { Supervise(state); });
+  ytimer::Add(rt::Background(), detail::SupervisionPeriod(),
+              [state](const rt::Context&) { detail::Supervise(state); });
   return Pool(std::move(state));
 }
 
 rt::error Pool::Add(const rt::Context& ctx, Func job) const {
   if (state_->closed.load()) return yerror::NewCode(ycode::CodeInvalidOperation, "pool is already closed");
   state_->list.PushFront({ctx, std::move(job)});
-  StartWorker(state_);
+  detail::StartWorker(state_);
   return nullptr;
 }
 

@@ -1,0 +1,237 @@
+#include "os/yrpool/yrpool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "errors/ycode/ycode.h"
+#include "errors/yerror/yerror.h"
+#include "os/yrpool/pool_state.h"
+#include "os/yrpool/supervision_period.h"
+#include "os/ytimer/ytimer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const rt::Context kCtx = rt::Background();
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// A gate that jobs wait at until it is opened.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    std::lock_guard lock(mu_);
+    open_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+// The jobs' order of running and the most seen running at once.
+struct Record {
+  std::mutex mu;
+  std::vector<int> order;
+  std::atomic<int> going{0};
+  std::atomic<int> most_going{0};
+
+  yrpool::Func Job(int index, std::chrono::milliseconds lasting) {
+    return [this, index, lasting](const rt::Context&) {
+      const int now = ++going;
+      for (int seen = most_going.load(); seen < now && !most_going.compare_exchange_weak(seen, now);) {
+      }
+      {
+        std::lock_guard lock(mu);
+        order.push_back(index);
+      }
+      std::this_thread::sleep_for(lasting);
+      --going;
+    };
+  }
+  std::size_t Done() {
+    std::lock_guard lock(mu);
+    return order.size();
+  }
+};
+
+struct ScopedPool {
+  explicit ScopedPool(rt::Int limit) : pool(yrpool::New(limit)) {}
+  ~ScopedPool() { pool.Close(); }
+  const yrpool::Pool* operator->() const { return &pool; }
+  yrpool::Pool pool;
+};
+
+TEST(Pool, OneWorkerRunsJobsInTheOrderAdded) {
+  ScopedPool pool(1);
+  Record record;
+  constexpr int kJobs = 20;
+  for (int i = 0; i < kJobs; ++i) ASSERT_EQ(pool->Add(kCtx, record.Job(i, 1ms)), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return record.Done() == kJobs; }));
+  std::vector<int> want(kJobs);
+  for (int i = 0; i < kJobs; ++i) want[i] = i;
+  EXPECT_EQ(record.order, want);
+  EXPECT_EQ(record.most_going.load(), 1);
+}
+
+TEST(Pool, LimitBoundsTheWorkers) {
+  ScopedPool pool(3);
+  Record record;
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(pool->Add(kCtx, record.Job(i, 20ms)), nullptr);
+  EXPECT_LE(pool->Size(), 3);
+  ASSERT_TRUE(WaitFor([&] { return record.Done() == 12; }));
+  EXPECT_EQ(record.most_going.load(), 3);
+  EXPECT_TRUE(WaitFor([&] { return pool->Size() == 0; }));
+}
+
+TEST(Pool, CapOfLimits) {
+  struct Case {
+    rt::Int limit, cap;
+  };
+  for (const Case c : {Case{1, 1}, Case{8, 8}, Case{0, -1}, Case{-5, -1}}) {
+    ScopedPool pool(c.limit);
+    EXPECT_EQ(pool->Cap(), c.cap) << c.limit;
+  }
+  EXPECT_EQ(yrpool::Default().Cap(), -1);
+}
+
+TEST(Pool, WithoutLimitEveryAddStartsAWorker) {
+  ScopedPool pool(-1);
+  Gate gate;
+  std::atomic<int> done{0};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(pool->Add(kCtx,
+                        [&](const rt::Context&) {
+                          gate.Wait();
+                          ++done;
+                        }),
+              nullptr);
+  }
+  EXPECT_TRUE(WaitFor([&] { return pool->Jobs() == 0; }));
+  EXPECT_EQ(pool->Size(), 5);
+  gate.Open();
+  EXPECT_TRUE(WaitFor([&] { return done == 5 && pool->Size() == 0; }));
+}
+
+TEST(Pool, JobsWaitForAFreeWorker) {
+  ScopedPool pool(1);
+  Gate gate;
+  std::atomic<int> done{0};
+  const yrpool::Func job = [&](const rt::Context&) {
+    gate.Wait();
+    ++done;
+  };
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(pool->Add(kCtx, job), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return pool->Jobs() == 3; }));
+  EXPECT_EQ(pool->Size(), 1);
+  gate.Open();
+  EXPECT_TRUE(WaitFor([&] { return done == 4 && pool->Jobs() == 0 && pool->Size() == 0; }));
+}
+
+TEST(Pool, ClosedPoolRefusesJobsAndRunsNoMore) {
+  const yrpool::Pool pool = yrpool::New(1);
+  Gate gate;
+  std::atomic<int> done{0};
+  const yrpool::Func job = [&](const rt::Context&) {
+    gate.Wait();
+    ++done;
+  };
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(pool.Add(kCtx, job), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return pool.Jobs() == 3; }));
+  EXPECT_FALSE(pool.IsClosed());
+  pool.Close();
+  EXPECT_TRUE(pool.IsClosed());
+  const rt::error err = pool.Add(kCtx, job);
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->Error(), "pool is already closed");
+  EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidOperation);
+  gate.Open();
+  // The running job finishes; its worker ends before the next one.
+  EXPECT_TRUE(WaitFor([&] { return pool.Size() == 0; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(done.load(), 1);
+  EXPECT_EQ(pool.Jobs(), 3);
+}
+
+// A job queued just as the last worker ends waits with no worker running;
+// the supervision job starts workers for it.
+TEST(Supervision, StartsWorkersForJobsLeftWaiting) {
+  struct Case {
+    std::int64_t limit;
+    int waiting;
+    std::int64_t workers;
+  };
+  for (const Case c : {Case{2, 5, 2}, Case{1, 1, 1}, Case{-1, 3, 3}}) {
+    const auto pool = std::make_shared<yrpool::detail::PoolState>(c.limit);
+    Gate gate;
+    std::atomic<int> done{0};
+    for (int i = 0; i < c.waiting; ++i) {
+      pool->list.PushFront({kCtx, [&](const rt::Context&) {
+                              gate.Wait();
+                              ++done;
+                            }});
+    }
+    yrpool::detail::Supervise(pool);
+    EXPECT_TRUE(WaitFor([&] { return pool->list.Len() == c.waiting - c.workers; })) << c.limit;
+    EXPECT_EQ(pool->count.load(), c.workers) << c.limit;
+    // Workers running: nothing more to start.
+    yrpool::detail::Supervise(pool);
+    EXPECT_EQ(pool->count.load(), c.workers) << c.limit;
+    gate.Open();
+    EXPECT_TRUE(WaitFor([&] { return done == c.waiting && pool->count.load() == 0; })) << c.limit;
+  }
+}
+
+TEST(Supervision, EndsItsEntryOnceThePoolIsClosed) {
+  const auto pool = std::make_shared<yrpool::detail::PoolState>(1);
+  const ytimer::Timer timer = ytimer::New({.Interval = 10ms});
+  const ytimer::Entry e = timer.Add(kCtx, 10ms, [pool](const rt::Context&) { yrpool::detail::Supervise(pool); });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_NE(e.Status(), ytimer::StatusClosed);
+  pool->closed.store(true);
+  EXPECT_TRUE(WaitFor([&] { return e.Status() == ytimer::StatusClosed; }));
+  timer.Close();
+}
+
+TEST(Pool, DefaultPoolRunsJobs) {
+  std::atomic<int> done{0};
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(yrpool::Add(kCtx, [&](const rt::Context&) { ++done; }), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return done == 10; }));
+}
+
+TEST(Pool, SupervisionPeriodIsAWholeStepBetweenTheBounds) {
+  std::set<std::int64_t> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::int64_t ms = yrpool::detail::SupervisionPeriod().count();
+    EXPECT_GE(ms, 500);
+    EXPECT_LE(ms, 1500);
+    EXPECT_EQ(ms % 100, 0) << ms;
+    seen.insert(ms);
+  }
+  EXPECT_GT(seen.size(), 5u);
+}
+
+}  // namespace
