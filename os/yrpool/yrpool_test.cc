@@ -99,11 +99,20 @@ TEST(Pool, OneWorkerRunsJobsInTheOrderAdded) {
 
 TEST(Pool, LimitBoundsTheWorkers) {
   ScopedPool pool(3);
+  Gate gate;
   Record record;
-  for (int i = 0; i < 12; ++i) ASSERT_EQ(pool->Add(kCtx, record.Job(i, 20ms)), nullptr);
-  EXPECT_LE(pool->Size(), 3);
+  for (int i = 0; i < 12; ++i) {
+    const yrpool::Func job = record.Job(i, 1ms);
+    ASSERT_EQ(pool->Add(kCtx, [&gate, job](const rt::Context& ctx) {
+      gate.Wait();
+      job(ctx);
+    }), nullptr);
+  }
+  EXPECT_TRUE(WaitFor([&] { return pool->Jobs() == 9; }));
+  EXPECT_EQ(pool->Size(), 3);
+  gate.Open();
   ASSERT_TRUE(WaitFor([&] { return record.Done() == 12; }));
-  EXPECT_EQ(record.most_going.load(), 3);
+  EXPECT_LE(record.most_going.load(), 3);
   EXPECT_TRUE(WaitFor([&] { return pool->Size() == 0; }));
 }
 

@@ -103,8 +103,13 @@ Entry Timer::AddTimes(const rt::Context& ctx, std::chrono::nanoseconds interval,
 
 void Timer::DelayAddEntry(const rt::Context& ctx, std::chrono::nanoseconds delay, std::chrono::nanoseconds interval,
                           JobFunc job, bool is_singleton, rt::Int times, rt::Int status) const {
-  AddOnce(ctx, delay, [timer = *this, interval, job = std::move(job), is_singleton, times, status](const rt::Context& c) {
-    timer.AddEntry(c, interval, job, is_singleton, times, status);
+  // The once-entry stays in the queue of a timer closed before it is
+  // dropped, so it must not keep its timer alive.
+  const std::weak_ptr<TimerState> weak = state_;
+  AddOnce(ctx, delay, [weak, interval, job = std::move(job), is_singleton, times, status](const rt::Context& c) {
+    if (std::shared_ptr<TimerState> timer = weak.lock()) {
+      Timer(std::move(timer)).AddEntry(c, interval, job, is_singleton, times, status);
+    }
   });
 }
 

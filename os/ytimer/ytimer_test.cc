@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,23 +38,31 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
   return true;
 }
 
-// Counts the runs of a job and the most runs seen going at once.
-struct Runs {
-  std::atomic<int> started{0};
-  std::atomic<int> going{0};
-  std::atomic<int> most_going{0};
-
-  ytimer::JobFunc Job(std::chrono::milliseconds lasting = 0ms) {
-    return [this, lasting](const rt::Context&) {
-      ++started;
-      const int now = ++going;
-      for (int seen = most_going.load(); seen < now && !most_going.compare_exchange_weak(seen, now);) {
+// Counts the runs of a job and the most runs seen going at once. Copies
+// share the counts, and the jobs hold them too, so a run still going when
+// a test ends counts into live memory.
+class Runs {
+ public:
+  ytimer::JobFunc Job(std::chrono::milliseconds lasting = 0ms) const {
+    return [counts = counts_, lasting](const rt::Context&) {
+      ++counts->started;
+      const int now = ++counts->going;
+      for (int seen = counts->most_going.load(); seen < now && !counts->most_going.compare_exchange_weak(seen, now);) {
       }
       std::this_thread::sleep_for(lasting);
-      --going;
+      --counts->going;
     };
   }
-  int operator()() const { return started.load(); }
+  int operator()() const { return counts_->started.load(); }
+  int MostGoing() const { return counts_->most_going.load(); }
+
+ private:
+  struct Counts {
+    std::atomic<int> started{0};
+    std::atomic<int> going{0};
+    std::atomic<int> most_going{0};
+  };
+  std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
 };
 
 // Closes the timer when the test ends, so its ticking task ends too.
@@ -115,8 +124,8 @@ TEST(Timer, SingletonRunsNeverOverlap) {
     std::this_thread::sleep_for(450ms);
     timer->Stop();
     std::this_thread::sleep_for(100ms);
-    EXPECT_GE(runs.most_going.load(), c.min_going) << c.singleton;
-    EXPECT_LE(runs.most_going.load(), c.max_going) << c.singleton;
+    EXPECT_GE(runs.MostGoing(), c.min_going) << c.singleton;
+    EXPECT_LE(runs.MostGoing(), c.max_going) << c.singleton;
     EXPECT_GE(runs(), 2) << c.singleton;
     if (c.singleton) {
       EXPECT_LE(runs(), 7);
