@@ -30,7 +30,7 @@ struct PoolState;
 class Pool {
  public:
   // Queues the job; fails with CodeInvalidOperation once the pool is closed.
-  [[nodiscard]] rt::error Add(const rt::Context& ctx, Func job) const;
+  rt::error Add(const rt::Context& ctx, Func job) const;
 
   // The limit of workers, -1 for none.
   rt::Int Cap() const;
@@ -56,6 +56,6 @@ Pool New(rt::Int limit = -1);
 // The default pool, without limit: made on first use, never destroyed.
 const Pool& Default();
 // Add on the default pool.
-[[nodiscard]] rt::error Add(const rt::Context& ctx, Func job);
+rt::error Add(const rt::Context& ctx, Func job);
 
 }  // namespace yrpool
