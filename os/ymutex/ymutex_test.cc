@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 // Runs body(i) on n threads and joins them; a run that does not end within
 // the limit (a lost wake-up leaves a thread asleep for good) ends the
 // process, since sleeping threads cannot be taken back.
-void RunThreadsBounded(int n, const std::function<void(int)>& body, std::chrono::seconds limit = 120s) {
+void RunThreadsBounded(int n, const std::function<void(int)>& body, std::chrono::seconds limit = 60s) {
   std::atomic<bool> done{false};
   std::thread watchdog([&] {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -265,34 +266,34 @@ TEST(Mutex, WritersExcludeReadersAndEachOther) {
   EXPECT_FALSE(mu.IsLocked());
 }
 
-// Every thread keeps blocking: holds are short, there are more takers than
-// cores, and try forms are mixed in. A lost wake-up leaves a thread asleep
-// and the run never ends.
+// Rounds in which one thread holds the mutex (for writing or reading) while
+// the others come to take it and wait, and the holder releases at a moment
+// that varies from round to round, racing with their arrival; each round
+// ends only when every thread has had its turn. A lost wake-up leaves a
+// thread asleep and its round never ends.
 TEST(Mutex, NoWakeUpIsLostUnderStress) {
-  constexpr int kThreads = 16;
-  constexpr int kRounds = 5000;
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 3000;
   ymutex::Mutex mu;
+  std::barrier sync(kThreads);
   RunThreadsBounded(kThreads, [&](int id) {
-    for (int i = 0; i < kRounds; ++i) {
-      switch ((i * 7 + id) % 5) {
-        case 0:
-        case 1:
-          mu.Lock();
-          mu.Unlock();
-          break;
-        case 2:
-        case 3:
-          mu.RLock();
-          mu.RUnlock();
-          break;
-        default:
-          if (mu.TryLock()) {
-            mu.Unlock();
-          } else if (mu.TryRLock()) {
-            mu.RUnlock();
-          }
-          if (i % 64 == 0) std::this_thread::yield();
+    for (int round = 0; round < kRounds; ++round) {
+      const int holder = round % kThreads;
+      const bool write = round / kThreads % 2 == 0;
+      if (id == holder) write ? mu.Lock() : mu.RLock();
+      sync.arrive_and_wait();
+      if (id == holder) {
+        for (volatile int spin = 0; spin < round * 37 % 3000; spin = spin + 1) {
+        }
+        write ? mu.Unlock() : mu.RUnlock();
+      } else if ((id + round) % 3 == 0) {
+        mu.RLock();
+        mu.RUnlock();
+      } else {
+        mu.Lock();
+        mu.Unlock();
       }
+      sync.arrive_and_wait();
     }
   });
   EXPECT_FALSE(mu.IsLocked());
