@@ -2,13 +2,18 @@
 
 namespace ymlock {
 
-// The name's entry, made (from the spare node when there is one) when
-// absent. Called under mu_.
+// The name's entry, made when absent. With a spare node the name is put in
+// it and the node offered to the map, which hashes the name once and hands
+// the node back when the name is there already.
 Locker::Name& Locker::Find(std::string_view name) {
-  if (auto it = names_.find(name); it != names_.end()) return it->second;
-  if (spare_.empty()) return names_.try_emplace(std::string(name)).first->second;
+  if (spare_.empty()) {
+    if (auto it = names_.find(name); it != names_.end()) return it->second;
+    return names_.try_emplace(std::string(name)).first->second;
+  }
   spare_.key() = name;
-  return names_.insert(std::move(spare_)).position->second;
+  auto [position, inserted, node] = names_.insert(std::move(spare_));
+  if (!inserted) spare_ = std::move(node);
+  return position->second;
 }
 
 void Locker::Lock(std::string_view name) {
