@@ -283,8 +283,7 @@ TEST(Mutex, NoWakeUpIsLostUnderStress) {
       if (id == holder) write ? mu.Lock() : mu.RLock();
       sync.arrive_and_wait();
       if (id == holder) {
-        for (volatile int spin = 0; spin < round * 37 % 3000; spin = spin + 1) {
-        }
+        for (int spin = 0; spin < round * 37 % 3000; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
         write ? mu.Unlock() : mu.RUnlock();
       } else if ((id + round) % 3 == 0) {
         mu.RLock();
