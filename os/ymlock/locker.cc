@@ -51,7 +51,7 @@ void Locker::Unlock(std::string_view name) {
   if (--entry.users == 0) spare_ = names_.extract(it);
 }
 
-rt::Int Locker::Size() {
+rt::Int Locker::Size() const {
   std::lock_guard lock(mu_);
   return static_cast<std::int64_t>(names_.size());
 }

@@ -55,7 +55,7 @@ class Locker {
   }
 
   // The number of names that someone holds or waits for.
-  rt::Int Size();
+  rt::Int Size() const;
 
  private:
   struct Name {
@@ -72,7 +72,7 @@ class Locker {
 
   Name& Find(std::string_view name);
 
-  std::mutex mu_;
+  mutable std::mutex mu_;
   Names names_;
   // The node of the last name dropped, kept to hold the next new name
   // without allocating.
