@@ -7,6 +7,8 @@
 #include "internal/rt/env.h"
 #include "internal/rt/task.h"
 #include "internal/utils/text.h"
+#include "net/ytrace/ytrace.h"
+#include "os/ybuild/ybuild.h"
 #include "os/yenv/yenv.h"
 #include "os/yfile/yfile.h"
 #include "os/yproc/child.h"
@@ -22,10 +24,12 @@ bool SameProgram(std::string_view a, std::string_view b) {
 #endif
 }
 
-// The entries the child gets: Env with YPROC_PPID, one per name.
-std::vector<std::string> ChildEnvironment(const rt::Strings& env, rt::Int ppid) {
-  rt::Strings entries = rt::Strings::Make(0, env.Len() + 1);
+// The entries the child gets: Env, the trace entries and YPROC_PPID, one
+// per name, the later ones winning.
+std::vector<std::string> ChildEnvironment(const rt::Strings& env, const ytrace::MapCarrier& trace, rt::Int ppid) {
+  rt::Strings entries = rt::Strings::Make(0, env.Len() + trace.Len() + 1);
   entries.Append(env);
+  for (const auto& [name, value] : trace) entries.Append(name + "=" + value);
   entries.Append(std::string(kEnvKeyPPid) + "=" + std::to_string(static_cast<std::int64_t>(ppid)));
   const rt::Strings filtered = yenv::Filter(entries);
   return filtered.ToVector();
@@ -38,6 +42,22 @@ void Reap(pid_t pid) {
     }
   });
 }
+
+// This program's own command line, as the name of its launch spans.
+const std::string& CommandLine() {
+  static const std::string* line = [] {
+    auto* text = new std::string();
+    for (const std::string& arg : rt::ProcessArgs()) *text += (text->empty() ? "" : " ") + arg;
+    return text;
+  }();
+  return *line;
+}
+
+// Ends a span when the launch is over, however it went.
+struct SpanEnder {
+  const ytrace::Span& span;
+  ~SpanEnder() { span.End(); }
+};
 
 }  // namespace
 
@@ -63,8 +83,20 @@ ProcessPtr NewProcess(std::string_view path, const rt::Strings& args, const rt::
 
 rt::Result<rt::Int> Process::Start(const rt::Context& ctx) {
   if (child_) return {child_->pid, nullptr};
+  // One span per launch, under the trace this process inherited (the
+  // parent's entries replace any span ctx carries) or else under ctx; its
+  // context goes to the child in the same entries.
+  const ytrace::Tracer tracer = ytrace::GetTracerProvider()->Tracer(
+      "github.com/yondo/yx/os/yproc.Process", ybuild::kVersion);
+  const std::shared_ptr<ytrace::TextMapPropagator> propagator = ytrace::GetTextMapPropagator();
+  const rt::Context parent = propagator->Extract(ctx, yenv::Map());
+  const auto [span_ctx, span] = tracer.Start(parent, CommandLine(), {ytrace::SpanKind::Internal, ytrace::CommonLabels()});
+  const SpanEnder ender{span};
+  const ytrace::MapCarrier trace = ytrace::MapCarrier::Make();
+  propagator->Inject(span_ctx, trace);
+
   if (Path.empty()) return {0, rt::NewError("exec: no command")};
-  const std::vector<std::string> env = ChildEnvironment(Env, PPid);
+  const std::vector<std::string> env = ChildEnvironment(Env, trace, PPid);
   auto [child, err] = Launch({Path, Args, env, Dir, {&Stdin, &Stdout, &Stderr}});
   if (err) return {0, err};
   child_ = std::move(child);

@@ -10,8 +10,10 @@
 
 #include "errors/yerror/yerror.h"
 #include "internal/rt/env.h"
+#include "internal/rt/format.h"
 #include "internal/rt/panic.h"
 #include "internal/testutil/testutil.h"
+#include "net/ytrace/ytrace.h"
 #include "os/yproc/shell_words.h"
 
 namespace {
@@ -196,6 +198,75 @@ TEST(Process, ChildSeesArgumentsEnvironmentAndFolder) {
   EXPECT_EQ(count("YPROC_PPID=" + std::to_string(getpid())), 1);
   EXPECT_EQ(count("YPROC_PPID=12345"), 0);
   EXPECT_EQ(Lines(out, "dir="), std::vector<std::string>{dir});
+}
+
+// Keeps the spans that end.
+class Recorder final : public ytrace::SpanProcessor {
+ public:
+  void OnStart(const rt::Context&, const ytrace::Span&) override {}
+  void OnEnd(const ytrace::Span& span) override { ended.push_back(span); }
+  rt::error ForceFlush(const rt::Context&) override { return nullptr; }
+  rt::error Shutdown(const rt::Context&) override { return nullptr; }
+  std::vector<ytrace::Span> ended;
+};
+
+std::string TraceParentSeen(const std::string& helper_output) {
+  const std::vector<std::string> seen = Lines(helper_output, "env=traceparent=");
+  return seen.size() == 1 ? seen[0] : "(" + std::to_string(seen.size()) + " entries)";
+}
+
+TEST(Process, ChildContinuesTheCallersTraceInALaunchSpan) {
+  ScopedEnv no_parent("traceparent", std::nullopt);
+  auto recorder = std::make_shared<Recorder>();
+  ytrace::GetTracerProvider()->RegisterSpanProcessor(recorder);
+  auto [ctx, span] = ytrace::NewSpan(rt::Background(), "caller");
+  const std::string out = RunHelper(NewHelper({}));
+  const std::string seen = [&] {
+    auto p = NewHelper({});
+    auto buffer = std::make_shared<std::string>();
+    p->Stdout = yproc::Stream::Buffer(buffer);
+    EXPECT_EQ(p->Run(ctx), nullptr);
+    return TraceParentSeen(*buffer);
+  }();
+  ytrace::GetTracerProvider()->UnregisterSpanProcessor(recorder);
+
+  const std::string trace_id = ytrace::GetTraceID(ctx);
+  ASSERT_EQ(seen.size(), 55u) << seen;
+  EXPECT_EQ(seen.substr(0, 3), "00-");
+  EXPECT_EQ(seen.substr(3, 32), trace_id);
+  EXPECT_EQ(seen.substr(52), "-01");
+  // Without a trace of its own the child still gets one: the launch span's.
+  EXPECT_EQ(TraceParentSeen(out).size(), 55u);
+
+  ASSERT_EQ(recorder->ended.size(), 2u);
+  const ytrace::Span& launch = recorder->ended[1];
+  EXPECT_EQ(launch.Parent().span_id, span.SpanContext().span_id);
+  // The child's parent is the launch span.
+  std::string launch_id;
+  for (std::uint8_t b : launch.SpanContext().span_id) launch_id += rt::Sprintf("%02x", b);
+  EXPECT_EQ(seen.substr(36, 16), launch_id);
+  std::string command_line;
+  for (const std::string& arg : rt::ProcessArgs()) command_line += (command_line.empty() ? "" : " ") + arg;
+  EXPECT_EQ(launch.Name(), command_line);
+  EXPECT_EQ(launch.Kind(), ytrace::SpanKind::Internal);
+  EXPECT_EQ(launch.Attributes(), ytrace::CommonLabels());
+  EXPECT_EQ(launch.Scope().second, "v2.5.0");
+  span.End();
+}
+
+TEST(Process, InheritedTraceEntriesWinOverTheCallersSpan) {
+  ScopedEnv parent("traceparent", "00-0102030405060708090a0b0c0d0e0f10-1112131415161718-01");
+  ScopedEnv state("tracestate", "vendor=x");
+  auto [ctx, span] = ytrace::NewSpan(rt::Background(), "caller");
+  auto p = NewHelper({});
+  auto buffer = std::make_shared<std::string>();
+  p->Stdout = yproc::Stream::Buffer(buffer);
+  ASSERT_EQ(p->Run(ctx), nullptr);
+  const std::string seen = TraceParentSeen(*buffer);
+  EXPECT_EQ(seen.substr(0, 36), "00-0102030405060708090a0b0c0d0e0f10-") << seen;
+  EXPECT_NE(seen.substr(36, 16), "1112131415161718");
+  EXPECT_EQ(Lines(*buffer, "env=tracestate="), std::vector<std::string>{"vendor=x"});
+  span.End();
 }
 
 TEST(Process, FeedsInputFromMemory) {

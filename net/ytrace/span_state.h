@@ -1,0 +1,30 @@
+// What a span holds, shared by its handles.
+#pragma once
+
+#include <algorithm>
+
+#include "internal/rt/format.h"
+#include "net/ytrace/trace.h"
+
+namespace ytrace::detail {
+
+struct SpanState {
+  std::mutex mu;
+  std::string name;
+  SpanKind kind = SpanKind::Internal;
+  SpanContext context;
+  SpanContext parent;
+  std::vector<Attribute> attributes;
+  std::vector<Event> events;
+  StatusCode status = StatusCode::Unset;
+  std::string status_description;
+  std::chrono::system_clock::time_point start;
+  std::chrono::system_clock::time_point end;
+  bool ended = false;
+  bool recording = false;
+  std::shared_ptr<TracerProvider> provider;
+  std::string scope_name;
+  std::string scope_version;
+};
+
+}  // namespace ytrace::detail
