@@ -1,10 +1,12 @@
-// The platform's list of interfaces, from getifaddrs(3).
+// The platform's list of interfaces, from getifaddrs(3), and its host name.
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "errors/yerror/yerror.h"
@@ -31,6 +33,12 @@ bool AddressBytes(const sockaddr* sa, std::array<std::uint8_t, 16>* out) {
 }
 
 }  // namespace
+
+std::string HostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
 
 rt::Result<rt::Strings> GetIntranetIpArray() {
   ifaddrs* list = nullptr;

@@ -27,6 +27,9 @@ rt::Result<rt::Strings> GetIntranetIpArray();
 // Parts are compared as texts.
 bool IsIntranet(std::string_view ip);
 
+// The machine's host name; empty text when it cannot be read.
+std::string HostName();
+
 // Whether the text is a dotted IPv4 address.
 bool Validate(std::string_view ip);
 

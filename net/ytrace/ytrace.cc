@@ -1,9 +1,6 @@
 #include "net/ytrace/ytrace.h"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <climits>
 
 #include "internal/command/command.h"
 #include "internal/utils/text.h"
@@ -14,12 +11,6 @@ namespace ytrace {
 namespace {
 
 constexpr std::int64_t kDefaultMaxContentLogSize = 512 * 1024;
-
-std::string HostName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
 
 bool OptionBool(std::string_view text) {
   const std::string lower = utils::ToLower(text);
@@ -48,7 +39,7 @@ const State& GetState() {
     // What was gathered before a listing error stays.
     auto [ips, err] = yipv4::GetIntranetIpArray();
     for (const std::string& ip : ips) s->intranet_ips += (s->intranet_ips.empty() ? "" : ",") + ip;
-    s->host_name = HostName();
+    s->host_name = yipv4::HostName();
     s->tracing_internal = OptionBool(command::GetOptWithEnv("yx.ytrace.tracing.internal", "true"));
     const std::int64_t max = OptionInt64(command::GetOptWithEnv("yx.ytrace.max.content.log.size"));
     if (max > 0) s->max_content_log_size = max;

@@ -1,0 +1,23 @@
+#include "net/ysvc/ysvc.h"
+
+namespace ysvc {
+
+std::string Endpoints::String() const {
+  std::string out;
+  for (const EndpointPtr& e : items) {
+    if (!out.empty()) out += ',';
+    out += e->String();
+  }
+  return out;
+}
+
+void Metadata::Sets(const rt::AnyMap& values) {
+  for (const auto& [k, v] : values) data_.Set(k, v);
+}
+
+rt::Any Metadata::Get(std::string_view key) const {
+  const rt::Any* v = data_.Find(std::string(key));
+  return v != nullptr ? *v : rt::Any();
+}
+
+}  // namespace ysvc
