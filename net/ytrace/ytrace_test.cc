@@ -73,7 +73,7 @@ TEST(TraceContext, ExtractRejectsMalformedParents) {
     const rt::Context ctx = ytrace::TraceContext().Extract(rt::Background(), carrier);
     const ytrace::SpanContext sc = ytrace::SpanContextFromContext(ctx);
     EXPECT_EQ(sc.IsValid(), c.valid) << c.parent;
-    if (c.valid) EXPECT_EQ(sc.trace_state, "a=1");
+    EXPECT_EQ(sc.trace_state, c.valid ? "a=1" : "");
   }
   // A malformed state is dropped; the parent stays.
   ytrace::MapCarrier carrier{{"traceparent", std::string(kSampleParent)}, {"tracestate", "Bad Key=1"}};
