@@ -12,6 +12,7 @@
 
 #include "internal/rt/error.h"
 #include "internal/rt/slice.h"
+#include "net/yipv4/mac.h"  // GetMacArray
 
 namespace yipv4 {
 
