@@ -33,6 +33,10 @@ constexpr std::size_t kBlockBytes = kBlockPieces * 4;
 // Rounds of a short pause before a waiting side sleeps: a block arrives
 // every few microseconds while the producer is running.
 constexpr int kSpinRounds = 4096;
+// A producer that had to sleep sleeps until this much room is free, so that
+// waking it (a system call for the taker that does it) is paid once for
+// several blocks rather than for each.
+constexpr std::size_t kRefillRoom = 10 * kBlockPieces;
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -66,7 +70,7 @@ class PieceQueue {
 
   void Put(const std::uint32_t* pieces, std::size_t n) {
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
-    if (kQueuePieces - (tail - head_.load(std::memory_order_acquire)) < n) WaitForRoom(tail + n - kQueuePieces);
+    if (kQueuePieces - (tail - head_.load(std::memory_order_acquire)) < n) WaitForRoom(tail, n);
     for (std::size_t i = 0; i < n; ++i) slots_[(tail + i) % kQueuePieces].store(pieces[i], std::memory_order_relaxed);
     tail_.store(tail + n, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -89,15 +93,16 @@ class PieceQueue {
     waiting_takers_.fetch_sub(1, std::memory_order_relaxed);
   }
 
-  // Returns once head has reached need.
-  void WaitForRoom(std::uint64_t need) {
+  // Returns once there is room for n pieces after tail.
+  void WaitForRoom(std::uint64_t tail, std::size_t n) {
     for (int i = 0; i < kSpinRounds; ++i) {
-      if (head_.load(std::memory_order_acquire) >= need) return;
+      if (head_.load(std::memory_order_acquire) >= tail + n - kQueuePieces) return;
       CpuRelax();
     }
+    const std::uint64_t wake_at = tail + kRefillRoom - kQueuePieces;
     std::unique_lock<std::mutex> lock(mu_);
-    producer_wake_at_.store(need, std::memory_order_seq_cst);
-    drained_.wait(lock, [&] { return head_.load(std::memory_order_seq_cst) >= need; });
+    producer_wake_at_.store(wake_at, std::memory_order_seq_cst);
+    drained_.wait(lock, [&] { return head_.load(std::memory_order_seq_cst) >= wake_at; });
     producer_wake_at_.store(0, std::memory_order_relaxed);
   }
 
