@@ -1,16 +1,19 @@
 // Text functions: case conversion, positions and sub-strings, trimming,
-// replacement, splitting and joining, comparison, lists and quoting.
+// replacement, splitting and joining, comparison, lists and quoting, query
+// strings, version comparison and text layout.
 //
 // Texts are byte strings holding UTF-8. Positions, offsets and lengths count
 // bytes unless a function says characters; where characters are walked, a
 // byte that does not begin a valid UTF-8 sequence counts as one U+FFFD.
-// None of these functions fails: bad arguments give empty text or -1.
+// Only Parse fails; elsewhere bad arguments give empty text or -1.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "internal/rt/any.h"
+#include "internal/rt/error.h"
 #include "internal/rt/map.h"
 #include "internal/rt/slice.h"
 
@@ -152,5 +155,46 @@ void PrefixArray(const rt::Strings& array, std::string_view prefix);
 std::string QuoteMeta(std::string_view str);
 // A backslash before each character that occurs in chars.
 std::string QuoteMeta(std::string_view str, std::string_view chars);
+
+// ---- Query strings ----
+
+// A URL query string as nested maps: "a=1&b[]=2&b[]=3&c[d]=4" gives
+// {a: "1", b: ["2", "3"], c: {d: "4"}}; a[][x]=1 appends a map to the list
+// a unless its last map lacks x. Values are texts (std::string), lists
+// (rt::AnyList) and maps (rt::AnyMap). Keys and values are unescaped ("+"
+// is a blank); blanks, "." and an unclosed "[" in a name become "_"; parts
+// without "=", with "=" first or with a name starting with "[" are skipped;
+// a later value replaces an earlier one. An empty text gives a nil map. A
+// malformed escape, or a key that meets a stored value of the wrong kind
+// (a=1&a[]=2), gives a nil map and an error (CodeInvalidParameter for the
+// latter).
+rt::Result<rt::AnyMap> Parse(std::string_view s);
+
+// ---- Versions ----
+
+// 1 when a is newer, -1 when older, 0 when equal: trimmed, one leading "v"
+// removed, the "."-separated elements compared as numbers (a text that is
+// no number counts 0), the shorter list filled with zeros.
+int CompareVersion(std::string_view a, std::string_view b);
+// CompareVersion for Go module versions: a pseudo-version's commit hash
+// and a "+" suffix are left out, "-" separates elements too, a
+// pseudo-version (release, time stamp, hash) is older than its release and
+// "+incompatible" is older than the same version without it.
+int CompareVersionGo(std::string_view a, std::string_view b);
+
+// ---- Text layout ----
+
+// Lines of at most width bytes, broken with br (a line feed when empty) at
+// blanks and after the punctuation , . : ; ~ and the ellipsis and
+// ideographic and full-width marks; blanks before a break are dropped, a
+// line feed in str stays a line feed, and a word of width bytes or more is
+// never broken.
+std::string WordWrap(std::string_view str, int width, std::string_view br);
+// The middle percent (clamped to 0-100) of the characters replaced by hide
+// repeated; in an address with "@", only the part before it is masked and
+// the part after it up to a further "@" is kept.
+std::string HideStr(std::string_view str, int percent, std::string_view hide);
+// Every "\r\n", "\n\r", "\r" and "\n" replaced by "<br>" ("<br />" for XHTML).
+std::string Nl2Br(std::string_view str, bool isXhtml = false);
 
 }  // namespace ystr
