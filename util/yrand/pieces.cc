@@ -6,14 +6,16 @@
 // on with one compare-and-swap; the producer writes a slot again only after
 // head has passed it, so what a successful taker read is what was put
 // there. Waiting happens only on the slow paths: a taker finding too few
-// pieces, or the producer finding too little room, spins a little and then
-// sleeps on a condition variable; the other side looks at a counter or a
-// mark after each step and wakes the sleeper only when there is one.
+// pieces spins a little and then sleeps on a condition variable, the
+// producer finding too little room sleeps until ten blocks fit; the other
+// side looks at a counter or a mark after each step and wakes the sleeper
+// only when there is one.
 
 #include "util/yrand/pieces.h"
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -30,12 +32,14 @@ namespace yrand::detail {
 namespace {
 
 constexpr std::size_t kBlockBytes = kBlockPieces * 4;
-// Rounds of a short pause before a waiting side sleeps: a block arrives
-// every few microseconds while the producer is running.
+// Rounds of a short pause before a taker sleeps: a block arrives every few
+// microseconds while the producer is running.
 constexpr int kSpinRounds = 4096;
-// A producer that had to sleep sleeps until this much room is free, so that
-// waking it (a system call for the taker that does it) is paid once for
-// several blocks rather than for each.
+// Most pauses a taker makes after losing the race for head.
+constexpr int kMaxBackoff = 256;
+// A producer finding the queue full sleeps until this much room is free, so
+// that waking it (a system call for the taker that does it) is paid once
+// for several blocks rather than for each.
 constexpr std::size_t kRefillRoom = 10 * kBlockPieces;
 
 void CpuRelax() {
@@ -51,7 +55,7 @@ class PieceQueue {
   void Take(std::uint32_t* out, std::size_t n) {
     // Acquiring head makes the tail read after it at least as new.
     std::uint64_t head = head_.load(std::memory_order_acquire);
-    for (;;) {
+    for (int backoff = 1;; backoff = std::min(2 * backoff, kMaxBackoff)) {
       const std::uint64_t tail = tail_.load(std::memory_order_acquire);
       if (tail - head < n) {
         WaitForPieces(tail);
@@ -60,6 +64,9 @@ class PieceQueue {
       }
       for (std::size_t i = 0; i < n; ++i) out[i] = slots_[(head + i) % kQueuePieces].load(std::memory_order_relaxed);
       if (head_.compare_exchange_weak(head, head + n, std::memory_order_seq_cst, std::memory_order_acquire)) break;
+      // Another taker was first: step back a little so that the takers do
+      // not keep stealing head's cache line from each other.
+      for (int i = 0; i < backoff; ++i) CpuRelax();
     }
     const std::uint64_t wake_at = producer_wake_at_.load(std::memory_order_seq_cst);
     if (wake_at != 0 && head + n >= wake_at) {
@@ -70,7 +77,7 @@ class PieceQueue {
 
   void Put(const std::uint32_t* pieces, std::size_t n) {
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
-    if (kQueuePieces - (tail - head_.load(std::memory_order_acquire)) < n) WaitForRoom(tail, n);
+    if (kQueuePieces - (tail - head_.load(std::memory_order_acquire)) < n) WaitForRoom(tail);
     for (std::size_t i = 0; i < n; ++i) slots_[(tail + i) % kQueuePieces].store(pieces[i], std::memory_order_relaxed);
     tail_.store(tail + n, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -93,12 +100,10 @@ class PieceQueue {
     waiting_takers_.fetch_sub(1, std::memory_order_relaxed);
   }
 
-  // Returns once there is room for n pieces after tail.
-  void WaitForRoom(std::uint64_t tail, std::size_t n) {
-    for (int i = 0; i < kSpinRounds; ++i) {
-      if (head_.load(std::memory_order_acquire) >= tail + n - kQueuePieces) return;
-      CpuRelax();
-    }
+  // Returns once there is room for kRefillRoom pieces after tail. The
+  // producer sleeps at once: the queue is nearly full, and a producer
+  // spinning on head would take its cache line from every taker.
+  void WaitForRoom(std::uint64_t tail) {
     const std::uint64_t wake_at = tail + kRefillRoom - kQueuePieces;
     std::unique_lock<std::mutex> lock(mu_);
     producer_wake_at_.store(wake_at, std::memory_order_seq_cst);
