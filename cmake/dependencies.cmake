@@ -11,9 +11,15 @@ include(GoogleTest)
 
 # libbacktrace ships with GCC's own support files: it resolves return
 # addresses to function, file and line from the program's debug information.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libbacktrace.a
+# Under another compiler (clang) GCC itself is asked where they are.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(yx_gcc ${CMAKE_CXX_COMPILER})
+else()
+  find_program(yx_gcc NAMES g++ gcc REQUIRED)
+endif()
+execute_process(COMMAND ${yx_gcc} -print-file-name=libbacktrace.a
   OUTPUT_VARIABLE YX_LIBBACKTRACE OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+execute_process(COMMAND ${yx_gcc} -print-file-name=include
   OUTPUT_VARIABLE YX_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT EXISTS "${YX_LIBBACKTRACE}" OR NOT EXISTS "${YX_GCC_INCLUDE}/backtrace.h")
   message(FATAL_ERROR "libbacktrace from GCC's support files was not found")

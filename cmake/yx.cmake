@@ -2,8 +2,22 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Werror=unused-result)
 
+option(YX_TSAN "Build with ThreadSanitizer" OFF)
+option(YX_FUZZ "Build with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, and build the fuzz targets (clang)" OFF)
+
+set(yx_asan_ubsan -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
 if(YX_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${yx_asan_ubsan} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(YX_TSAN)
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+if(YX_FUZZ)
+  # The libraries and tests carry libFuzzer's coverage hooks; only the fuzz
+  # executables link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link ${yx_asan_ubsan} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -15,6 +29,8 @@ add_compile_definitions(YX_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
 # One package per folder: the folder's .cc files make the static library
 # <name> (alias yx::<name>), its *_test.cc files the GoogleTest executable
 # <name>_test, and its *_bench.cc files the benchmark executable <name>_bench.
+# Each <target>_fuzz.cc is the libFuzzer executable <name>_<target>_fuzz,
+# built only with YX_FUZZ.
 function(yx_package)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
   set(name ${ARG_NAME})
@@ -22,11 +38,14 @@ function(yx_package)
   set(lib_sources "")
   set(test_sources "")
   set(bench_sources "")
+  set(fuzz_sources "")
   foreach(src IN LISTS all_sources)
     if(src MATCHES "_test\\.cc$")
       list(APPEND test_sources ${src})
     elseif(src MATCHES "_bench\\.cc$")
       list(APPEND bench_sources ${src})
+    elseif(src MATCHES "_fuzz\\.cc$")
+      list(APPEND fuzz_sources ${src})
     else()
       list(APPEND lib_sources ${src})
     endif()
@@ -56,5 +75,14 @@ function(yx_package)
   if(bench_sources AND YX_BENCHMARKS)
     add_executable(${name}_bench ${bench_sources})
     target_link_libraries(${name}_bench PRIVATE ${name} ${ARG_BENCH_DEPS} benchmark::benchmark_main)
+  endif()
+
+  if(YX_FUZZ)
+    foreach(src IN LISTS fuzz_sources)
+      get_filename_component(target ${src} NAME_WE)
+      add_executable(${name}_${target} ${src})
+      target_link_libraries(${name}_${target} PRIVATE ${name})
+      target_link_options(${name}_${target} PRIVATE -fsanitize=fuzzer)
+    endforeach()
   endif()
 endfunction()

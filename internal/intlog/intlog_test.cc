@@ -39,17 +39,21 @@ std::string CaptureStdout(F f) {
 
 // Every frame of this file is filtered out as a frame of the log package
 // itself, so the caller the log names is the first frame outside it, the
-// same one the caller search finds from here.
+// same one the caller search finds from here. There may be none: the test
+// framework's frames have no file information, and the C library's start-up
+// frames are left out.
 const ydebug::CallerInfo& OuterCaller() {
   static const ydebug::CallerInfo c = ydebug::CallerWithFilter({"/internal/intlog"});
   return c;
 }
 
+bool HasOuterCaller() { return !OuterCaller().path.empty(); }
+
 std::string LineHead() {
   const std::string& path = OuterCaller().path;
+  const std::string base = HasOuterCaller() ? path.substr(path.rfind('/') + 1) : ".";
   return R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \[INTE\] )" +
-         RE2::QuoteMeta(path.substr(path.rfind('/') + 1) + ":" + std::to_string(OuterCaller().line)) +
-         " ";
+         RE2::QuoteMeta(base + ":" + std::to_string(OuterCaller().line)) + " ";
 }
 
 // Runs in a child process: the switch is read once per process.
@@ -94,9 +98,8 @@ TEST(Intlog, Child) {
   out = CaptureStdout([&] { intlog::Errorf(ctx, "failed: %s", "disk"); });
   const std::string first_frame = "1.  " + OuterCaller().function + "\n    " + OuterCaller().path +
                                   ":" + std::to_string(OuterCaller().line) + "\n";
-  EXPECT_TRUE(RE2::FullMatch(out, LineHead() + "failed: disk\nCaller Stack:\n" +
-                                      RE2::QuoteMeta(first_frame) + R"((?s).*)"))
-      << out;
+  const std::string stack = HasOuterCaller() ? RE2::QuoteMeta(first_frame) + R"((?s).*)" : "";
+  EXPECT_TRUE(RE2::FullMatch(out, LineHead() + "failed: disk\nCaller Stack:\n" + stack)) << out;
   EXPECT_EQ(out.find("/internal/intlog/"), std::string::npos) << out;
 }
 

@@ -5,8 +5,12 @@
 #include <dlfcn.h>
 #include <unwind.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "internal/rt/env.h"
@@ -38,14 +42,26 @@ _Unwind_Reason_Code RecordFrame(_Unwind_Context* ctx, void* data) {
   return _URC_NO_REASON;
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // libunwind's unw_backtrace walks the stack with cached unwind tables, far
 // faster than GCC's unwinder. It is opened privately (RTLD_LOCAL) so that its
 // own _Unwind_* functions do not replace GCC's for C++ exceptions; without
-// it, GCC's unwinder serves.
+// it, GCC's unwinder serves. Its tables are kept per thread and released by
+// a thread-exit destructor that takes a lock; ThreadSanitizer has already
+// ended the thread's own state by then and crashes in that lock, so under it
+// GCC's unwinder serves alone.
 using UnwBacktrace = int (*)(void** buffer, int size);
 
 UnwBacktrace FastBacktrace() {
   static const UnwBacktrace fn = []() -> UnwBacktrace {
+    if (kThreadSanitizer) return nullptr;
     void* lib = dlopen("libunwind.so.8", RTLD_NOW | RTLD_LOCAL);
     return lib ? reinterpret_cast<UnwBacktrace>(dlsym(lib, "unw_backtrace")) : nullptr;
   }();
@@ -66,12 +82,16 @@ constexpr int kFastFrames = 128;
 
 void IgnoreError(void*, const char*, int) {}
 
-// One state for the process, made on first use; libbacktrace reads the
-// program's debug information lazily and is safe for concurrent lookups.
+// One state for the process, made on first use, that reads the program's
+// debug information lazily. Lookups take turns under lookups: libbacktrace's
+// own thread-safe mode orders threads through atomics in uninstrumented
+// code, which ThreadSanitizer cannot see, and texts are resolved seldom.
 backtrace_state* State() {
-  static backtrace_state* const state = backtrace_create_state(nullptr, /*threaded=*/1, IgnoreError, nullptr);
+  static backtrace_state* const state = backtrace_create_state(nullptr, /*threaded=*/0, IgnoreError, nullptr);
   return state;
 }
+
+constinit std::mutex lookups;
 
 std::string Demangle(const char* name) {
   int status = 0;
@@ -86,6 +106,15 @@ int AddFrame(void* data, std::uintptr_t, const char* file, int line, const char*
   if (!file) return 0;  // no file information: not a frame we can name
   static_cast<std::vector<StackFrame>*>(data)->push_back({function ? Demangle(function) : "", file, line});
   return 0;
+}
+
+// Where the C library begins the process and its threads: stack texts leave
+// these frames out, as Go's leave out its runtime's.
+bool IsStartUpFunction(std::string_view name) {
+  static constexpr std::string_view kStartUp[] = {
+      "_start", "__libc_start_main", "__libc_start_call_main", "start_thread", "clone", "clone3",
+  };
+  return std::find(std::begin(kStartUp), std::end(kStartUp), name) != std::end(kStartUp);
 }
 
 void TakeSymbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t) {
@@ -108,6 +137,7 @@ std::vector<StackFrame> ResolveStack(std::uintptr_t pc) {
   std::vector<StackFrame> frames;
   if (pc == 0) return frames;
   const std::uintptr_t call = pc - 1;
+  const std::lock_guard<std::mutex> lock(lookups);
   backtrace_pcinfo(State(), call, AddFrame, IgnoreError, &frames);
   if (frames.empty()) return frames;
   // The debug information names some functions only by their bare name
@@ -116,6 +146,7 @@ std::vector<StackFrame> ResolveStack(std::uintptr_t pc) {
   std::string symbol;
   backtrace_syminfo(State(), call, TakeSymbol, IgnoreError, &symbol);
   if (!symbol.empty()) frames.back().function = std::move(symbol);
+  if (IsStartUpFunction(frames.back().function)) frames.clear();
   return frames;
 }
 

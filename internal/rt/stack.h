@@ -29,7 +29,9 @@ int CaptureStack(std::uintptr_t* pcs, int max, int skip);
 // The source-level frames at a return address recorded by CaptureStack,
 // innermost first: the calls inlined at that spot, then the function that
 // holds it. The call itself (the address minus one) is what is resolved.
-// Empty when the address has no file information.
+// Empty when the address has no file information, and in the C library's
+// start-up functions, where the process and each thread begin
+// (__libc_start_main, start_thread, ...).
 std::vector<StackFrame> ResolveStack(std::uintptr_t pc);
 
 // The tool-chain root whose files stack texts leave out: the environment

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <limits>
-#include <vector>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-int capture_line = 0;
+constexpr int capture_line = __LINE__ + 3;
 
 [[gnu::noinline]] int CaptureHere(std::uintptr_t* pcs, int max, int skip) {
-  capture_line = __LINE__; int n = rt::CaptureStack(pcs, max, skip);
+  int n = rt::CaptureStack(pcs, max, skip);
   asm volatile("");  // keeps the call above from becoming a jump
   return n;
 }
@@ -79,6 +81,50 @@ TEST(Stack, LargeCapturesAndSkipsAgreeWithSmallOnes) {
   EXPECT_EQ(CaptureHere(deep.data(), 64, 200), 0);
   EXPECT_EQ(CaptureHere(deep.data(), 64, std::numeric_limits<int>::max()), 0);
   EXPECT_EQ(rt::CaptureStack(deep.data(), 1, -5), 1);
+}
+
+TEST(Stack, ThreadsThatCaptureAndExit) {
+  // Each thread captures many times and then exits, so whatever the capture
+  // keeps per thread is made, used and released on every one of them.
+  constexpr int kThreads = 8;
+  std::vector<std::vector<rt::StackFrame>> first_frames(kThreads);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&first_frames, t] {
+        std::array<std::uintptr_t, 64> pcs{};
+        for (int i = 0; i < 100; ++i) ASSERT_GT(CaptureHere(pcs.data(), 64, 0), 0);
+        first_frames[t] = rt::ResolveStack(pcs[0]);
+      });
+    }
+    for (std::thread& th : threads) th.join();
+  }
+  for (const auto& frames : first_frames) {
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().line, capture_line);
+  }
+}
+
+// Every function named on the whole stack of the calling thread.
+std::vector<std::string> FunctionsOnThisStack() {
+  std::vector<std::uintptr_t> pcs(1000);
+  pcs.resize(static_cast<std::size_t>(rt::CaptureStack(pcs.data(), 1000, 0)));
+  std::vector<std::string> names;
+  for (std::uintptr_t pc : pcs) {
+    for (const rt::StackFrame& f : rt::ResolveStack(pc)) names.push_back(f.function);
+  }
+  return names;
+}
+
+TEST(Stack, TheCLibrarysStartUpFramesAreLeftOut) {
+  std::vector<std::string> on_thread;
+  std::thread([&on_thread] { on_thread = FunctionsOnThisStack(); }).join();
+  for (const auto& names : {FunctionsOnThisStack(), on_thread}) {
+    ASSERT_FALSE(names.empty());
+    for (const char* start_up : {"_start", "__libc_start_main", "__libc_start_call_main", "start_thread", "clone3"}) {
+      EXPECT_EQ(std::count(names.begin(), names.end(), start_up), 0) << start_up;
+    }
+  }
 }
 
 TEST(Stack, AddressesWithoutFileInformationResolveToNothing) {
