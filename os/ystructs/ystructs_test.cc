@@ -304,7 +304,7 @@ TEST(Field, TagMapReplacesAgainAndStripsSlashes) {
   EXPECT_EQ(map.Len(), 8u);
   EXPECT_EQ(map.Get("sm"), "s2");
   // The malformed escape of C makes its TagMap panic.
-  EXPECT_NE(PanicError([&] { fields[2].TagMap(); }), nullptr);
+  EXPECT_NE(PanicError([&fields = fields] { fields[2].TagMap(); }), nullptr);
 
   auto [loose, err2] = ystructs::Fields({.Pointer = Loose{}});
   ASSERT_EQ(err2, nullptr);

@@ -107,7 +107,7 @@ rt::Result<std::string> ReplaceString(std::string_view pattern, std::string_view
   const auto [re, err] = getRegexp(pattern);
   if (err) return {"", err};
   return {ReplaceAll(*re, src,
-                     [&](std::string& out, const re2::StringPiece* groups) { Expand(out, replace, *re, groups); }),
+                     [&, &re = re](std::string& out, const re2::StringPiece* groups) { Expand(out, replace, *re, groups); }),
           nullptr};
 }
 
@@ -137,7 +137,7 @@ rt::Result<std::string> ReplaceStringFuncMatch(
   const auto [re, err] = getRegexp(pattern);
   if (err) return {"", err};
   return {ReplaceAll(*re, src,
-                     [&](std::string& out, const re2::StringPiece* groups) {
+                     [&, &re = re](std::string& out, const re2::StringPiece* groups) {
                        const std::string_view matched(groups[0].data(), groups[0].size());
                        out.append(replace_func(detail::FirstMatch(*re, matched)));
                      }),
