@@ -236,7 +236,9 @@ rt::Result<Duration> ParseDuration(std::string_view text) {
       return {Duration(0), yerror::WrapCodef(ycode::CodeInvalidParameter, cause,
                                              "strconv.ParseInt failed for string \"%s\"", days)};
     }
-    spans = std::to_string(count * 24) + "h" + rest;
+    // The product wraps around on overflow, as Go's integers do.
+    const auto hours = static_cast<std::int64_t>(static_cast<std::uint64_t>(count) * 24);
+    spans = std::to_string(hours) + "h" + rest;
   }
   auto [d, err] = ParseStdDuration(spans);
   if (err) {

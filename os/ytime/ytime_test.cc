@@ -341,6 +341,8 @@ TEST(Duration, ParseErrors) {
       {"3x", "time.ParseDuration failed for string \"3x\": time: unknown unit \"x\" in duration \"3x\""},
       {"1h5", "time.ParseDuration failed for string \"1h5\": time: missing unit in duration \"1h5\""},
       {"h", "time.ParseDuration failed for string \"h\": time: invalid duration \"h\""},
+      {"1111111111111111122d",
+       "time.ParseDuration failed for string \"8219922592957115312h\": time: invalid duration \"8219922592957115312h\""},
   };
   for (const auto& c : cases) {
     auto [d, err] = ytime::ParseDuration(c.text);
