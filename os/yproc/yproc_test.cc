@@ -221,7 +221,7 @@ TEST(Process, ChildContinuesTheCallersTraceInALaunchSpan) {
   ytrace::GetTracerProvider()->RegisterSpanProcessor(recorder);
   auto [ctx, span] = ytrace::NewSpan(rt::Background(), "caller");
   const std::string out = RunHelper(NewHelper({}));
-  const std::string seen = [&] {
+  const std::string seen = [&, &ctx = ctx] {
     auto p = NewHelper({});
     auto buffer = std::make_shared<std::string>();
     p->Stdout = yproc::Stream::Buffer(buffer);
