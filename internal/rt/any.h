@@ -1,5 +1,7 @@
 // Any: Go's interface{}: a dynamic type plus a value; no type is nil.
 // Small values live in place, larger ones in a shared immutable block.
+// Every runtime handle (text, slice, map, pointer, error) and every scalar
+// is small: five words in all, of which four hold the value.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,7 @@ concept NotAny = !std::is_same_v<std::remove_cvref_t<T>, Any>;
 class Any {
  public:
   static constexpr std::size_t kInlineSize = 32;
+  static constexpr std::size_t kInlineAlign = alignof(void*);
 
   Any() noexcept = default;
   Any(std::nullptr_t) noexcept {}
@@ -106,7 +109,7 @@ class Any {
   void Emplace(T&& v);
 
   const Type* t_ = nullptr;
-  alignas(16) unsigned char buf_[kInlineSize];
+  alignas(kInlineAlign) unsigned char buf_[kInlineSize];
 };
 
 template <class T>

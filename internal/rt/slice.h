@@ -1,5 +1,5 @@
-// Go's slice: a shared buffer seen through an offset, a length and a capacity.
-// A default-made Slice is nil; Make(0) is empty but not nil.
+// Go's slice: a shared buffer seen from a first element, with a length and a
+// capacity. A default-made Slice is nil; Make(0) is empty but not nil.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +15,13 @@
 
 namespace rt {
 
+namespace detail {
+// Where empty, non-nil slices point (Go's zerobase); never read or written.
+alignas(alignof(std::max_align_t)) inline unsigned char zero_base[1];
+}  // namespace detail
+
+// Four words, so that an Any holds a slice in place: the buffer's owner and
+// the first element seen share one aliasing shared_ptr.
 template <class T>
 class Slice {
  public:
@@ -35,17 +42,23 @@ class Slice {
   static Slice Make(std::size_t len, std::size_t cap = 0) {
     Slice s;
     s.cap_ = std::max(len, cap);
-    s.buf_ = std::shared_ptr<T[]>(new T[s.cap_ == 0 ? 1 : s.cap_]());
+    if (s.cap_ == 0) {
+      s.buf_ = std::shared_ptr<T>(std::shared_ptr<T>(), reinterpret_cast<T*>(detail::zero_base));
+    } else {
+      std::shared_ptr<T[]> buffer = std::make_shared<T[]>(s.cap_);  // one block: counts and elements
+      T* first = buffer.get();
+      s.buf_ = std::shared_ptr<T>(std::move(buffer), first);
+    }
     s.len_ = len;
     return s;
   }
 
-  bool IsNil() const { return !buf_; }
+  bool IsNil() const { return buf_ == nullptr; }
   std::size_t Len() const { return len_; }
   std::size_t Cap() const { return cap_; }
   bool Empty() const { return len_ == 0; }
 
-  T* data() const { return buf_ ? buf_.get() + off_ : nullptr; }
+  T* data() const { return buf_.get(); }
   T* begin() const { return data(); }
   T* end() const { return data() + len_; }
 
@@ -58,10 +71,10 @@ class Slice {
   Slice Sub(std::size_t lo, std::size_t hi) const {
     if (hi > cap_) [[unlikely]] PanicSliceCap(hi, cap_);
     if (lo > hi) [[unlikely]] PanicSliceOrder(lo, hi);
-    Slice s = *this;
-    s.off_ += lo;
+    Slice s;
+    s.buf_ = std::shared_ptr<T>(buf_, data() + lo);
     s.len_ = hi - lo;
-    s.cap_ -= lo;
+    s.cap_ = cap_ - lo;
     return s;
   }
   Slice Sub(std::size_t lo) const { return Sub(lo, len_); }
@@ -103,8 +116,7 @@ class Slice {
     *this = std::move(grown);
   }
 
-  std::shared_ptr<T[]> buf_;
-  std::size_t off_ = 0;
+  std::shared_ptr<T> buf_;  // owns the buffer, points at the first element seen
   std::size_t len_ = 0;
   std::size_t cap_ = 0;
 };

@@ -228,7 +228,15 @@ concept GoComparable = requires(const T& a, const T& b) {
 // Whether an Any keeps a T in place rather than in a shared block.
 template <class T>
 inline constexpr bool kStoresInline =
-    sizeof(T) <= Any::kInlineSize && alignof(T) <= 16 && std::is_nothrow_move_constructible_v<T>;
+    sizeof(T) <= Any::kInlineSize && alignof(T) <= Any::kInlineAlign && std::is_nothrow_move_constructible_v<T>;
+
+// The runtime's handles live in place: putting one in an Any allocates
+// nothing. Their layouts do not depend on the element types.
+static_assert(kStoresInline<std::string> && kStoresInline<error>);
+static_assert(kStoresInline<Slice<Any>> && kStoresInline<Slice<std::string>> && kStoresInline<Bytes>);
+static_assert(kStoresInline<Map<std::string, Any>> && kStoresInline<Map<Any, Any>>);
+static_assert(kStoresInline<Ptr<Any>> && kStoresInline<Ptr<std::string>>);
+static_assert(sizeof(Any) == 5 * sizeof(void*));
 
 template <class T>
 void FillCommon(Type& t) {
