@@ -43,18 +43,15 @@ Any Any::FromData(const Type* t, const void* data) {
   return a;
 }
 
-void Any::Reset() noexcept {
-  if (!t_) return;
+void Any::Destroy() noexcept {
   if (t_->inline_storage) {
     t_->destroy(buf_);
   } else {
     std::launder(reinterpret_cast<Heap*>(buf_))->~Heap();
   }
-  t_ = nullptr;
 }
 
-void Any::CopyFrom(const Any& o) {
-  if (!o.t_) return;
+void Any::CopyThrough(const Any& o) {
   if (o.t_->inline_storage) {
     o.t_->copy_construct(buf_, o.buf_);
   } else {
@@ -63,13 +60,8 @@ void Any::CopyFrom(const Any& o) {
   t_ = o.t_;
 }
 
-void Any::MoveFrom(Any& o) noexcept {
-  if (!o.t_) return;
-  if (o.t_->inline_storage) {
-    o.t_->move_construct(buf_, o.buf_);
-  } else {
-    new (buf_) Heap(std::move(*std::launder(reinterpret_cast<Heap*>(o.buf_))));
-  }
+void Any::MoveThrough(Any& o) noexcept {
+  o.t_->move_construct(buf_, o.buf_);
   t_ = o.t_;
   o.Reset();
 }

@@ -102,9 +102,28 @@ class Any {
  private:
   using Heap = std::shared_ptr<const void>;
   const Heap& heap() const { return *std::launder(reinterpret_cast<const Heap*>(buf_)); }
-  void Reset() noexcept;
-  void CopyFrom(const Any& o);
-  void MoveFrom(Any& o) noexcept;
+  // Values copied or moved by their bytes take the inline paths; the
+  // others go through their descriptors' operations.
+  void Reset() noexcept {
+    if (t_ && !(t_->inline_storage && t_->trivial)) Destroy();
+    t_ = nullptr;
+  }
+  void CopyFrom(const Any& o) {
+    if (!o.t_) return;
+    if (!(o.t_->inline_storage && o.t_->trivial)) return CopyThrough(o);
+    std::memcpy(buf_, o.buf_, kInlineSize);
+    t_ = o.t_;
+  }
+  void MoveFrom(Any& o) noexcept {
+    if (!o.t_) return;
+    if (o.t_->inline_storage && !o.t_->relocatable) return MoveThrough(o);
+    std::memcpy(buf_, o.buf_, kInlineSize);  // a shared block's handle moves so too
+    t_ = o.t_;
+    o.t_ = nullptr;
+  }
+  void Destroy() noexcept;
+  void CopyThrough(const Any& o);
+  void MoveThrough(Any& o) noexcept;
   template <class T>
   void Emplace(T&& v);
 

@@ -1,14 +1,18 @@
 // Go's map: a shared handle on a hash table; a default-made Map is nil.
 // Reading a nil map gives nothing; writing to one panics, as in Go.
+// Entries are kept in place: a pointer from Find stays valid until its
+// entry is deleted.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <memory>
-#include <unordered_map>
+#include <iterator>
+#include <string>
 #include <utility>
 
+#include "internal/rt/hash_bytes.h"
+#include "internal/rt/map_table.h"
 #include "internal/rt/runtime_error.h"
 
 namespace rt {
@@ -18,24 +22,45 @@ template <class K>
 struct KeyHash : std::hash<K> {};
 template <class K>
 struct KeyEq : std::equal_to<K> {};
+template <>
+struct KeyHash<std::string> {
+  std::size_t operator()(const std::string& s) const { return detail::HashBytes(s); }
+};
 
 template <class K, class V>
 class Map {
+  using Table = detail::MapTable<K, V, KeyHash<K>, KeyEq<K>>;
+
  public:
-  using Table = std::unordered_map<K, V, KeyHash<K>, KeyEq<K>>;
   using key_type = K;
   using mapped_type = V;
-  using const_iterator = typename Table::const_iterator;
+  using value_type = std::pair<const K, V>;
+
   using iterator = typename Table::iterator;
+  using const_iterator = iterator;
 
   Map() = default;
   Map(std::nullptr_t) {}
-  Map(std::initializer_list<std::pair<const K, V>> items) : t_(std::make_shared<Table>(items)) {}
+  Map(std::initializer_list<value_type> items) : t_(Table::New(items.size())) {
+    for (const value_type& item : items) t_->Put(item.first, item.second, false);  // the first of a key stays
+  }
+  Map(const Map& o) noexcept : t_(o.t_) { Table::Acquire(t_); }
+  Map(Map&& o) noexcept : t_(std::exchange(o.t_, nullptr)) {}
+  Map& operator=(const Map& o) noexcept {
+    Table::Acquire(o.t_);
+    Table::Release(std::exchange(t_, o.t_));
+    return *this;
+  }
+  Map& operator=(Map&& o) noexcept {
+    if (this != &o) Table::Release(std::exchange(t_, std::exchange(o.t_, nullptr)));
+    return *this;
+  }
+  ~Map() { Table::Release(t_); }
 
+  // make(map[K]V, hint)
   static Map Make(std::size_t hint = 0) {
     Map m;
-    m.t_ = std::make_shared<Table>();
-    if (hint) m.t_->reserve(hint);
+    m.t_ = Table::New(hint);
     return m;
   }
 
@@ -45,8 +70,8 @@ class Map {
 
   V* Find(const K& k) const {
     if (!t_) return nullptr;
-    auto it = t_->find(k);
-    return it == t_->end() ? nullptr : &it->second;
+    value_type* e = t_->Find(k);
+    return e ? &e->second : nullptr;
   }
   bool Contains(const K& k) const { return Find(k) != nullptr; }
   // m[k]: the zero value when absent.
@@ -56,31 +81,30 @@ class Map {
   }
   void Set(K k, V v) const {
     if (!t_) [[unlikely]] PanicNilMapWrite();
-    t_->insert_or_assign(std::move(k), std::move(v));
+    t_->Put(std::move(k), std::move(v), true);
   }
-  bool Delete(const K& k) const { return t_ && t_->erase(k) > 0; }
+  bool Delete(const K& k) const { return t_ && t_->Erase(k); }
   void Clear() const {
-    if (t_) t_->clear();
+    if (t_) t_->Clear();
   }
 
-  iterator begin() const { return t_ ? t_->begin() : EmptyTable().begin(); }
-  iterator end() const { return t_ ? t_->end() : EmptyTable().end(); }
+  iterator begin() const { return t_ ? t_->begin() : iterator(); }
+  iterator end() const { return iterator(); }
 
-  Table* table() const { return t_.get(); }
-  const void* Identity() const { return t_.get(); }
+  const void* Identity() const { return t_; }
 
   // Entry-wise comparison for tests and callers; nil and empty differ.
   friend bool operator==(const Map& a, const Map& b) {
-    if (a.IsNil() != b.IsNil()) return false;
-    return a.IsNil() || *a.t_ == *b.t_;
+    if (a.IsNil() != b.IsNil() || a.Len() != b.Len()) return false;
+    for (const auto& [k, v] : a) {
+      const V* other = b.Find(k);
+      if (!other || !(*other == v)) return false;
+    }
+    return true;
   }
 
  private:
-  static Table& EmptyTable() {
-    static Table* empty = new Table();
-    return *empty;
-  }
-  std::shared_ptr<Table> t_;
+  Table* t_ = nullptr;
 };
 
 }  // namespace rt

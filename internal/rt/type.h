@@ -130,6 +130,8 @@ struct Type {
   std::size_t size = 0;
   std::size_t align = 0;
   bool inline_storage = false;  // Any keeps the value in place
+  bool trivial = false;         // copied by its bytes, nothing to destroy
+  bool relocatable = false;     // moved by its bytes, the source then forgotten
   bool is_error_handle = false; // storage is rt::error; the type is the error object's dynamic type
 
   const Type* elem = nullptr;  // slice, array, pointer, map value, chan

@@ -238,11 +238,27 @@ static_assert(kStoresInline<Map<std::string, Any>> && kStoresInline<Map<Any, Any
 static_assert(kStoresInline<Ptr<Any>> && kStoresInline<Ptr<std::string>>);
 static_assert(sizeof(Any) == 5 * sizeof(void*));
 
+// Types whose values may move by their bytes, the source then forgotten
+// rather than destroyed: the runtime's handles (shared pointers and counted
+// tables) are; std::string is not (it may point into itself).
+template <class T>
+struct Relocatable : std::is_trivially_copyable<T> {};
+template <class E>
+struct Relocatable<Slice<E>> : std::true_type {};
+template <class K, class V>
+struct Relocatable<Map<K, V>> : std::true_type {};
+template <class E>
+struct Relocatable<Ptr<E>> : std::true_type {};
+template <>
+struct Relocatable<error> : std::true_type {};
+
 template <class T>
 void FillCommon(Type& t) {
   t.size = sizeof(T);
   t.align = alignof(T);
   t.inline_storage = kStoresInline<T>;
+  t.trivial = std::is_trivially_copyable_v<T>;
+  t.relocatable = Relocatable<T>::value;
   t.construct = [](void* p) { new (p) T(); };
   t.copy_construct = [](void* d, const void* s) { new (d) T(*static_cast<const T*>(s)); };
   t.move_construct = [](void* d, void* s) { new (d) T(std::move(*static_cast<T*>(s))); };
