@@ -13,6 +13,7 @@
 #include "internal/json/number.h"
 #include "internal/json/parse.h"
 #include "internal/json/strings.h"
+#include "internal/json/tree.h"
 #include "internal/rt/format.h"
 #include "internal/rt/utf8.h"
 #include "internal/utils/text.h"
@@ -22,10 +23,6 @@ namespace json::detail {
 namespace {
 
 using UnmarshalFn = rt::error (*)(void*, const rt::Bytes&);
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsContainer(const Token& t) { return t.kind == TokenKind::Array || t.kind == TokenKind::Object; }
 
 bool IsEmptyInterface(const rt::Value& v) { return v.type() == rt::TypeOf<rt::Any>(); }
 
@@ -73,8 +70,9 @@ struct Target {
 
 class Decoder {
  public:
-  Decoder(std::string_view data, const std::vector<Token>& tokens, bool use_number)
-      : data_(data), toks_(tokens), use_number_(use_number) {}
+  // tokens: those scanned from data, when the decoding needs them.
+  Decoder(std::string_view data, const std::vector<Token>* tokens, bool use_number)
+      : data_(data), toks_(tokens ? *tokens : kNoTokens), use_number_(use_number) {}
 
   rt::error Value(std::size_t i, const rt::Value& v) {
     if (!v.IsValid()) return nullptr;  // nowhere to store it: skipped
@@ -84,6 +82,23 @@ class Decoder {
   }
 
   const rt::error& saved() const { return saved_; }
+
+  // Builds the value of any type that text holds (see ParseTree). A number
+  // beyond float64's range reads as nil, and false says that its error is
+  // saved.
+  bool AnyValue(std::string_view text, ScanMode mode, bool at_eof, ScanResult* scan, rt::Any* out) {
+    Tree t = ParseTree(text, mode, at_eof, use_number_);
+    *scan = std::move(t.scan);
+    *out = std::move(t.value);
+    if (t.bad_number.empty()) return true;
+    SaveTypeError("number " + t.bad_number, rt::TypeOf<double>());
+    return false;
+  }
+  // The same for one scanned value.
+  bool AnyValue(std::string_view item, rt::Any* out) {
+    ScanResult scan;
+    return AnyValue(item, ScanMode::kWhole, true, &scan, out);
+  }
 
  private:
   rt::error Store(std::size_t i, const rt::Value& v) {
@@ -98,13 +113,7 @@ class Decoder {
   std::string_view Item(const Token& t) const { return data_.substr(t.begin, t.end - t.begin); }
 
   // The text of a string token.
-  std::string Text(const Token& t) const {
-    const std::string_view contents = data_.substr(t.begin + 1, t.end - t.begin - 2);
-    if (!t.escaped) return std::string(contents);
-    std::string out;
-    AppendUnescaped(out, contents);
-    return out;
-  }
+  std::string Text(const Token& t) const { return StringText(Item(t), t.escaped); }
 
   // The text of a string literal: from its token when scanned, else
   // checked here (the inner text of a ",string" field).
@@ -180,10 +189,7 @@ class Decoder {
       return nullptr;
     }
     const rt::Value& pv = target.v;
-    if (pv.kind() == rt::Kind::Interface && IsEmptyInterface(pv)) {
-      SetAny(pv, Interface(i));
-      return nullptr;
-    }
+    if (pv.kind() == rt::Kind::Interface && IsEmptyInterface(pv)) return SetTree(t, pv);
     if (pv.kind() != rt::Kind::Slice && pv.kind() != rt::Kind::Array) {
       SaveTypeError("array", pv.type());
       return nullptr;
@@ -226,8 +232,7 @@ class Decoder {
     switch (pv.kind()) {
       case rt::Kind::Interface:
         if (!IsEmptyInterface(pv)) break;
-        SetAny(pv, Interface(i));
-        return nullptr;
+        return SetTree(t, pv);
       case rt::Kind::Map: return Map(i, pv);
       case rt::Kind::Struct: return Struct(i, pv);
       default: break;
@@ -249,7 +254,11 @@ class Decoder {
     if (pv.IsNil()) pv.MakeMap();
     if (mt == rt::TypeOf<rt::AnyMap>()) {
       const rt::AnyMap& m = *static_cast<const rt::AnyMap*>(pv.addr());
-      for (std::size_t c = i + 1; c < t.next; c = toks_[c + 1].next) m.Set(Text(toks_[c]), Interface(c + 1));
+      for (std::size_t c = i + 1; c < t.next; c = toks_[c + 1].next) {
+        rt::Any value;
+        AnyValue(Item(toks_[c + 1]), &value);
+        m.Set(Text(toks_[c]), std::move(value));
+      }
       return nullptr;
     }
     for (std::size_t c = i + 1; c < t.next; c = toks_[c + 1].next) {
@@ -445,7 +454,7 @@ class Decoder {
     const rt::Kind k = pv.kind();
     if (k == rt::Kind::Interface) {
       rt::Any n;
-      if (!NumberValue(item, &n)) return nullptr;
+      if (!AnyValue(item, &n)) return nullptr;
       if (IsEmptyInterface(pv)) {
         SetAny(pv, std::move(n));
       } else {
@@ -492,85 +501,15 @@ class Decoder {
     return nullptr;
   }
 
-  // A number for a value of any type: its text as a Number, or a float64.
-  bool NumberValue(std::string_view text, rt::Any* out) {
-    if (use_number_) {
-      *out = json::Number(std::string(text));
-      return true;
-    }
-    double f = 0;
-    if (ParseFloat(text, 64, &f) != ParseStatus::kOk) {
-      SaveTypeError("number " + std::string(text), rt::TypeOf<double>());
-      return false;
-    }
-    *out = f;
-    return true;
+  // Stores the array or object of token t into pv, an empty interface.
+  rt::error SetTree(const Token& t, const rt::Value& pv) {
+    rt::Any value;
+    AnyValue(Item(t), &value);
+    SetAny(pv, std::move(value));
+    return nullptr;
   }
 
-  rt::Any LiteralInterface(const Token& t) {
-    switch (t.kind) {
-      case TokenKind::True: return true;
-      case TokenKind::False: return false;
-      case TokenKind::String: return Text(t);
-      case TokenKind::Number: {
-        rt::Any n;
-        NumberValue(Item(t), &n);
-        return n;
-      }
-      default: return rt::Any();
-    }
-  }
-
-  // A container being filled by Interface.
-  struct Frame {
-    const Token* token;
-    rt::AnyList list;
-    rt::AnyMap map;
-    std::size_t child;  // the next element, or member key
-    std::size_t index;  // the next slot of list
-  };
-
-  // Opens the container at i: a list or map of its size, filled later.
-  rt::Any Open(std::size_t i, std::vector<Frame>& stack) const {
-    const Token& t = toks_[i];
-    if (t.kind == TokenKind::Array) {
-      rt::AnyList list = rt::AnyList::Make(t.count);
-      stack.push_back(Frame{&t, list, nullptr, i + 1, 0});
-      return rt::Any(std::move(list));
-    }
-    rt::AnyMap map = rt::AnyMap::Make(t.count);
-    stack.push_back(Frame{&t, nullptr, map, i + 1, 0});
-    return rt::Any(std::move(map));
-  }
-
-  // The value at i as Go's decoder makes it for a value of any type:
-  // objects as map[string]interface {}, arrays as []interface {}. Nested
-  // containers are filled from a stack of their own, so deep nesting does
-  // not deepen the call stack.
-  rt::Any Interface(std::size_t i) {
-    if (!IsContainer(toks_[i])) return LiteralInterface(toks_[i]);
-    std::vector<Frame> stack;
-    rt::Any root = Open(i, stack);
-    while (!stack.empty()) {
-      Frame& f = stack.back();
-      if (f.child >= f.token->next) {
-        stack.pop_back();
-        continue;
-      }
-      const std::size_t c = f.child;
-      if (f.token->kind == TokenKind::Array) {
-        f.child = toks_[c].next;
-        rt::Any& slot = f.list[f.index++];  // in the list's shared buffer, which outlives f
-        slot = IsContainer(toks_[c]) ? Open(c, stack) : LiteralInterface(toks_[c]);
-      } else {
-        f.child = toks_[c + 1].next;
-        const rt::AnyMap map = f.map;
-        std::string key = Text(toks_[c]);
-        map.Set(std::move(key), IsContainer(toks_[c + 1]) ? Open(c + 1, stack) : LiteralInterface(toks_[c + 1]));
-      }
-    }
-    return root;
-  }
+  static inline const std::vector<Token> kNoTokens;
 
   std::string_view data_;
   const std::vector<Token>& toks_;
@@ -581,17 +520,46 @@ class Decoder {
   std::vector<std::string_view> ctx_fields_; // JSON names of the fields on the way there
 };
 
-}  // namespace
-
+// Whether target can take a decoded value: a settable value, or a non-nil
+// pointer; otherwise Go's InvalidUnmarshalError.
 rt::error CheckTarget(const rt::Value& target) {
   if (!target.IsValid()) return std::make_shared<InvalidUnmarshalError>(nullptr);
   if (target.CanSet() || (target.kind() == rt::Kind::Ptr && !target.IsNil())) return nullptr;
   return std::make_shared<InvalidUnmarshalError>(target.type());
 }
 
-rt::error Decode(std::string_view data, const std::vector<Token>& tokens, const rt::Value& target,
-                 bool use_number) {
-  Decoder d(data, tokens, use_number);
+// The variable of type interface{} that takes the decoded value as a whole:
+// target itself or what it points to, unless it holds a non-nil pointer,
+// through which Go decodes.
+rt::Any* WholeAny(const rt::Value& target) {
+  rt::Value v = target;
+  if (v.kind() == rt::Kind::Ptr) {
+    if (v.IsNil() || v.type()->elem != rt::TypeOf<rt::Any>()) return nullptr;
+    v = v.Elem();
+  }
+  if (v.type() != rt::TypeOf<rt::Any>() || !v.CanSet()) return nullptr;
+  auto* a = static_cast<rt::Any*>(v.addr());
+  if (a->kind() == rt::Kind::Ptr && !a->type()->ptr->is_nil(a->data())) return nullptr;
+  return a;
+}
+
+}  // namespace
+
+rt::error DecodeText(std::string_view text, ScanMode mode, bool at_eof, const rt::Value& target, bool use_number,
+                     ScanResult* scan) {
+  if (rt::Any* whole = WholeAny(target)) {
+    Decoder d(text, nullptr, use_number);
+    rt::Any value;
+    d.AnyValue(text, mode, at_eof, scan, &value);
+    if (scan->err || scan->truncated) return scan->err;
+    *whole = std::move(value);
+    return d.saved();
+  }
+  std::vector<Token> tokens;
+  *scan = Scan(text, mode, at_eof, &tokens);
+  if (scan->err || scan->truncated) return scan->err;
+  if (auto err = CheckTarget(target)) return err;
+  Decoder d(text, &tokens, use_number);
   if (auto err = d.Value(0, target)) return err;
   return d.saved();
 }

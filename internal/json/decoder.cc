@@ -4,35 +4,25 @@
 #include <istream>
 
 #include "internal/json/decode.h"
-#include "internal/json/scanner.h"
 
 namespace json {
 
 std::string_view Decoder::Buffered() const { return in_ ? std::string_view(buf_) : rt::View(bytes_); }
 
 rt::error Decoder::Decode(const rt::Value& target) {
-  std::vector<detail::Token> tokens;
-  std::string_view value;
-  if (auto err = ReadValue(tokens, &value)) return err;
-  if (auto err = detail::CheckTarget(target)) return err;
-  return detail::Decode(value, tokens, target, use_number_);
-}
-
-rt::error Decoder::ReadValue(std::vector<detail::Token>& tokens, std::string_view* value) {
   if (err_) return err_;
   for (;;) {
     if (eof_ || MayBeComplete()) {
-      tokens.clear();
       const std::string_view rest = Buffered().substr(scanp_);
-      const detail::ScanResult r = detail::Scan(rest, detail::ScanMode::kFirstValue, eof_, &tokens);
+      detail::ScanResult r;
+      rt::error err = detail::DecodeText(rest, detail::ScanMode::kFirstValue, eof_, target, use_number_, &r);
       if (r.err) return err_ = r.err;
       if (!r.truncated) {
-        *value = rest.substr(0, r.end);
         scanp_ += r.end;
         seen_ = scanp_;
         depth_ = 0;
         started_ = in_string_ = escaped_ = false;
-        return nullptr;
+        return err;
       }
       if (eof_) {
         const bool blank = std::all_of(rest.begin(), rest.end(), detail::IsSpace);

@@ -6,16 +6,11 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "internal/rt/typeof.h"
 #include "internal/rt/value.h"
 
 namespace json {
-
-namespace detail {
-struct Token;
-}
 
 class Decoder {
  public:
@@ -40,9 +35,6 @@ class Decoder {
 
  private:
   std::string_view Buffered() const;
-  // Finds the next complete value after the read position, reading more
-  // input as needed; on success tokens describe it.
-  rt::error ReadValue(std::vector<detail::Token>& tokens, std::string_view* value);
   // Whether the bytes read since the value began may hold all of it:
   // brackets outside strings are balanced again.
   bool MayBeComplete();

@@ -1,7 +1,5 @@
 #include "internal/json/json.h"
 
-#include <vector>
-
 #include "errors/yerror/yerror.h"
 #include "internal/json/decode.h"
 #include "internal/json/encode.h"
@@ -19,11 +17,8 @@ rt::Value ViewOf(const rt::Any& value) {
 rt::Result<rt::Bytes> Bytes(std::string text) { return {rt::BytesOf(text), nullptr}; }
 
 rt::error DecodeWhole(const rt::Bytes& data, const rt::Value& target) {
-  const std::string_view text = rt::View(data);
-  std::vector<detail::Token> tokens;
-  if (auto err = detail::Scan(text, detail::ScanMode::kWhole, true, &tokens).err) return err;
-  if (auto err = detail::CheckTarget(target)) return err;
-  return detail::Decode(text, tokens, target, false);
+  detail::ScanResult scan;
+  return detail::DecodeText(rt::View(data), detail::ScanMode::kWhole, true, target, false, &scan);
 }
 
 rt::error DecodeFirst(const rt::Bytes& data, const rt::Value& target) {

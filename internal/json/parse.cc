@@ -2,16 +2,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
+#include "internal/json/scanner.h"
 #include "internal/rt/format.h"
 
 namespace json::detail {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 ParseStatus ParseDigits(std::string_view s, std::uint64_t* out) {
   if (s.empty()) return ParseStatus::kSyntax;
@@ -57,6 +57,46 @@ bool TooLarge(std::string_view s) {
     if (neg) exp = -exp;
   }
   return point - first - 1 + exp > 0;
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short decimals, read exactly: up to 15 digits are a whole
+// number a double holds, as is a power of ten up to 1e22, so one
+// multiplication or division rounds correctly. False for other texts.
+bool ParseShort(std::string_view s, double* out) {
+  std::uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  std::size_t i = 0;
+  const auto digit = [&](char c) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    return ++digits <= 15;
+  };
+  for (; i < s.size() && IsDigit(s[i]); ++i) {
+    if (!digit(s[i])) return false;
+  }
+  if (i == 0) return false;
+  if (i < s.size() && s[i] == '.') {
+    const std::size_t point = ++i;
+    for (; i < s.size() && IsDigit(s[i]); ++i, --scale) {
+      if (!digit(s[i])) return false;
+    }
+    if (i == point) return false;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    bool negative = false;
+    if (++i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const std::size_t first = i;
+    int exp = 0;
+    for (; i < s.size() && IsDigit(s[i]) && i - first < 3; ++i) exp = exp * 10 + (s[i] - '0');
+    if (i == first) return false;
+    scale += negative ? -exp : exp;
+  }
+  if (i != s.size() || scale < -22 || scale > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  *out = scale < 0 ? m / kPow10[-scale] : m * kPow10[scale];
+  return true;
 }
 
 template <class F>
@@ -105,6 +145,10 @@ ParseStatus ParseFloat(std::string_view s, int bits, double* out) {
   }
   // The sign is taken off above, so that it is read once.
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) return ParseStatus::kSyntax;
+  if (bits == 64 && ParseShort(s, out)) {
+    if (negative) *out = -*out;
+    return ParseStatus::kOk;
+  }
   return bits == 32 ? ParseAs<float>(s, negative, out) : ParseAs<double>(s, negative, out);
 }
 

@@ -1,290 +1,67 @@
 #include "internal/json/scanner.h"
 
-#include <memory>
-#include <string>
-
-#include "internal/json/errors.h"
-#include "internal/json/quote.h"
+#include "internal/json/scanner_core.h"
 
 namespace json::detail {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Bytes that need no attention inside a string.
-struct PlainTable {
-  bool plain[256];
-  constexpr PlainTable() : plain() {
-    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-  }
-};
-constexpr PlainTable kPlain;
-
-// Each step returns false once result_ holds the outcome.
-class Scanner {
+// Lists the values as tokens: each container's token counts its elements
+// (or members) and learns where it ends.
+class TokenSink {
  public:
-  Scanner(std::string_view d, ScanMode mode, bool at_eof, std::vector<Token>* tokens)
-      : d_(d), mode_(mode), at_eof_(at_eof), tokens_(tokens) {}
+  explicit TokenSink(std::vector<Token>& tokens) : tokens_(tokens) {}
 
-  ScanResult Run() {
-    for (;;) {
-      if (!ValueStart()) return result_;
-      if (!AfterValue()) return result_;
-      if (open_.empty()) return result_;
-    }
+  void Open(TokenKind kind, std::size_t begin) {
+    CountElement();
+    open_.push_back(tokens_.size());
+    tokens_.push_back(Token{kind, false, 0, 0, begin, 0});
+  }
+  void Close(std::size_t end) {
+    Token& t = tokens_[open_.back()];
+    t.end = end;
+    t.next = tokens_.size();
+    open_.pop_back();
+  }
+  void Key(std::size_t begin, std::size_t end, bool escaped) {
+    ++tokens_[open_.back()].count;
+    Add(TokenKind::String, begin, end, escaped);
+  }
+  void Scalar(TokenKind kind, std::size_t begin, std::size_t end, bool escaped) {
+    CountElement();
+    Add(kind, begin, end, escaped);
   }
 
  private:
-  struct Open {
-    TokenKind kind;
-    std::size_t token;
-  };
-
-  bool AtEnd() const { return i_ >= d_.size(); }
-  void SkipSpace() {
-    while (i_ < d_.size() && IsSpace(d_[i_])) ++i_;
-  }
-
-  bool Fail(unsigned char c, std::string_view context, std::size_t offset) {
-    result_.err = std::make_shared<SyntaxError>("invalid character " + QuoteChar(c) + " " + std::string(context),
-                                                static_cast<std::int64_t>(offset));
-    return false;
-  }
-  bool FailHere(std::string_view context) { return Fail(static_cast<unsigned char>(d_[i_]), context, i_ + 1); }
-
-  // The input ended inside a value. Go's scanner then steps over one blank:
-  // where a blank is not allowed (blank_context), that is the error;
-  // elsewhere the input ended too early.
-  bool Ended(std::string_view blank_context = {}) {
-    if (mode_ == ScanMode::kFirstValue) {
-      result_.truncated = true;
-      return false;
-    }
-    if (!blank_context.empty()) return Fail(' ', blank_context, d_.size());
-    result_.err = std::make_shared<SyntaxError>("unexpected end of JSON input", static_cast<std::int64_t>(d_.size()));
-    return false;
-  }
-
-  std::size_t Emit(TokenKind kind, std::size_t begin, bool escaped = false) {
-    if (!tokens_) return 0;
-    const std::size_t index = tokens_->size();
-    tokens_->push_back(Token{kind, escaped, 0, index + 1, begin, i_});
-    return index;
-  }
-
   // Counts one more element of the array the value is in.
   void CountElement() {
-    if (tokens_ && !open_.empty() && open_.back().kind == TokenKind::Array) ++(*tokens_)[open_.back().token].count;
+    if (!open_.empty() && tokens_[open_.back()].kind == TokenKind::Array) ++tokens_[open_.back()].count;
+  }
+  void Add(TokenKind kind, std::size_t begin, std::size_t end, bool escaped) {
+    tokens_.push_back(Token{kind, escaped, 0, tokens_.size() + 1, begin, end});
   }
 
-  bool Push(TokenKind kind) {
-    const unsigned char c = static_cast<unsigned char>(d_[i_]);
-    const std::size_t begin = i_++;
-    open_.push_back(Open{kind, tokens_ ? Emit(kind, begin) : 0});
-    if (open_.size() > kMaxDepth) return Fail(c, "exceeded max depth", i_);
-    return true;
-  }
+  std::vector<Token>& tokens_;
+  std::vector<std::size_t> open_;  // the tokens of the open containers
+};
 
-  void Close() {
-    ++i_;
-    if (tokens_) {
-      Token& t = (*tokens_)[open_.back().token];
-      t.end = i_;
-      t.next = tokens_->size();
-    }
-    open_.pop_back();
-  }
-
-  // Reads one value, or opens containers until a scalar or an empty
-  // container has been read.
-  bool ValueStart() {
-    for (;;) {
-      SkipSpace();
-      if (AtEnd()) return Ended();
-      CountElement();
-      switch (d_[i_]) {
-        case '{':
-          if (!Push(TokenKind::Object)) return false;
-          SkipSpace();
-          if (AtEnd()) return Ended();
-          if (d_[i_] == '}') {
-            Close();
-            return true;
-          }
-          if (!Key()) return false;
-          continue;
-        case '[':
-          if (!Push(TokenKind::Array)) return false;
-          SkipSpace();
-          if (AtEnd()) return Ended();
-          if (d_[i_] == ']') {
-            Close();
-            return true;
-          }
-          continue;
-        case '"': return String();
-        case 't': return Literal("true", TokenKind::True);
-        case 'f': return Literal("false", TokenKind::False);
-        case 'n': return Literal("null", TokenKind::Null);
-        default:
-          if (d_[i_] == '-' || IsDigit(d_[i_])) return Number();
-          return FailHere("looking for beginning of value");
-      }
-    }
-  }
-
-  // After a value: closes finished containers and moves to the next
-  // element; at the top level checks what follows the value.
-  bool AfterValue() {
-    for (;;) {
-      if (open_.empty()) return TopLevelEnd();
-      SkipSpace();
-      if (AtEnd()) return Ended();
-      const char c = d_[i_];
-      if (open_.back().kind == TokenKind::Array) {
-        if (c == ',') {
-          ++i_;
-          return true;
-        }
-        if (c != ']') return FailHere("after array element");
-        Close();
-        continue;
-      }
-      if (c == ',') {
-        ++i_;
-        return Key();
-      }
-      if (c != '}') return FailHere("after object key:value pair");
-      Close();
-    }
-  }
-
-  bool TopLevelEnd() {
-    if (mode_ == ScanMode::kFirstValue) {
-      result_.end = i_;
-      return true;
-    }
-    SkipSpace();
-    if (!AtEnd()) return FailHere("after top-level value");
-    return true;
-  }
-
-  // An object key and its colon.
-  bool Key() {
-    SkipSpace();
-    if (AtEnd()) return Ended();
-    if (d_[i_] != '"') return FailHere("looking for beginning of object key string");
-    if (tokens_) ++(*tokens_)[open_.back().token].count;
-    if (!String()) return false;
-    SkipSpace();
-    if (AtEnd()) return Ended();
-    if (d_[i_] != ':') return FailHere("after object key");
-    ++i_;
-    return true;
-  }
-
-  bool String() {
-    const std::size_t begin = i_++;
-    bool escaped = false;
-    for (;;) {
-      while (i_ < d_.size() && kPlain.plain[static_cast<unsigned char>(d_[i_])]) ++i_;
-      if (AtEnd()) return Ended();
-      const unsigned char c = static_cast<unsigned char>(d_[i_]);
-      if (c == '"') break;
-      if (c >= 0x80) {
-        escaped = true;
-        ++i_;
-        continue;
-      }
-      if (c != '\\') return FailHere("in string literal");
-      escaped = true;
-      if (++i_ >= d_.size()) return Ended("in string escape code");
-      switch (d_[i_]) {
-        case 'b': case 'f': case 'n': case 'r': case 't': case '\\': case '/': case '"':
-          ++i_;
-          continue;
-        case 'u':
-          ++i_;
-          for (int k = 0; k < 4; ++k, ++i_) {
-            if (AtEnd()) return Ended("in \\u hexadecimal character escape");
-            if (!IsHex(d_[i_])) return FailHere("in \\u hexadecimal character escape");
-          }
-          continue;
-        default:
-          return FailHere("in string escape code");
-      }
-    }
-    ++i_;
-    Emit(TokenKind::String, begin, escaped);
-    return true;
-  }
-
-  bool Digits() {
-    while (i_ < d_.size() && IsDigit(d_[i_])) ++i_;
-    return true;
-  }
-
-  // A required digit after '-', '.' or the exponent mark.
-  bool Digit(std::string_view context) {
-    if (AtEnd()) return Ended(context);
-    if (!IsDigit(d_[i_])) return FailHere(context);
-    return Digits();
-  }
-
-  bool Number() {
-    const std::size_t begin = i_;
-    if (d_[i_] == '-') {
-      ++i_;
-      if (AtEnd()) return Ended("in numeric literal");
-      if (!IsDigit(d_[i_])) return FailHere("in numeric literal");
-    }
-    if (d_[i_++] != '0') Digits();
-    if (i_ < d_.size() && d_[i_] == '.') {
-      ++i_;
-      if (!Digit("after decimal point in numeric literal")) return false;
-    }
-    if (i_ < d_.size() && (d_[i_] == 'e' || d_[i_] == 'E')) {
-      ++i_;
-      if (i_ < d_.size() && (d_[i_] == '+' || d_[i_] == '-')) ++i_;
-      if (!Digit("in exponent of numeric literal")) return false;
-    }
-    if (AtEnd() && open_.empty() && mode_ == ScanMode::kFirstValue && !at_eof_) {
-      result_.truncated = true;  // more digits may follow
-      return false;
-    }
-    Emit(TokenKind::Number, begin);
-    return true;
-  }
-
-  bool Literal(std::string_view word, TokenKind kind) {
-    const std::size_t begin = i_++;
-    for (std::size_t k = 1; k < word.size(); ++k, ++i_) {
-      if (AtEnd() || d_[i_] != word[k]) {
-        const std::string context =
-            "in literal " + std::string(word) + " (expecting '" + std::string(1, word[k]) + "')";
-        return AtEnd() ? Ended(context) : FailHere(context);
-      }
-    }
-    Emit(kind, begin);
-    return true;
-  }
-
-  std::string_view d_;
-  ScanMode mode_;
-  bool at_eof_;
-  std::vector<Token>* tokens_;
-  std::size_t i_ = 0;
-  std::vector<Open> open_;
-  ScanResult result_;
+// Checks only.
+struct NoSink {
+  void Open(TokenKind, std::size_t) {}
+  void Close(std::size_t) {}
+  void Key(std::size_t, std::size_t, bool) {}
+  void Scalar(TokenKind, std::size_t, std::size_t, bool) {}
 };
 
 }  // namespace
 
 ScanResult Scan(std::string_view data, ScanMode mode, bool at_eof, std::vector<Token>* tokens) {
-  return Scanner(data, mode, at_eof, tokens).Run();
+  if (!tokens) {
+    NoSink none;
+    return ScanInto(data, mode, at_eof, none);
+  }
+  TokenSink sink(*tokens);
+  return ScanInto(data, mode, at_eof, sink);
 }
 
 }  // namespace json::detail

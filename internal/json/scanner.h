@@ -45,5 +45,6 @@ struct ScanResult {
 ScanResult Scan(std::string_view data, ScanMode mode, bool at_eof, std::vector<Token>* tokens);
 
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace json::detail

@@ -69,7 +69,7 @@ std::size_t AppendEscape(std::string& out, std::string_view s, std::size_t i) {
   return i;
 }
 
-// The shared walk of AppendUnescaped and UnquoteLiteral; false on a
+// The shared walk of StringText and UnquoteLiteral; false on a
 // malformed escape, a control character or a bare quote.
 bool Unescape(std::string& out, std::string_view s) {
   std::size_t i = 0;
@@ -103,7 +103,13 @@ bool Unescape(std::string& out, std::string_view s) {
 
 }  // namespace
 
-void AppendUnescaped(std::string& out, std::string_view contents) { Unescape(out, contents); }
+std::string StringText(std::string_view literal, bool escaped) {
+  const std::string_view contents = literal.substr(1, literal.size() - 2);
+  if (!escaped) return std::string(contents);
+  std::string out;
+  Unescape(out, contents);
+  return out;
+}
 
 std::optional<std::string> UnquoteLiteral(std::string_view literal) {
   if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;

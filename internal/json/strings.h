@@ -7,10 +7,10 @@
 
 namespace json::detail {
 
-// Appends the text of a string literal's contents (between its quotes),
-// already checked by the scanner: escapes resolved, an undecodable byte or
-// an unpaired surrogate escape as U+FFFD.
-void AppendUnescaped(std::string& out, std::string_view contents);
+// The text of a string literal the scanner checked (quotes included),
+// escaped as the scanner says: escapes resolved, an undecodable byte or an
+// unpaired surrogate escape as U+FFFD.
+std::string StringText(std::string_view literal, bool escaped);
 
 // Go's unquote of a string literal that was not checked: nothing when it is
 // not one well-formed JSON string.

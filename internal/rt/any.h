@@ -94,6 +94,11 @@ class Any {
   // The held error when the value is an error object.
   error AsError() const;
 
+  // Replaces the value with a T made in place from args, which must not
+  // refer to the value being replaced.
+  template <class T, class... Args>
+  void Emplace(Args&&... args);
+
   // Go's == on interface values; comparing values of an uncomparable type
   // throws, as Go panics.
   friend bool operator==(const Any& a, const Any& b);
@@ -124,8 +129,6 @@ class Any {
   void Destroy() noexcept;
   void CopyThrough(const Any& o);
   void MoveThrough(Any& o) noexcept;
-  template <class T>
-  void Emplace(T&& v);
 
   const Type* t_ = nullptr;
   alignas(kInlineAlign) unsigned char buf_[kInlineSize];

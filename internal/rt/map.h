@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "internal/rt/hash_bytes.h"
@@ -22,9 +23,14 @@ template <class K>
 struct KeyHash : std::hash<K> {};
 template <class K>
 struct KeyEq : std::equal_to<K> {};
+// Text keys may also be looked up and added as string_views.
 template <>
 struct KeyHash<std::string> {
-  std::size_t operator()(const std::string& s) const { return detail::HashBytes(s); }
+  std::size_t operator()(std::string_view s) const { return detail::HashBytes(s); }
+};
+template <>
+struct KeyEq<std::string> {
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 
 template <class K, class V>
@@ -42,7 +48,10 @@ class Map {
   Map() = default;
   Map(std::nullptr_t) {}
   Map(std::initializer_list<value_type> items) : t_(Table::New(items.size())) {
-    for (const value_type& item : items) t_->Put(item.first, item.second, false);  // the first of a key stays
+    for (const value_type& item : items) {
+      auto [entry, added] = t_->FindOrAdd(item.first);
+      if (added) entry->second = item.second;  // the first of a key stays
+    }
   }
   Map(const Map& o) noexcept : t_(o.t_) { Table::Acquire(t_); }
   Map(Map&& o) noexcept : t_(std::exchange(o.t_, nullptr)) {}
@@ -79,9 +88,14 @@ class Map {
     const V* v = Find(k);
     return v ? *v : V{};
   }
-  void Set(K k, V v) const {
+  void Set(K k, V v) const { Ref(std::move(k)) = std::move(v); }
+  // m[k] as a variable: the value of k's entry, which is added with the
+  // zero value when absent; it stays in place until the entry is deleted.
+  // A text key may be given as a string_view.
+  template <class Q = K>
+  V& Ref(Q&& k) const {
     if (!t_) [[unlikely]] PanicNilMapWrite();
-    t_->Put(std::move(k), std::move(v), true);
+    return t_->FindOrAdd(std::forward<Q>(k)).first->second;
   }
   bool Delete(const K& k) const { return t_ && t_->Erase(k); }
   void Clear() const {

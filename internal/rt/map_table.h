@@ -15,6 +15,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace rt::detail {
@@ -55,26 +56,23 @@ class MapTable {
 
   std::size_t size() const { return live_; }
 
-  value_type* Find(const K& k) const {
+  // Keys may be given as any type that Hash and Eq take for K.
+  template <class Q>
+  value_type* Find(const Q& k) const {
     const std::size_t pos = Locate(k, Hash()(k)).pos;
     return pos == kNone ? nullptr : Entry(pos);
   }
 
-  // Adds k with v, or when k is present: assign replaces its value,
-  // otherwise the entry stays as it was.
-  template <class KK, class VV>
-  void Put(KK&& k, VV&& v, bool assign) {
+  // The entry of k, added with a zero value when absent (second: added).
+  template <class Q>
+  std::pair<value_type*, bool> FindOrAdd(Q&& k) {
     const std::size_t h = Hash()(k);
-    const Found f = Locate(k, h);
-    if (f.pos != kNone) {
-      if (assign) Entry(f.pos)->second = std::forward<VV>(v);
-      return;
-    }
+    if (const std::size_t pos = Locate(k, h).pos; pos != kNone) return {Entry(pos), false};
     Reserve();
     const bool reuse = free_ != kNone;
     const std::size_t pos = reuse ? free_ : used_;
     Slot& s = *SlotAt(pos);
-    new (s.storage) value_type(std::forward<KK>(k), std::forward<VV>(v));
+    new (s.storage) value_type(std::piecewise_construct, std::forward_as_tuple(std::forward<Q>(k)), std::forward_as_tuple());
     if (reuse) {
       free_ = s.link;
     } else {
@@ -84,6 +82,7 @@ class MapTable {
     s.link = kLive;
     ++live_;
     if (index_) IndexInsert(pos, h);
+    return {Value(&s), true};
   }
 
   bool Erase(const K& k) {
@@ -213,7 +212,8 @@ class MapTable {
     }
   }
 
-  Found Locate(const K& k, std::size_t h) const {
+  template <class Q>
+  Found Locate(const Q& k, std::size_t h) const {
     if (!index_) {
       for (std::size_t pos = 0; pos < used_; ++pos) {
         const Slot& s = *SlotAt(pos);

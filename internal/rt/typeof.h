@@ -557,20 +557,22 @@ Any::Any(T&& v) {
   using G = typename GoValueType<D>::type;
   static_assert(HasGoType<D>, "this C++ type has no Go type descriptor");
   if constexpr (std::is_same_v<G, D>) {
-    Emplace<T>(std::forward<T>(v));
+    Emplace<D>(std::forward<T>(v));
   } else {
     Emplace<G>(G(v));
   }
 }
 
-template <class T>
-void Any::Emplace(T&& v) {
-  using D = std::remove_cvref_t<T>;
-  const Type* t = TypeOf<D>();
-  if constexpr (detail::kStoresInline<D>) {
-    new (buf_) D(std::forward<T>(v));
+template <class T, class... Args>
+void Any::Emplace(Args&&... args) {
+  static_assert(std::is_same_v<T, std::remove_cvref_t<T>> && std::is_same_v<typename GoValueType<T>::type, T>,
+                "Emplace takes the C++ type of a Go type: rt::Int for Go's int");
+  const Type* t = TypeOf<T>();
+  Reset();
+  if constexpr (detail::kStoresInline<T>) {
+    new (buf_) T(std::forward<Args>(args)...);
   } else {
-    new (buf_) Heap(std::make_shared<const D>(std::forward<T>(v)));
+    new (buf_) Heap(std::make_shared<const T>(std::forward<Args>(args)...));
   }
   t_ = t;
 }
