@@ -58,6 +58,27 @@ TEST(Unmarshal, IntoAnyGivesGoTypes) {
   EXPECT_EQ(*b.As<double>(), 2.5);
 }
 
+// Strings are scanned a word of eight bytes at a time: an escape, a
+// character above 0x7F or a control character is found wherever it falls.
+TEST(Unmarshal, StringsReadAtEveryOffset) {
+  for (std::size_t before = 0; before < 17; ++before) {
+    const std::string pad_before(before, 'a'), pad_after(20 - before, 'z');
+    const std::pair<std::string, std::string> specials[] = {
+        {"\\n", "\n"}, {"\\u00e9", "\xc3\xa9"}, {"\xff", "\xef\xbf\xbd"}, {"\xc3\xa9", "\xc3\xa9"}};
+    for (const auto& [written, read] : specials) {
+      std::string got;
+      ASSERT_FALSE(json::Unmarshal(rt::BytesOf("\"" + pad_before + written + pad_after + "\""), &got));
+      EXPECT_EQ(got, pad_before + read + pad_after) << written << " after " << before << " bytes";
+    }
+    rt::Any any;
+    const rt::error err = json::Unmarshal(rt::BytesOf("[\"" + pad_before + "\x01" + pad_after + "\"]"), &any);
+    EXPECT_EQ(ErrorText(err), kFail + "invalid character '\\x01' in string literal") << "after " << before << " bytes";
+    const auto* syntax = dynamic_cast<json::SyntaxError*>(yerror::Unwrap(err).get());
+    ASSERT_NE(syntax, nullptr);
+    EXPECT_EQ(syntax->Offset(), static_cast<std::int64_t>(before + 3));
+  }
+}
+
 TEST(UnmarshalUseNumber, KeepsNumberTextThroughARoundTrip) {
   for (const char* text : {"1.10", "-0", "12345678901234567890", "1e400", "2E+3", "-9223372036854775809", "0.0"}) {
     const std::string json = std::string("[") + text + "]";

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -69,14 +72,28 @@ void AppendInt(std::string& out, Int n, bool quoted) {
   if (quoted) out += '"';
 }
 
+// Byte order of member names, compared eight bytes at a time.
+bool NameLess(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y);
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
 class Encoder {
  public:
   explicit Encoder(std::string& out) : out_(out) {}
 
   rt::error Value(const rt::Value& v, bool quoted) {
-    const Depth depth(depth_);
-    if (depth.Fresh()) return OnFreshStack([&] { return Write(v, quoted); });
-    return Write(v, quoted);
+    return Nested([&] { return Write(v, quoted); });
   }
 
  private:
@@ -86,6 +103,9 @@ class Encoder {
     if (!v.IsValid()) {
       out_ += "null";
       return nullptr;
+    }
+    if (!quoted) {
+      if (const std::optional<rt::error> done = Decoded(v.type(), v.addr())) return *done;
     }
     if (auto m = FindMethod(v, &rt::Hooks::MarshalJSON)) return MarshalJSON(v, m);
     if (auto m = FindMethod(v, &rt::Hooks::MarshalText)) return MarshalText(v, m);
@@ -120,7 +140,7 @@ class Encoder {
           out_ += "null";
           return nullptr;
         }
-        return Guarded(v, 0, [&] { return Value(v.Elem(), quoted); });
+        return Guarded(v.Pointer(), 0, v.type(), [&] { return Value(v.Elem(), quoted); });
       default:
         if (rt::IsSignedKind(k)) {
           AppendInt(out_, v.Int(), quoted);
@@ -132,6 +152,99 @@ class Encoder {
         }
         return std::make_shared<UnsupportedTypeError>(t->name);
     }
+  }
+
+  // The types decoding makes for values of any type. None has a method
+  // the encoder honours, so their values are written without looking for
+  // one.
+  struct DecodedTypes {
+    const rt::Type* any = rt::TypeOf<rt::Any>();
+    const rt::Type* text = rt::TypeOf<std::string>();
+    const rt::Type* float64 = rt::TypeOf<double>();
+    const rt::Type* boolean = rt::TypeOf<bool>();
+    const rt::Type* map = rt::TypeOf<rt::AnyMap>();
+    const rt::Type* list = rt::TypeOf<rt::AnyList>();
+  };
+  static const DecodedTypes& Decodable() {
+    static const DecodedTypes types;
+    return types;
+  }
+
+  // Writes a value of one of those types; nothing for others.
+  std::optional<rt::error> Decoded(const rt::Type* t, const void* p) {
+    if (t == types_.any) return AnyValue(*static_cast<const rt::Any*>(p));
+    if (t == types_.text) {
+      rt::AppendJSONString(out_, *static_cast<const std::string*>(p), true);
+      return nullptr;
+    }
+    if (t == types_.float64) return AppendFloat(out_, *static_cast<const double*>(p), 64);
+    if (t == types_.boolean) {
+      out_ += *static_cast<const bool*>(p) ? "true" : "false";
+      return nullptr;
+    }
+    if (t == types_.map) return Nested([&] { return DecodedMap(*static_cast<const rt::AnyMap*>(p)); });
+    if (t == types_.list) return Nested([&] { return DecodedList(*static_cast<const rt::AnyList*>(p)); });
+    return std::nullopt;
+  }
+
+  // The value an Any holds.
+  rt::error AnyValue(const rt::Any& a) {
+    if (a.IsNil()) {
+      out_ += "null";
+      return nullptr;
+    }
+    if (const std::optional<rt::error> done = Decoded(a.type(), a.data())) return *done;
+    return Value(rt::Value::At(a.type(), const_cast<void*>(a.data()), false), false);
+  }
+
+  rt::error DecodedMap(const rt::AnyMap& m) {
+    if (m.IsNil()) {
+      out_ += "null";
+      return nullptr;
+    }
+    return Guarded(m.Identity(), 0, types_.map, [&] {
+      const std::size_t first = entries_.size();
+      entries_.reserve(first + m.Len());
+      for (const auto& [k, v] : m) entries_.push_back({k, const_cast<rt::Any*>(&v)});
+      return Members(first, types_.any);
+    });
+  }
+
+  rt::error DecodedList(const rt::AnyList& l) {
+    if (l.IsNil()) {
+      out_ += "null";
+      return nullptr;
+    }
+    return Guarded(l.Identity(), l.Len(), types_.list, [&]() -> rt::error {
+      out_ += '[';
+      for (std::size_t i = 0; i < l.Len(); ++i) {
+        if (i) out_ += ',';
+        if (auto err = AnyValue(l.data()[i])) return err;
+      }
+      out_ += ']';
+      return nullptr;
+    });
+  }
+
+  // Writes the members entries_ holds from first on, sorted by name, and
+  // takes them off.
+  rt::error Members(std::size_t first, const rt::Type* elem) {
+    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
+              [](const Entry& a, const Entry& b) { return NameLess(a.name, b.name); });
+    const std::size_t end = entries_.size();
+    rt::error err;
+    out_ += '{';
+    for (std::size_t i = first; i < end && !err; ++i) {
+      const Entry e = entries_[i];  // a copy: the values' members go on the same list
+      if (i > first) out_ += ',';
+      rt::AppendJSONString(out_, e.name, true);
+      out_ += ':';
+      err = elem == types_.any ? AnyValue(*static_cast<const rt::Any*>(e.value))
+                               : Value(rt::Value::At(elem, e.value, false), false);
+    }
+    out_ += '}';
+    entries_.resize(first);
+    return err;
   }
 
   static bool IsNilPointer(const rt::Value& v) { return v.kind() == rt::Kind::Ptr && v.IsNil(); }
@@ -214,19 +327,14 @@ class Encoder {
       out_ += "null";
       return nullptr;
     }
-    return Guarded(v, 0, [&]() -> rt::error {
+    return Guarded(v.Pointer(), 0, t, [&]() -> rt::error {
       // Text keys are read in place; other keys get their names made here.
-      struct Entry {
-        std::string_view name;
-        void* value;
-      };
-      std::vector<Entry> entries;
-      entries.reserve(v.Len());
+      const std::size_t first = entries_.size();
       std::deque<std::string> made_names;
       rt::error err;
       v.MapRange([&](const rt::Value& key, const rt::Value& value) {
         if (kt->kind == rt::Kind::String) {
-          entries.push_back({key.Str(), value.addr()});
+          entries_.push_back({key.Str(), value.addr()});
           return true;
         }
         auto [name, key_err] = KeyName(key);
@@ -234,20 +342,14 @@ class Encoder {
           err = rt::NewError("json: encoding error for type " + rt::Quote(t->name) + ": " + rt::Quote(key_err->Error()));
           return false;
         }
-        entries.push_back({made_names.emplace_back(std::move(name)), value.addr()});
+        entries_.push_back({made_names.emplace_back(std::move(name)), value.addr()});
         return true;
       });
-      if (err) return err;
-      std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-      out_ += '{';
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i) out_ += ',';
-        rt::AppendJSONString(out_, entries[i].name, true);
-        out_ += ':';
-        if (auto e = Value(rt::Value::At(t->elem, entries[i].value, false), false)) return e;
+      if (err) {
+        entries_.resize(first);
+        return err;
       }
-      out_ += '}';
-      return nullptr;
+      return Members(first, t->elem);
     });
   }
 
@@ -278,7 +380,7 @@ class Encoder {
       out_ += '"';
       return nullptr;
     }
-    return Guarded(v, v.Len(), [&] { return List(v); });
+    return Guarded(v.Pointer(), v.Len(), v.type(), [&] { return List(v); });
   }
 
   rt::error List(const rt::Value& v) {
@@ -292,19 +394,29 @@ class Encoder {
     return nullptr;
   }
 
-  // Runs body one level deeper; past kStartDetectingCyclesAfter levels a
-  // reference (and list length) met again on the way down is a cycle.
+  // Runs body one level deeper in the recursion, on a fresh stack every
+  // kLevelsPerStack levels.
   template <class Body>
-  rt::error Guarded(const rt::Value& v, std::size_t len, Body body) {
+  rt::error Nested(Body body) {
+    const Depth depth(depth_);
+    if (depth.Fresh()) return OnFreshStack(body);
+    return body();
+  }
+
+  // Runs body one level deeper, for a reference of type t to ref; past
+  // kStartDetectingCyclesAfter levels a reference (and list length) met
+  // again on the way down is a cycle.
+  template <class Body>
+  rt::error Guarded(const void* ref, std::size_t len, const rt::Type* t, Body body) {
     if (++level_ <= kStartDetectingCyclesAfter) {
       rt::error err = body();
       --level_;
       return err;
     }
-    const std::pair<const void*, std::size_t> key{v.Pointer(), len};
+    const std::pair<const void*, std::size_t> key{ref, len};
     if (!seen_.insert(key).second) {
       --level_;
-      return std::make_shared<UnsupportedValueError>("encountered a cycle via " + v.type()->name);
+      return std::make_shared<UnsupportedValueError>("encountered a cycle via " + t->name);
     }
     rt::error err = body();
     seen_.erase(key);
@@ -312,7 +424,15 @@ class Encoder {
     return err;
   }
 
+  // A member to write: its name and where its value is.
+  struct Entry {
+    std::string_view name;
+    void* value;
+  };
+
   std::string& out_;
+  const DecodedTypes& types_ = Decodable();
+  std::vector<Entry> entries_;  // the members of the maps being written, innermost last
   int depth_ = 0;  // of Value calls
   int level_ = 0;  // of pointers, maps and lists
   std::set<std::pair<const void*, std::size_t>> seen_;

@@ -1,11 +1,14 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "errors/yerror/yerror.h"
 #include "internal/json/json.h"
 #include "internal/json/test_records.h"
+#include "internal/rt/format.h"
 
 namespace jsontest {
 namespace {
@@ -59,6 +62,28 @@ TEST(Marshal, FloatsInGoForm) {
   });
 }
 
+// Floats of every magnitude have the digits of strconv's shortest form, as
+// the runtime's FormatFloat writes them.
+TEST(Marshal, FloatsHaveTheShortestDigits) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t bits = rng();
+    double f;
+    std::memcpy(&f, &bits, sizeof f);
+    // Every other one a short decimal: digits and a scale.
+    if (i % 4 < 2) f = static_cast<double>(bits % 10000000000) / std::pow(10.0, static_cast<double>(rng() % 20));
+    if (!std::isfinite(f)) continue;
+    const bool small = i % 2 == 0;
+    const double v = small ? static_cast<double>(static_cast<float>(f)) : f;
+    if (!std::isfinite(v)) continue;
+    const double abs = std::fabs(v);
+    const bool exponent_form = abs != 0 && (abs < 1e-6 || abs >= 1e21);
+    std::string want = rt::FormatFloat(v, exponent_form ? 'e' : 'f', -1, small ? 32 : 64);
+    if (const std::size_t e = want.find("e-0"); e != std::string::npos) want.erase(e + 2, 1);
+    ASSERT_EQ(Text(small ? rt::Any(static_cast<float>(v)) : rt::Any(v)), want) << bits;
+  }
+}
+
 TEST(Marshal, StringsEscapedAsGoDoes) {
   Check({
       {std::string("<a&b>"), R"("\u003ca\u0026b\u003e")"},
@@ -70,6 +95,22 @@ TEST(Marshal, StringsEscapedAsGoDoes) {
       {std::string("\xed\xa0\x80"), R"("\ufffd\ufffd\ufffd")"},
       {std::string("\xc3\xa9\xf0\x9f\x98\x80\x7f/"), "\"\xc3\xa9\xf0\x9f\x98\x80\x7f/\""},
   });
+}
+
+// Texts are read a word of eight bytes at a time: each character that
+// needs an escape is found wherever it falls in a word.
+TEST(Marshal, StringsEscapedAtEveryOffset) {
+  const std::vector<std::pair<std::string, std::string>> specials = {
+      {"<", "\\u003c"}, {"&", "\\u0026"}, {"\n", "\\n"}, {"\x1f", "\\u001f"}, {"\"", "\\\""},
+      {"\\", "\\\\"}, {"\u2028", "\\u2028"}, {"\xff", "\\ufffd"}, {"\xc3\xa9", "\xc3\xa9"},
+  };
+  for (const auto& [raw, written] : specials) {
+    for (std::size_t before = 0; before < 17; ++before) {
+      const std::string pad_before(before, 'a'), pad_after(20 - before, 'z');
+      EXPECT_EQ(Text(pad_before + raw + pad_after), "\"" + pad_before + written + pad_after + "\"")
+          << "after " << before << " bytes";
+    }
+  }
 }
 
 TEST(Marshal, NilDiffersFromEmpty) {

@@ -1,5 +1,9 @@
 #include "internal/rt/json_string.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "internal/rt/utf8.h"
 
 namespace rt {
@@ -19,10 +23,54 @@ struct SafeTable {
 };
 constexpr SafeTable kSafe;
 
+// Whether a word of eight bytes holds one that is not written as it is: a
+// control character, a quote, a backslash, a byte above 0x7F and, with
+// html, < > &.
+bool NeedsLook(std::uint64_t w, bool html) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const auto has = [w](char c) {
+    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x & kHighs;
+  };
+  std::uint64_t found = ((w - kOnes * 0x20) & ~w & kHighs) | (w & kHighs) | has('"') | has('\\');
+  if (html) found |= has('<') | has('>') | has('&');
+  return found != 0;
+}
+
 void AppendU4(std::string& out, unsigned v) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
+}
+
+// Writes what the byte (or character) at s[i] needs and returns the index
+// after it; start is where the bytes still to copy as they are begin.
+std::size_t AppendOne(std::string& out, std::string_view s, std::size_t i, std::size_t& start, const bool* safe) {
+  const unsigned char b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    if (safe[b]) return i + 1;
+    out.append(s, start, i - start);
+    switch (b) {
+      case '\\': case '"': out += '\\'; out += static_cast<char>(b); break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: AppendU4(out, b);
+    }
+    return start = i + 1;
+  }
+  const DecodedRune d = DecodeRune(s.substr(i));
+  if (d.width == 1) {
+    out.append(s, start, i - start);
+    out += "\\ufffd";
+    return start = i + 1;
+  }
+  if (d.value == 0x2028 || d.value == 0x2029) {
+    out.append(s, start, i - start);
+    AppendU4(out, d.value);
+    return start = i + d.width;
+  }
+  return i + d.width;
 }
 
 }  // namespace
@@ -32,38 +80,16 @@ void AppendJSONString(std::string& out, std::string_view s, bool escape_html) {
   out += '"';
   std::size_t start = 0;
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (safe[b]) {
-        ++i;
+    if (i + 8 <= s.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (!NeedsLook(w, escape_html)) {
+        i += 8;
         continue;
       }
-      out.append(s, start, i - start);
-      switch (b) {
-        case '\\': case '"': out += '\\'; out += static_cast<char>(b); break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: AppendU4(out, b);
-      }
-      start = ++i;
-      continue;
     }
-    const DecodedRune d = DecodeRune(s.substr(i));
-    if (d.width == 1) {
-      out.append(s, start, i - start);
-      out += "\\ufffd";
-      start = ++i;
-      continue;
-    }
-    if (d.value == 0x2028 || d.value == 0x2029) {
-      out.append(s, start, i - start);
-      AppendU4(out, d.value);
-      i += d.width;
-      start = i;
-      continue;
-    }
-    i += d.width;
+    // The bytes of this word one by one; a character may reach beyond it.
+    for (const std::size_t stop = std::min(i + 8, s.size()); i < stop;) i = AppendOne(out, s, i, start, safe);
   }
   out.append(s, start, s.size() - start);
   out += '"';

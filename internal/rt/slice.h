@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "internal/rt/runtime_error.h"
@@ -29,28 +30,24 @@ class Slice {
 
   Slice() = default;
   Slice(std::nullptr_t) {}
-  Slice(std::initializer_list<T> items) : Slice(Make(items.size())) {
+  Slice(std::initializer_list<T> items) : Slice(Filled(items.size())) {
     std::copy(items.begin(), items.end(), data());
   }
   template <class It>
-  Slice(It first, It last) : Slice(Make(static_cast<std::size_t>(std::distance(first, last)))) {
+  Slice(It first, It last) : Slice(Filled(static_cast<std::size_t>(std::distance(first, last)))) {
     std::copy(first, last, data());
   }
   explicit Slice(const std::vector<T>& items) : Slice(items.begin(), items.end()) {}
 
   // make([]T, len, cap); a cap below len is raised to len.
   static Slice Make(std::size_t len, std::size_t cap = 0) {
-    Slice s;
-    s.cap_ = std::max(len, cap);
-    if (s.cap_ == 0) {
+    cap = std::max(len, cap);
+    if (cap == 0) {
+      Slice s;
       s.buf_ = std::shared_ptr<T>(std::shared_ptr<T>(), reinterpret_cast<T*>(detail::zero_base));
-    } else {
-      std::shared_ptr<T[]> buffer = std::make_shared<T[]>(s.cap_);  // one block: counts and elements
-      T* first = buffer.get();
-      s.buf_ = std::shared_ptr<T>(std::move(buffer), first);
+      return s;
     }
-    s.len_ = len;
-    return s;
+    return Over(std::make_shared<T[]>(cap), len, cap);  // one block: counts and elements
   }
 
   bool IsNil() const { return buf_ == nullptr; }
@@ -114,6 +111,25 @@ class Slice {
     Slice grown = Make(len_, std::max<std::size_t>(cap, 4));
     std::move(begin(), end(), grown.data());
     *this = std::move(grown);
+  }
+
+  // A slice of len elements that the caller fills at once: elements of a
+  // trivial type are left unset rather than zeroed first.
+  static Slice Filled(std::size_t len) {
+    if constexpr (std::is_trivially_default_constructible_v<T>) {
+      if (len > 0) return Over(std::make_shared_for_overwrite<T[]>(len), len, len);
+    }
+    return Make(len);
+  }
+
+  // A slice seeing len of the cap elements of buffer.
+  static Slice Over(std::shared_ptr<T[]> buffer, std::size_t len, std::size_t cap) {
+    Slice s;
+    T* first = buffer.get();
+    s.buf_ = std::shared_ptr<T>(std::move(buffer), first);
+    s.len_ = len;
+    s.cap_ = cap;
+    return s;
   }
 
   std::shared_ptr<T> buf_;  // owns the buffer, points at the first element seen
