@@ -10,6 +10,7 @@
 //   void Scalar(TokenKind kind, std::size_t begin, std::size_t end, bool escaped);
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -215,15 +216,20 @@ class Scanner {
   }
 
   // Moves past the bytes that need no attention inside a string, eight at
-  // a time while no word of eight holds one that does.
+  // a time: in a word that holds one that does, the lowest flag of the
+  // tests below marks the first such byte exactly.
   void SkipPlain() {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     for (; i_ + 8 <= d_.size(); i_ += 8) {
       std::uint64_t w;
       std::memcpy(&w, d_.data() + i_, 8);
-      const std::uint64_t control = (w - kOnes * 0x20) & ~w & kHighs;
-      if (control | (w & kHighs) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) break;
+      const std::uint64_t flags = ((w - kOnes * 0x20) & ~w & kHighs) | (w & kHighs) | zero_bytes(w ^ (kOnes * '"')) |
+                                  zero_bytes(w ^ (kOnes * '\\'));
+      if (flags) {
+        i_ += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+        return;
+      }
     }
     while (i_ < d_.size() && kPlain.plain[static_cast<unsigned char>(d_[i_])]) ++i_;
   }

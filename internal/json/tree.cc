@@ -104,7 +104,7 @@ class TreeSink {
       case Later::kNothing: slot = std::move(item.value); break;
       case Later::kText: slot.Emplace<std::string>(Contents(item.text)); break;
       case Later::kEscapedText: slot.Emplace<std::string>(StringText(Literal(item.text), true)); break;
-      case Later::kNumber: slot.Emplace<json::Number>(std::string(Literal(item.text))); break;
+      case Later::kNumber: slot.Emplace<json::Number>().v = Literal(item.text); break;
     }
   }
 

@@ -95,9 +95,10 @@ class Any {
   error AsError() const;
 
   // Replaces the value with a T made in place from args, which must not
-  // refer to the value being replaced.
+  // refer to the value being replaced, and returns the new value: until the
+  // Any is copied it is the only holder, so it may still be filled in.
   template <class T, class... Args>
-  void Emplace(Args&&... args);
+  T& Emplace(Args&&... args);
 
   // Go's == on interface values; comparing values of an uncomparable type
   // throws, as Go panics.

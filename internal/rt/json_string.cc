@@ -1,6 +1,6 @@
 #include "internal/rt/json_string.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -23,10 +23,10 @@ struct SafeTable {
 };
 constexpr SafeTable kSafe;
 
-// Whether a word of eight bytes holds one that is not written as it is: a
+// Flags the bytes of a word of eight that are not written as they are: a
 // control character, a quote, a backslash, a byte above 0x7F and, with
-// html, < > &.
-bool NeedsLook(std::uint64_t w, bool html) {
+// html, < > &. The lowest flag marks the first such byte exactly.
+std::uint64_t Flags(std::uint64_t w, bool html) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   const auto has = [w](char c) {
     const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
@@ -34,7 +34,7 @@ bool NeedsLook(std::uint64_t w, bool html) {
   };
   std::uint64_t found = ((w - kOnes * 0x20) & ~w & kHighs) | (w & kHighs) | has('"') | has('\\');
   if (html) found |= has('<') | has('>') | has('&');
-  return found != 0;
+  return found;
 }
 
 void AppendU4(std::string& out, unsigned v) {
@@ -79,19 +79,24 @@ void AppendJSONString(std::string& out, std::string_view s, bool escape_html) {
   const bool* safe = escape_html ? kSafe.html_safe : kSafe.safe;
   out += '"';
   std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    if (i + 8 <= s.size()) {
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n;) {
+    if (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, s.data() + i, 8);
-      if (!NeedsLook(w, escape_html)) {
+      const std::uint64_t flags = Flags(w, escape_html);
+      if (flags == 0) {
         i += 8;
         continue;
       }
+      i += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    } else {  // the last few bytes
+      while (i < n && static_cast<unsigned char>(s[i]) < 0x80 && safe[static_cast<unsigned char>(s[i])]) ++i;
+      if (i == n) break;
     }
-    // The bytes of this word one by one; a character may reach beyond it.
-    for (const std::size_t stop = std::min(i + 8, s.size()); i < stop;) i = AppendOne(out, s, i, start, safe);
+    i = AppendOne(out, s, i, start, safe);
   }
-  out.append(s, start, s.size() - start);
+  out.append(s, start, n - start);
   out += '"';
 }
 

@@ -11,8 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <limits>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <tuple>
@@ -26,18 +25,20 @@ class MapTable {
   using value_type = std::pair<const K, V>;
 
  private:
+  using Pos = std::uint32_t;  // a position in the blocks
+
+  // An entry, or when free (hash 0) the next free position.
   struct Slot {
-    std::size_t hash;
-    std::size_t link;  // kLive, or the next free position
-    alignas(value_type) unsigned char storage[sizeof(value_type)];
+    std::size_t hash;  // of the entry's key, never 0
+    alignas(std::max(alignof(value_type), alignof(Pos))) unsigned char storage[std::max(sizeof(value_type), sizeof(Pos))];
   };
 
  public:
-  // A table with room for hint entries before it allocates again; it is
-  // shared by one handle.
+  // A table with room for hint entries (a few when 0) before it allocates
+  // again, shared by one handle.
   static MapTable* New(std::size_t hint) {
     static_assert(alignof(Slot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    const std::size_t first = std::max<std::size_t>(hint, kMinSlots);
+    const Pos first = static_cast<Pos>(std::min<std::size_t>(hint ? hint : kMinSlots, kMaxPositions));
     void* mem = ::operator new(HeaderBytes() + first * sizeof(Slot));
     return new (mem) MapTable(first);
   }
@@ -59,39 +60,40 @@ class MapTable {
   // Keys may be given as any type that Hash and Eq take for K.
   template <class Q>
   value_type* Find(const Q& k) const {
-    const std::size_t pos = Locate(k, Hash()(k)).pos;
+    const Pos pos = Locate(k, HashOf(k)).pos;
     return pos == kNone ? nullptr : Entry(pos);
   }
 
   // The entry of k, added with a zero value when absent (second: added).
   template <class Q>
   std::pair<value_type*, bool> FindOrAdd(Q&& k) {
-    const std::size_t h = Hash()(k);
-    if (const std::size_t pos = Locate(k, h).pos; pos != kNone) return {Entry(pos), false};
+    const std::size_t h = HashOf(k);
+    if (const Pos pos = Locate(k, h).pos; pos != kNone) return {Entry(pos), false};
     Reserve();
     const bool reuse = free_ != kNone;
-    const std::size_t pos = reuse ? free_ : used_;
+    const Pos pos = reuse ? free_ : used_;
     Slot& s = *SlotAt(pos);
+    const Pos next_free = reuse ? NextFree(s) : kNone;
     new (s.storage) value_type(std::piecewise_construct, std::forward_as_tuple(std::forward<Q>(k)), std::forward_as_tuple());
     if (reuse) {
-      free_ = s.link;
+      free_ = next_free;
     } else {
       ++used_;
     }
     s.hash = h;
-    s.link = kLive;
     ++live_;
     if (index_) IndexInsert(pos, h);
     return {Value(&s), true};
   }
 
   bool Erase(const K& k) {
-    const Found f = Locate(k, Hash()(k));
+    const Found f = Locate(k, HashOf(k));
     if (f.pos == kNone) return false;
     if (index_) IndexErase(f.bucket);
     Slot& s = *SlotAt(f.pos);
-    Entry(f.pos)->~value_type();
-    s.link = free_;
+    Value(&s)->~value_type();
+    s.hash = 0;
+    NextFree(s) = free_;
     free_ = f.pos;
     --live_;
     return true;
@@ -136,7 +138,7 @@ class MapTable {
    private:
     friend class MapTable;
     explicit iterator(const MapTable* t) : t_(t) {
-      if (t_ && t_->used_ > 0) {
+      if (t_->used_ > 0) {
         slot_ = t_->FirstBlock();
         left_ = t_->first_cap_;
         SkipFree();
@@ -152,32 +154,34 @@ class MapTable {
       }
     }
     void SkipFree() {
-      while (pos_ < t_->used_ && slot_->link != kLive) Step();
+      while (pos_ < t_->used_ && slot_->hash == 0) Step();
     }
 
     const MapTable* t_ = nullptr;
-    std::size_t pos_ = 0;
+    Pos pos_ = 0;
+    Pos left_ = 0;  // slots from slot_ to the end of its block
     Slot* slot_ = nullptr;
-    std::size_t left_ = 0;  // slots from slot_ to the end of its block
   };
 
   iterator begin() const { return iterator(this); }
 
  private:
-  static value_type* Value(Slot* s) { return std::launder(reinterpret_cast<value_type*>(s->storage)); }
-  value_type* Entry(std::size_t pos) const { return Value(SlotAt(pos)); }
-
   struct Found {
-    std::size_t pos;     // kNone when absent
+    Pos pos;             // kNone when absent
     std::size_t bucket;  // of the index, when there is one
   };
 
-  static constexpr std::size_t kLive = std::numeric_limits<std::size_t>::max();
-  static constexpr std::size_t kNone = kLive - 1;
-  static constexpr std::size_t kScanLimit = 8;
-  static constexpr std::size_t kMinSlots = 4;
+  static constexpr Pos kNone = 0xFFFFFFFFu;
+  static constexpr Pos kMaxPositions = kNone - 1;
+  static constexpr Pos kScanLimit = 8;
+  static constexpr Pos kMinSlots = 4;
+  static constexpr int kMinShift = 2;            // later blocks hold 4 slots at least
+  static constexpr std::size_t kMaxBlocks = 32;  // enough for kMaxPositions
+  static constexpr std::size_t kListBytes = (kMaxBlocks * sizeof(void*) + alignof(std::max_align_t) - 1) /
+                                            alignof(std::max_align_t) * alignof(std::max_align_t);
+  static constexpr std::uint64_t kFragmentMask = 0xFFFFFFFFu;
 
-  explicit MapTable(std::size_t first) : first_cap_(first), capacity_(first) {}
+  explicit MapTable(Pos first) : first_cap_(first), capacity_(first) {}
   ~MapTable() {
     DestroyEntries();
     for (std::size_t b = 1; b < blocks_; ++b) ::operator delete(more_[b]);
@@ -192,32 +196,42 @@ class MapTable {
     return reinterpret_cast<Slot*>(reinterpret_cast<unsigned char*>(const_cast<MapTable*>(this)) + HeaderBytes());
   }
 
+  static value_type* Value(Slot* s) { return std::launder(reinterpret_cast<value_type*>(s->storage)); }
+  static Pos& NextFree(Slot& s) { return *std::launder(reinterpret_cast<Pos*>(s.storage)); }
+  value_type* Entry(Pos pos) const { return Value(SlotAt(pos)); }
+
   // Blocks after the first hold 2^shift_, 2^(shift_+1), ... slots.
-  Slot* SlotAt(std::size_t pos) const {
+  Slot* SlotAt(Pos pos) const {
     if (pos < first_cap_) return FirstBlock() + pos;
     const std::size_t q = pos - first_cap_;
     const std::size_t b = std::bit_width((q >> shift_) + 1);
     return more_[b - 1] + (q - (((std::size_t{1} << (b - 1)) - 1) << shift_));
   }
   // The position after the last slot of pos's block.
-  std::size_t BlockEnd(std::size_t pos) const {
+  Pos BlockEnd(Pos pos) const {
     if (pos < first_cap_) return first_cap_;
-    const std::size_t b = std::bit_width(((pos - first_cap_) >> shift_) + 1);
-    return first_cap_ + (((std::size_t{1} << b) - 1) << shift_);
+    const std::size_t b = std::bit_width((std::size_t{pos - first_cap_} >> shift_) + 1);
+    return static_cast<Pos>(first_cap_ + (((std::size_t{1} << b) - 1) << shift_));
   }
 
   void DestroyEntries() noexcept {
-    for (std::size_t pos = 0; pos < used_; ++pos) {
-      if (SlotAt(pos)->link == kLive) Entry(pos)->~value_type();
+    for (Pos pos = 0; pos < used_; ++pos) {
+      Slot& s = *SlotAt(pos);
+      if (s.hash != 0) Value(&s)->~value_type();
     }
+  }
+
+  template <class Q>
+  static std::size_t HashOf(const Q& k) {
+    return Hash()(k) | 1;
   }
 
   template <class Q>
   Found Locate(const Q& k, std::size_t h) const {
     if (!index_) {
-      for (std::size_t pos = 0; pos < used_; ++pos) {
-        const Slot& s = *SlotAt(pos);
-        if (s.link == kLive && s.hash == h && Eq()(Entry(pos)->first, k)) return {pos, 0};
+      for (Pos pos = 0; pos < used_; ++pos) {
+        Slot& s = *SlotAt(pos);
+        if (s.hash == h && Eq()(Value(&s)->first, k)) return {pos, 0};
       }
       return {kNone, 0};
     }
@@ -226,8 +240,8 @@ class MapTable {
       const std::uint64_t e = index_[i];
       if (e == 0) return {kNone, 0};
       if ((e & kFragmentMask) == fragment) {
-        const std::size_t pos = static_cast<std::size_t>(e >> 32) - 1;
-        if (SlotAt(pos)->hash == h && Eq()(Entry(pos)->first, k)) return {pos, i};
+        Slot& s = *SlotAt(static_cast<Pos>((e >> 32) - 1));
+        if (s.hash == h && Eq()(Value(&s)->first, k)) return {static_cast<Pos>((e >> 32) - 1), i};
       }
     }
   }
@@ -235,12 +249,12 @@ class MapTable {
   // Room for one more entry: a free slot, and space in the index.
   void Reserve() {
     if (free_ == kNone && used_ == capacity_) AddBlock();
-    const std::size_t n = live_ + 1;
+    const std::size_t n = std::size_t{live_} + 1;
     if (index_ ? 2 * n > mask_ + 1 : used_ + (free_ == kNone) > kScanLimit) BuildIndex(n);
   }
 
   void AddBlock() {
-    if (blocks_ == 0) shift_ = std::bit_width(first_cap_ - 1);
+    if (blocks_ == 0) shift_ = static_cast<std::uint8_t>(std::max(kMinShift, static_cast<int>(std::bit_width(first_cap_ - 1u))));
     const std::size_t n = std::size_t{1} << (shift_ + blocks_);
     if (capacity_ + n > kMaxPositions) throw std::length_error("map too large");
     if (blocks_ == 0) {
@@ -251,7 +265,7 @@ class MapTable {
     } else {
       more_[blocks_] = static_cast<Slot*>(::operator new(n * sizeof(Slot)));
     }
-    capacity_ += n;
+    capacity_ += static_cast<Pos>(n);
     ++blocks_;
   }
 
@@ -262,35 +276,29 @@ class MapTable {
     delete[] index_;
     index_ = index;
     mask_ = size - 1;
-    shift_bits_ = 64 - std::countr_zero(size);
-    for (std::size_t pos = 0; pos < used_; ++pos) {
+    shift_bits_ = static_cast<std::uint8_t>(64 - std::countr_zero(size));
+    for (Pos pos = 0; pos < used_; ++pos) {
       const Slot& s = *SlotAt(pos);
-      if (s.link == kLive) IndexInsert(pos, s.hash);
+      if (s.hash != 0) IndexInsert(pos, s.hash);
     }
   }
-
-  static constexpr std::uint64_t kFragmentMask = 0xFFFFFFFFu;
-  static constexpr std::size_t kMaxPositions = 0xFFFFFFFEu;
-  static constexpr std::size_t kMaxBlocks = 32;  // enough for kMaxPositions
-  static constexpr std::size_t kListBytes = (kMaxBlocks * sizeof(void*) + alignof(std::max_align_t) - 1) /
-                                            alignof(std::max_align_t) * alignof(std::max_align_t);
 
   static std::uint64_t Fragment(std::size_t h) { return static_cast<std::uint32_t>(h); }
   std::size_t Bucket(std::size_t h) const {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(h) * 0x9E3779B97F4A7C15ull) >> shift_bits_);
   }
 
-  void IndexInsert(std::size_t pos, std::size_t h) {
+  void IndexInsert(Pos pos, std::size_t h) {
     std::size_t i = Bucket(h);
     while (index_[i] != 0) i = (i + 1) & mask_;
-    index_[i] = (static_cast<std::uint64_t>(pos + 1) << 32) | Fragment(h);
+    index_[i] = (static_cast<std::uint64_t>(pos) + 1) << 32 | Fragment(h);
   }
 
   // Linear probing's deletion: later members of the probe run move back,
   // so that no search stops early at the hole.
   void IndexErase(std::size_t hole) {
     for (std::size_t j = (hole + 1) & mask_; index_[j] != 0; j = (j + 1) & mask_) {
-      const std::size_t home = Bucket(SlotAt(static_cast<std::size_t>(index_[j] >> 32) - 1)->hash);
+      const std::size_t home = Bucket(SlotAt(static_cast<Pos>((index_[j] >> 32) - 1))->hash);
       // Move the member back when its home is not in (hole, j], cyclically.
       const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
       if (stays) continue;
@@ -301,17 +309,17 @@ class MapTable {
   }
 
   std::atomic<std::size_t> refs_{1};
-  std::size_t live_ = 0;      // entries
-  std::size_t used_ = 0;      // positions ever taken; those beyond are unused
-  std::size_t free_ = kNone;  // the first position freed by a deletion
-  std::size_t first_cap_;     // slots of the first block, which follows the table
-  std::size_t capacity_;      // slots of all blocks
-  std::size_t shift_ = 0;     // log2 of the first later block's slots
-  Slot** more_ = nullptr;     // the later blocks
-  std::size_t blocks_ = 0;
+  Pos live_ = 0;       // entries
+  Pos used_ = 0;       // positions ever taken; those beyond are unused
+  Pos free_ = kNone;   // the first position freed by a deletion
+  Pos first_cap_;      // slots of the first block, which follows the table
+  Pos capacity_;       // slots of all blocks
+  std::uint8_t shift_ = 0;       // log2 of the first later block's slots
+  std::uint8_t blocks_ = 0;      // later blocks
+  std::uint8_t shift_bits_ = 64; // of a hash, to its bucket
+  Slot** more_ = nullptr;        // the later blocks
   std::uint64_t* index_ = nullptr;  // (position + 1) << 32 | hash fragment; 0 is empty
   std::size_t mask_ = 0;
-  int shift_bits_ = 64;
 };
 
 }  // namespace rt::detail

@@ -564,17 +564,21 @@ Any::Any(T&& v) {
 }
 
 template <class T, class... Args>
-void Any::Emplace(Args&&... args) {
+T& Any::Emplace(Args&&... args) {
   static_assert(std::is_same_v<T, std::remove_cvref_t<T>> && std::is_same_v<typename GoValueType<T>::type, T>,
                 "Emplace takes the C++ type of a Go type: rt::Int for Go's int");
   const Type* t = TypeOf<T>();
   Reset();
+  T* made;
   if constexpr (detail::kStoresInline<T>) {
-    new (buf_) T(std::forward<Args>(args)...);
+    made = new (buf_) T(std::forward<Args>(args)...);
   } else {
-    new (buf_) Heap(std::make_shared<const T>(std::forward<Args>(args)...));
+    auto block = std::make_shared<T>(std::forward<Args>(args)...);
+    made = block.get();
+    new (buf_) Heap(std::move(block));
   }
   t_ = t;
+  return *made;
 }
 
 template <class T>
