@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "internal/rt/panic.h"
 #include "internal/rt/typeof.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST(MapHandle, NilEmptyAndShared) {
   EXPECT_EQ(nil.Get("a"), 0);
   EXPECT_FALSE(nil.Delete("a"));
   EXPECT_EQ(nil.begin(), nil.end());
-  EXPECT_THROW(nil.Set("a", 1), std::logic_error);
+  EXPECT_THROW(nil.Set("a", 1), rt::Panic);
 
   StrMap empty = StrMap::Make();
   EXPECT_FALSE(empty.IsNil());
