@@ -1,0 +1,72 @@
+// Conversion of any value into a wanted type: scalars, lists, maps,
+// records and types named by text.
+//
+//   yconv::Int64("0x1F") == 31;  yconv::String(0.1f) == "0.1";
+//   yconv::Bool("off") == false; yconv::Ints("[1,2,3]") holds 1, 2 and 3.
+//
+// The conversions never fail: a value that cannot be converted gives the
+// zero value of the result. Exact types are tested first, then the value's
+// own conversion methods (String, Error, Bool, Int64, ...), then its kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "internal/rt/any.h"
+#include "internal/rt/scalar.h"
+#include "internal/rt/slice.h"
+#include "os/ytime/ytime.h"
+
+namespace yconv {
+
+// ---- scalars ----
+
+// Text: numbers in decimal (floats in the shortest positional form, never
+// with an exponent), bytes as text, times in their default form, then the
+// String and Error methods, then named texts, then JSON.
+std::string String(const rt::Any& any);
+// False for nil and for the texts "", "0", "no", "off" and "false" in any
+// case (numbers through their text); lists and maps by length, pointers by
+// nullness, records are true.
+bool Bool(const rt::Any& any);
+
+rt::Int Int(const rt::Any& any);
+std::int8_t Int8(const rt::Any& any);
+std::int16_t Int16(const rt::Any& any);
+rt::Int32 Int32(const rt::Any& any);
+// Integers by value, floats truncated toward zero (NaN is 0, values beyond
+// the range the nearest limit), bytes as little-endian, text in decimal or
+// with "0x" in hexadecimal, else through Float64.
+std::int64_t Int64(const rt::Any& any);
+rt::Uint Uint(const rt::Any& any);
+std::uint8_t Uint8(const rt::Any& any);
+std::uint16_t Uint16(const rt::Any& any);
+rt::Uint32 Uint32(const rt::Any& any);
+std::uint64_t Uint64(const rt::Any& any);
+float Float32(const rt::Any& any);
+double Float64(const rt::Any& any);
+
+// Bytes of a text or byte list; lists of small numbers byte by byte; maps
+// as JSON; anything else packed little-endian. Nil gives a nil list.
+rt::Bytes Bytes(const rt::Any& any);
+// The code points of String(any); undecodable bytes are U+FFFD.
+rt::Slice<rt::Rune> Runes(const rt::Any& any);
+
+// Go's numeric-text test: digits, an optional leading "-", at most one "."
+// that is neither first nor last.
+bool IsNumeric(std::string_view s);
+
+// ---- times (only the first format is used) ----
+
+// A framework time: the value's own YTime method, a platform time, a
+// timestamp of digits (by its magnitude), or date text; with a format, the
+// text read by it. Nil for nil and for text that no form fits; the empty
+// text gives the zero time.
+rt::Ptr<ytime::Time> YTime(const rt::Any& any, const rt::Strings& format = {});
+// The platform time inside YTime, or the zero time.
+ytime::StdTime Time(const rt::Any& any, const rt::Strings& format = {});
+// Numbers (and numeric text) as nanoseconds, else Go's duration text with
+// an optional leading day count ("1d2h"); 0 when it does not read.
+ytime::Duration Duration(const rt::Any& any);
+
+}  // namespace yconv
