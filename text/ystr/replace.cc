@@ -5,6 +5,7 @@
 
 #include "internal/utils/text.h"
 #include "text/ystr/ystr.h"
+#include "util/yconv/yconv.h"
 
 namespace ystr {
 
@@ -46,5 +47,7 @@ std::string Join(const rt::Strings& array, std::string_view sep) {
   }
   return out;
 }
+
+std::string JoinAny(const rt::Any& array, std::string_view sep) { return Join(yconv::Strings(array), sep); }
 
 }  // namespace ystr

@@ -17,6 +17,10 @@
 #include "internal/rt/map.h"
 #include "internal/rt/slice.h"
 
+namespace rt {
+class Any;
+}
+
 namespace ystr {
 
 // What the position searches return when nothing is found.
@@ -115,6 +119,8 @@ std::string ReplaceByMap(std::string_view origin, const rt::Map<std::string, std
 // piece; an empty delimiter splits after each character.
 rt::Strings Split(std::string_view str, std::string_view delimiter);
 std::string Join(const rt::Strings& array, std::string_view sep);
+// Any value made a list of texts (yconv::Strings), joined with sep.
+std::string JoinAny(const rt::Any& array, std::string_view sep);
 
 // ---- Comparison and tests ----
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/rt/any.h"
+
 namespace ystr {
 namespace {
 
@@ -138,6 +140,10 @@ TEST(Replacement, SplitAndJoin) {
   EXPECT_EQ(Join({"a", "b", "c"}, ", "), "a, b, c");
   EXPECT_EQ(Join({}, ","), "");
   EXPECT_EQ(Join(Split("x.y.z", "."), "."), "x.y.z");
+  EXPECT_EQ(JoinAny(rt::AnyList{1, "b", 2.5}, "-"), "1-b-2.5");
+  EXPECT_EQ(JoinAny(R"(["a","b"])", ","), "a,b");
+  EXPECT_EQ(JoinAny(7, ","), "7");
+  EXPECT_EQ(JoinAny(nullptr, ","), "");
 }
 
 TEST(Comparison, EqualCompareContains) {

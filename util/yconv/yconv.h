@@ -56,6 +56,31 @@ rt::Slice<rt::Rune> Runes(const rt::Any& any);
 // that is neither first nor last.
 bool IsNumeric(std::string_view s);
 
+// ---- lists ----
+//
+// One family: nil gives a nil list; a list of the member's own element type
+// is returned itself; other lists (and arrays, through pointers) element by
+// element; text or []byte holding a JSON array is decoded; a single value
+// becomes a one-element list, except that the zero value (0, false, "")
+// becomes an empty list in every member but Interfaces. Float32s and
+// Float64s never decode text as JSON; the unsigned members read trimmed
+// numeric text as one number.
+
+rt::AnyList Interfaces(const rt::Any& any);
+rt::Slice<float> Float32s(const rt::Any& any);
+rt::Slice<double> Float64s(const rt::Any& any);
+rt::Slice<rt::Int> Ints(const rt::Any& any);
+rt::Slice<rt::Int32> Int32s(const rt::Any& any);
+rt::Slice<std::int64_t> Int64s(const rt::Any& any);
+rt::Strings Strings(const rt::Any& any);
+rt::Slice<rt::Uint> Uints(const rt::Any& any);
+rt::Slice<rt::Uint32> Uint32s(const rt::Any& any);
+rt::Slice<std::uint64_t> Uint64s(const rt::Any& any);
+// The same functions under their second names.
+inline rt::AnyList SliceAny(const rt::Any& any) { return Interfaces(any); }
+inline rt::Slice<double> Floats(const rt::Any& any) { return Float64s(any); }
+inline rt::Strings SliceStr(const rt::Any& any) { return Strings(any); }
+
 // ---- times (only the first format is used) ----
 
 // A framework time: the value's own YTime method, a platform time, a
