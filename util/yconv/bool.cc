@@ -1,8 +1,8 @@
 #include <array>
 #include <string_view>
 
+#include "internal/rt/method.h"
 #include "util/yconv/exact.h"
-#include "util/yconv/methods.h"
 #include "util/yconv/yconv.h"
 
 namespace yconv {
@@ -36,7 +36,7 @@ bool Bool(const rt::Any& any) {
   if (t == rt::TypeOf<bool>()) return *static_cast<const bool*>(p);
   if (t == rt::TypeOf<std::string>()) return !IsFalseText(detail::StringAt(p));
   if (detail::IsBytes(t)) return !IsFalseText(rt::View(*static_cast<const rt::Bytes*>(p)));
-  if (auto hook = detail::FindMethod<bool()>(t, "Bool")) return hook(p);
+  if (auto hook = rt::FindMethod<bool()>(t, "Bool")) return hook(p);
   switch (t->kind) {
     case rt::Kind::Array:
     case rt::Kind::Slice:

@@ -2,10 +2,10 @@
 #include "internal/intlog/intlog.h"
 #include "internal/json/json.h"
 #include "internal/reflection/reflection.h"
+#include "internal/rt/method.h"
 #include "internal/rt/utf8.h"
 #include "internal/utils/text.h"
 #include "util/yconv/exact.h"
-#include "util/yconv/methods.h"
 #include "util/yconv/yconv.h"
 
 namespace yconv {
@@ -32,7 +32,7 @@ rt::Bytes Bytes(const rt::Any& any) {
   const void* p = any.data();
   if (t == rt::TypeOf<std::string>()) return rt::BytesOf(detail::StringAt(p));
   if (detail::IsBytes(t)) return *static_cast<const rt::Bytes*>(p);
-  if (auto hook = detail::FindMethod<rt::Bytes()>(t, "Bytes")) return hook(p);
+  if (auto hook = rt::FindMethod<rt::Bytes()>(t, "Bytes")) return hook(p);
   const auto origin = reflection::OriginValueAndKind(any);
   switch (origin.OriginKind) {
     case rt::Kind::Array:

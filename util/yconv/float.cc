@@ -1,6 +1,6 @@
 #include "encoding/ybinary/ybinary.h"
+#include "internal/rt/method.h"
 #include "util/yconv/exact.h"
-#include "util/yconv/methods.h"
 #include "util/yconv/numbers.h"
 #include "util/yconv/yconv.h"
 
@@ -24,7 +24,7 @@ F ToFloat(const rt::Any& any, const char* method) {
       return ybinary::LeDecodeToFloat64(b);
     }
   }
-  if (auto hook = detail::FindMethod<F()>(t, method)) return hook(p);
+  if (auto hook = rt::FindMethod<F()>(t, method)) return hook(p);
   if (t == rt::TypeOf<std::string>()) return static_cast<F>(detail::ParseFloat(detail::StringAt(p)));
   return static_cast<F>(detail::ParseFloat(String(any)));
 }

@@ -1,8 +1,8 @@
 #include <type_traits>
 
 #include "encoding/ybinary/ybinary.h"
+#include "internal/rt/method.h"
 #include "util/yconv/exact.h"
-#include "util/yconv/methods.h"
 #include "util/yconv/numbers.h"
 #include "util/yconv/yconv.h"
 
@@ -81,7 +81,7 @@ std::int64_t Int64(const rt::Any& any) {
   std::int64_t out = 0;
   if (ExactInteger(t, p, out)) return out;
   if (t == rt::TypeOf<std::string>()) return Int64OfText(any, detail::StringAt(p));
-  if (auto hook = detail::FindMethod<std::int64_t()>(t, "Int64")) return hook(p);
+  if (auto hook = rt::FindMethod<std::int64_t()>(t, "Int64")) return hook(p);
   return Int64OfText(any, String(any));
 }
 
@@ -92,7 +92,7 @@ std::uint64_t Uint64(const rt::Any& any) {
   std::uint64_t out = 0;
   if (ExactInteger(t, p, out)) return out;
   if (t == rt::TypeOf<std::string>()) return Uint64OfText(any, detail::StringAt(p));
-  if (auto hook = detail::FindMethod<std::uint64_t()>(t, "Uint64")) return hook(p);
+  if (auto hook = rt::FindMethod<std::uint64_t()>(t, "Uint64")) return hook(p);
   return Uint64OfText(any, String(any));
 }
 

@@ -1,8 +1,8 @@
 #include "internal/json/json.h"
 #include "internal/reflection/reflection.h"
+#include "internal/rt/method.h"
 #include "internal/utils/text.h"
 #include "util/yconv/exact.h"
-#include "util/yconv/methods.h"
 #include "util/yconv/yconv.h"
 #include "util/yconv/zero.h"
 
@@ -26,7 +26,7 @@ struct Member {
 // member's own list type, else converted by the member.
 template <class E, class L>
 bool AskMethod(const rt::Any& any, const Member<E>& m, rt::Slice<E>& out) {
-  auto method = detail::FindMethod<L()>(any.type(), m.method);
+  auto method = rt::FindMethod<L()>(any.type(), m.method);
   if (!method) return false;
   if constexpr (std::is_same_v<L, rt::Slice<E>>) {
     out = method(any.data());

@@ -1,4 +1,4 @@
-#include "util/yconv/methods.h"
+#include "internal/rt/method.h"
 #include "util/yconv/yconv.h"
 
 namespace yconv {
@@ -7,7 +7,7 @@ rt::Ptr<ytime::Time> YTime(const rt::Any& any, const rt::Strings& format) {
   const rt::Type* t = any.type();
   if (!t) return nullptr;
   const void* p = any.data();
-  if (auto hook = detail::FindMethod<rt::Ptr<ytime::Time>(rt::Strings)>(t, "YTime")) return hook(p, format);
+  if (auto hook = rt::FindMethod<rt::Ptr<ytime::Time>(rt::Strings)>(t, "YTime")) return hook(p, format);
   if (format.Empty()) {
     if (const auto* time = any.As<rt::Ptr<ytime::Time>>()) return *time;
     if (any.Is<ytime::StdTime>()) return ytime::New(any);
