@@ -81,6 +81,31 @@ inline rt::AnyList SliceAny(const rt::Any& any) { return Interfaces(any); }
 inline rt::Slice<double> Floats(const rt::Any& any) { return Float64s(any); }
 inline rt::Strings SliceStr(const rt::Any& any) { return Strings(any); }
 
+// ---- maps ----
+//
+// Records become maps field by field, public fields only, each under the
+// first of the tag names whose tag it carries (json's "-" and ",omitempty"
+// honoured), else its name; embedded records give their fields at the top
+// level. tags: one text of comma-separated names, or several names; either
+// way StructTagPriority follows them. Text or []byte is decoded when it
+// looks like a JSON object. A nil result is "no map".
+
+// The default tag names: "yconv", "param", "c", "p", "json".
+const rt::Strings& StructTagPriority();
+
+// The top level only: a map[string]interface{} is returned itself.
+rt::AnyMap Map(const rt::Any& value, const rt::Strings& tags = {});
+// Nested maps, records and lists converted too.
+rt::AnyMap MapDeep(const rt::Any& value, const rt::Strings& tags = {});
+// Values as text; a map[string]string is returned itself; no map for an
+// empty one.
+rt::Map<std::string, std::string> MapStrStr(const rt::Any& value, const rt::Strings& tags = {});
+rt::Map<std::string, std::string> MapStrStrDeep(const rt::Any& value, const rt::Strings& tags = {});
+// Each element by Map (MapDeep); a []map[string]interface{} is returned
+// itself by Maps; text that looks like a JSON list is decoded.
+rt::Slice<rt::AnyMap> Maps(const rt::Any& value, const rt::Strings& tags = {});
+rt::Slice<rt::AnyMap> MapsDeep(const rt::Any& value, const rt::Strings& tags = {});
+
 // ---- times (only the first format is used) ----
 
 // A framework time: the value's own YTime method, a platform time, a
