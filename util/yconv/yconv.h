@@ -9,12 +9,15 @@
 // own conversion methods (String, Error, Bool, Int64, ...), then its kind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "internal/rt/any.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
+#include "internal/rt/value.h"
 #include "os/ytime/ytime.h"
 
 namespace yconv {
@@ -105,6 +108,66 @@ rt::Map<std::string, std::string> MapStrStrDeep(const rt::Any& value, const rt::
 // itself by Maps; text that looks like a JSON list is decoded.
 rt::Slice<rt::AnyMap> Maps(const rt::Any& value, const rt::Strings& tags = {});
 rt::Slice<rt::AnyMap> MapsDeep(const rt::Any& value, const rt::Strings& tags = {});
+
+// ---- record and map filling ----
+
+// What a filling writes into: a C++ pointer to a variable (Go's &v), an
+// rt::Ptr or an Any holding one, or a value handle (which stands for the
+// value it refers to and must be assignable). nullptr is no target.
+class Pointer {
+ public:
+  Pointer(std::nullptr_t) {}
+  template <class T>
+    requires rt::HasGoType<T>
+  Pointer(T* p) : elem_(rt::Value::AddrOf(p)), pointer_(true) {}
+  template <class T>
+  Pointer(const rt::Ptr<T>& p) : any_(p) {}
+  Pointer(const rt::Any& any) : any_(any) {}
+  Pointer(const rt::Value& handle) : elem_(handle) {}
+
+  const rt::Any& any() const { return any_; }
+  const rt::Value& value() const { return elem_; }
+  bool is_cpp_pointer() const { return pointer_; }
+
+ private:
+  rt::Any any_;
+  rt::Value elem_;
+  bool pointer_ = false;
+};
+
+// Key-to-field-name mapping of the fillers.
+using KeyMapping = rt::Map<std::string, std::string>;
+
+// Fills a record, a list of records, a map or a list of maps, by the
+// target's kind, from a map, a record, JSON text or anything Map converts.
+// Keys reach fields through the mapping, then exact tag values, then a
+// comparison that ignores case and symbols (tags first, then names); a
+// field is bound once. Fields take values through their UnmarshalValue,
+// UnmarshalText, UnmarshalJSON or Set methods, else by Convert.
+rt::error Scan(const rt::Any& params, const Pointer& pointer, const KeyMapping& mapping = {});
+inline rt::error Struct(const rt::Any& params, const Pointer& pointer, const KeyMapping& mapping = {}) {
+  return Scan(params, pointer, mapping);
+}
+inline rt::error Structs(const rt::Any& params, const Pointer& pointer, const KeyMapping& mapping = {}) {
+  return Scan(params, pointer, mapping);
+}
+// One record (a list of records) with the comma-separated tag names of
+// priority_tag before StructTagPriority.
+rt::error StructTag(const rt::Any& params, const Pointer& pointer, std::string_view priority_tag);
+rt::error StructsTag(const rt::Any& params, const Pointer& pointer, std::string_view priority_tag);
+
+// Fills a typed map (a list of typed maps) from a map (a list of maps or
+// records), converting keys and values to its types; the target's old
+// entries are replaced.
+rt::error MapToMap(const rt::Any& params, const Pointer& pointer, const KeyMapping& mapping = {});
+rt::error MapToMaps(const rt::Any& params, const Pointer& pointer, const KeyMapping& mapping = {});
+
+// ---- by type name ----
+
+// The value converted to the type Go names toTypeName ("int", "*int",
+// "[]string", "time.Time", "map[string]string", ...); other names give the
+// value unchanged. extra: the first is a time format.
+rt::Any Convert(const rt::Any& fromValue, std::string_view toTypeName, const rt::AnyList& extraParams = {});
 
 // ---- times (only the first format is used) ----
 
