@@ -155,7 +155,12 @@ rt::Any DoConvert(const ConvertInput& in) {
 }
 
 void DoConvertWithReflectValueSet(const rt::Value& target, const ConvertInput& in) {
-  target.Set(rt::Value::Of(DoConvert(in)));
+  const rt::Any converted = DoConvert(in);
+  if (converted.type() == target.type() && target.CanSet()) {
+    target.type()->assign(target.addr(), converted.data());
+    return;
+  }
+  target.Set(rt::Value::Of(converted));
 }
 
 std::string TypeName(const rt::Type* t) { return t->IsNamed() ? t->type_name : t->name; }

@@ -1,5 +1,5 @@
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
+#include <vector>
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
@@ -8,44 +8,15 @@
 #include "internal/rt/method.h"
 #include "internal/rt/panic.h"
 #include "internal/utils/text.h"
-#include "os/ystructs/ystructs.h"
 #include "util/yconv/fill.h"
+#include "util/yconv/plan.h"
 
 namespace yconv::detail {
 namespace {
 
-// The field of a record by name, in embedded records too: the shallowest
-// one, none when two share the shallowest depth.
-rt::Value FindField(const rt::Value& record, std::string_view name) {
-  std::vector<rt::Value> level{record};
-  while (!level.empty()) {
-    rt::Value found;
-    int count = 0;
-    std::vector<rt::Value> next;
-    for (const rt::Value& r : level) {
-      for (std::size_t i = 0; i < r.NumField(); ++i) {
-        const rt::StructField& f = r.FieldInfo(i);
-        if (f.name == name) {
-          found = r.Field(i);
-          ++count;
-        } else if (f.embedded) {
-          rt::Value inner = r.Field(i);
-          if (inner.kind() == rt::Kind::Ptr) inner = inner.Elem();
-          if (inner.kind() == rt::Kind::Struct) next.push_back(inner);
-        }
-      }
-    }
-    if (count == 1) return found;
-    if (count > 1) return rt::Value();
-    level = std::move(next);
-  }
-  return rt::Value();
-}
-
 // One field bound from one value; a panic on the way retries the value
 // with the per-kind binder.
-rt::error BindField(const rt::Value& record, const std::string& name, const rt::Any& value, const Mapping& mapping) {
-  const rt::Value field = FindField(record, name);
+rt::error BindField(const rt::Value& field, const std::string& name, const rt::Any& value, const Mapping& mapping) {
   if (!field.IsValid() || !field.CanSet()) return nullptr;
   const auto retry = [&]() -> rt::error {
     return yerror::Wrapf(BindVarToReflectValue(field, value, mapping), "error binding value to attribute \"%s\"",
@@ -71,43 +42,7 @@ rt::error BindField(const rt::Value& record, const std::string& name, const rt::
   }
 }
 
-// Keys of the input to field names of the record.
-class FieldMatcher {
- public:
-  void AddName(const std::string& name) { names_.emplace(name, utils::RemoveSymbols(name)); }
-  bool Empty() const { return names_.empty(); }
-  void AddTag(const std::string& tag, const std::string& name) {
-    tag_names_.Set(tag, name);
-    tags_[name] = utils::RemoveSymbols(utils::Split(tag, ",")[0]);
-  }
-  const rt::Map<std::string, std::string>& TagNames() const { return tag_names_; }
-
-  std::string Find(const std::string& key, const Mapping& mapping) const {
-    if (!mapping.Empty()) {
-      if (const std::string* name = mapping.Find(key); name && !name->empty()) return *name;
-    }
-    if (const std::string* name = tag_names_.Find(key); name && !name->empty()) return *name;
-    const std::string loose = utils::RemoveSymbols(key);
-    for (const auto& [name, tag] : tags_) {
-      if (utils::EqualFold(loose, tag)) return name;
-    }
-    for (const auto& [name, symbols_removed] : names_) {
-      if (utils::EqualFold(loose, symbols_removed)) return name;
-    }
-    return "";
-  }
-
- private:
-  std::unordered_map<std::string, std::string> names_;  // field name -> name without symbols
-  rt::Map<std::string, std::string> tag_names_ = rt::Map<std::string, std::string>::Make();
-  std::unordered_map<std::string, std::string> tags_;  // field name -> first tag piece without symbols
-};
-
-std::vector<std::string> PriorityTags(std::string_view priority_tag) {
-  std::vector<std::string> tags = utils::SplitAndTrim(priority_tag, ",");
-  for (const std::string& t : StructTagPriority()) tags.push_back(t);
-  return tags;
-}
+bool IsPublic(const std::string& name) { return !name.empty() && name[0] >= 'A' && name[0] <= 'Z'; }
 
 // Direct assignment between a value and the element, in either direction
 // through one pointer.
@@ -162,14 +97,11 @@ rt::error FillRecord(const rt::Any& params, const Target& pointer, const Mapping
   }
   if (params_map.Empty()) return nullptr;
 
-  FieldMatcher matcher;
+  // Embedded records first, from the same map (a nil pointer to one gets a
+  // record); their tags are read after.
   for (std::size_t i = 0; i < elem.NumField(); ++i) {
     const rt::StructField& f = elem.FieldInfo(i);
-    if (f.name.empty() || f.name[0] < 'A' || f.name[0] > 'Z') continue;
-    if (!f.embedded) {
-      matcher.AddName(f.name);
-      continue;
-    }
+    if (!f.embedded || !IsPublic(f.name)) continue;
     rt::Value inner = elem.Field(i);
     if (inner.kind() == rt::Kind::Interface) {
       if (inner.IsNil()) continue;
@@ -177,25 +109,29 @@ rt::error FillRecord(const rt::Any& params, const Target& pointer, const Mapping
     }
     if (rt::error err = DoStruct(params_map, Target::Handle(inner), mapping, priority_tag)) return err;
   }
-  if (matcher.Empty()) return nullptr;
-
-  auto [tag_map, err] = ystructs::TagMapName(elem, PriorityTags(priority_tag));
-  if (err) return err;
+  auto [plan, plan_err] = PlanOf(elem, priority_tag);
+  if (plan_err) return plan_err;
+  if (plan->names.empty()) return nullptr;
   // A tag's key wins over the field's name whichever comes first: the
   // override lives in this call only, the caller's map stays as it is.
-  std::unordered_map<std::string, rt::Any> overrides;
-  for (const auto& [tag, name] : tag_map) {
-    matcher.AddTag(tag, name);
+  std::vector<std::pair<const std::string*, const rt::Any*>> overrides;
+  for (const auto& [tag, name] : plan->tag_names) {
     const rt::Any* by_tag = params_map.Find(tag);
-    const rt::Any* by_name = params_map.Find(name);
-    if (by_tag && by_name && !by_tag->IsNil() && !by_name->IsNil()) overrides[name] = *by_tag;
+    const rt::Any* by_name = by_tag ? params_map.Find(name) : nullptr;
+    if (by_name && !by_tag->IsNil() && !by_name->IsNil()) overrides.emplace_back(&name, by_tag);
   }
-  std::unordered_set<std::string> done;
+  std::vector<const std::string*> done;
   for (const auto& [key, value] : params_map) {
-    const std::string name = matcher.Find(key, mapping);
-    if (name.empty() || !done.insert(name).second) continue;
-    const auto o = overrides.find(key);
-    if (rt::error err = BindField(elem, name, o == overrides.end() ? value : o->second, mapping)) return err;
+    const std::string* name = plan->Find(key, mapping);
+    if (!name || std::find_if(done.begin(), done.end(), [&](const std::string* d) { return *d == *name; }) != done.end()) {
+      continue;
+    }
+    done.push_back(name);
+    const rt::Any* bound = &value;
+    for (const auto& [field, by_tag] : overrides) {
+      if (*field == key) bound = by_tag;
+    }
+    if (rt::error err = BindField(plan->Field(elem, *name), *name, *bound, mapping)) return err;
   }
   return nullptr;
 }

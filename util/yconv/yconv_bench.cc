@@ -10,7 +10,89 @@
 
 #include "util/yconv/yconv.h"
 
+namespace benchrecords {
+
+struct Row {
+  YX_RECORD(Row, "example.com/app/model");
+  YX_FIELD(Id, R"(json:"id")", rt::Int);
+  YX_FIELD(Name, R"(json:"name")", std::string);
+  YX_FIELD(Email, R"(json:"email")", std::string);
+  YX_FIELD(Age, R"(json:"age")", rt::Int);
+  YX_FIELD(Score, R"(json:"score")", double);
+  YX_FIELD(Active, R"(json:"active")", bool);
+  YX_FIELD(City, R"(json:"city")", std::string);
+  YX_FIELD(Zip, R"(json:"zip")", std::string);
+  YX_FIELD(Level, R"(json:"level")", std::int64_t);
+  YX_FIELD(Note, R"(json:"note")", std::string);
+};
+
+}  // namespace benchrecords
+
 namespace {
+
+using benchrecords::Row;
+
+rt::AnyMap RowMap(int i) {
+  return rt::AnyMap{{"id", i},         {"name", "user"},     {"email", "u@example.com"}, {"age", 30},
+                    {"score", 1.5},    {"active", true},     {"city", "Paris"},          {"zip", "75001"},
+                    {"level", "7"},    {"note", "a note"}};
+}
+
+// The baseline: what a hand-written filler of this record does.
+void Assign(const rt::AnyMap& m, Row& r) {
+  r.Id = *m.Find("id")->As<rt::Int>();
+  r.Name = *m.Find("name")->As<std::string>();
+  r.Email = *m.Find("email")->As<std::string>();
+  r.Age = *m.Find("age")->As<rt::Int>();
+  r.Score = *m.Find("score")->As<double>();
+  r.Active = *m.Find("active")->As<bool>();
+  r.City = *m.Find("city")->As<std::string>();
+  r.Zip = *m.Find("zip")->As<std::string>();
+  const std::string& level = *m.Find("level")->As<std::string>();
+  std::from_chars(level.data(), level.data() + level.size(), r.Level);
+  r.Note = *m.Find("note")->As<std::string>();
+}
+
+void Struct_Record(benchmark::State& state) {
+  const rt::AnyMap m = RowMap(1);
+  Row r{};
+  for (auto _ : state) {
+    if (yconv::Struct(m, &r)) state.SkipWithError("fill failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+void Struct_Record_HandWritten(benchmark::State& state) {
+  const rt::AnyMap m = RowMap(1);
+  Row r{};
+  for (auto _ : state) {
+    Assign(m, r);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void Structs_Rows(benchmark::State& state) {
+  rt::AnyList rows = rt::AnyList::Make(10000);
+  for (int i = 0; i < 10000; ++i) rows[i] = RowMap(i);
+  for (auto _ : state) {
+    rt::Slice<Row> out;
+    if (yconv::Structs(rows, &out)) state.SkipWithError("fill failed");
+    benchmark::DoNotOptimize(out);
+  }
+}
+void Structs_Rows_HandWritten(benchmark::State& state) {
+  rt::AnyList rows = rt::AnyList::Make(10000);
+  for (int i = 0; i < 10000; ++i) rows[i] = RowMap(i);
+  for (auto _ : state) {
+    rt::Slice<Row> out = rt::Slice<Row>::Make(rows.Len());
+    for (std::size_t i = 0; i < rows.Len(); ++i) Assign(*rows[i].As<rt::AnyMap>(), out[i]);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+BENCHMARK(Struct_Record);
+BENCHMARK(Struct_Record_HandWritten);
+BENCHMARK(Structs_Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(Structs_Rows_HandWritten)->Unit(benchmark::kMillisecond);
 
 constexpr std::int64_t kInt = -1234567890123;
 constexpr double kFloat = 3.14159;

@@ -1,0 +1,121 @@
+#include "util/yconv/plan.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "internal/utils/text.h"
+#include "os/ystructs/ystructs.h"
+#include "util/yconv/yconv.h"
+
+namespace yconv::detail {
+namespace {
+
+bool IsPublic(const std::string& name) { return !name.empty() && name[0] >= 'A' && name[0] <= 'Z'; }
+
+// The field of a record type by name, in embedded records too: the path to
+// the shallowest one, none when two share the shallowest depth.
+bool PathOf(const rt::Type* record, std::string_view name, std::vector<int>& path) {
+  struct Step {
+    const rt::Type* type;
+    std::vector<int> path;
+  };
+  std::vector<Step> level{{record, {}}};
+  while (!level.empty()) {
+    int count = 0;
+    std::vector<Step> next;
+    for (const Step& s : level) {
+      for (std::size_t i = 0; i < s.type->fields.size(); ++i) {
+        const rt::StructField& f = s.type->fields[i];
+        std::vector<int> p = s.path;
+        p.push_back(static_cast<int>(i));
+        if (f.name == name) {
+          path = std::move(p);
+          ++count;
+        } else if (f.embedded) {
+          const rt::Type* inner = f.type()->kind == rt::Kind::Ptr ? f.type()->elem : f.type();
+          if (inner->kind == rt::Kind::Struct) next.push_back({inner, std::move(p)});
+        }
+      }
+    }
+    if (count > 0) return count == 1;
+    level = std::move(next);
+  }
+  return false;
+}
+
+rt::Result<std::unique_ptr<FieldPlan>> MakePlan(const rt::Value& record, std::string_view priority_tag) {
+  auto plan = std::make_unique<FieldPlan>();
+  const rt::Type* t = record.type();
+  for (const rt::StructField& f : t->fields) {
+    if (IsPublic(f.name) && !f.embedded) plan->names.push_back({f.name, utils::RemoveSymbols(f.name)});
+  }
+  std::vector<std::string> tags = utils::SplitAndTrim(priority_tag, ",");
+  for (const std::string& tag : StructTagPriority()) tags.push_back(tag);
+  auto [tag_map, err] = ystructs::TagMapName(record, tags);
+  if (err) return {nullptr, err};
+  for (const auto& [tag, name] : tag_map) {
+    plan->tag_names[tag] = name;
+    plan->loose_tags[name] = utils::RemoveSymbols(utils::Split(tag, ",")[0]);
+  }
+  const auto add_path = [&](const std::string& name) {
+    std::vector<int> path;
+    if (PathOf(t, name, path)) plan->paths[name] = std::move(path);
+  };
+  for (const auto& n : plan->names) add_path(n.name);
+  for (const auto& [tag, name] : plan->tag_names) add_path(name);
+  return {std::move(plan), nullptr};
+}
+
+}  // namespace
+
+const std::string* FieldPlan::Find(const std::string& key, const rt::Map<std::string, std::string>& mapping) const {
+  if (const std::string* name = mapping.Find(key); name && !name->empty()) return name;
+  if (auto it = tag_names.find(key); it != tag_names.end() && !it->second.empty()) return &it->second;
+  const std::string loose = utils::RemoveSymbols(key);
+  for (const auto& [name, tag] : loose_tags) {
+    if (utils::EqualFold(loose, tag)) return &name;
+  }
+  for (const auto& n : names) {
+    if (utils::EqualFold(loose, n.loose)) return &n.name;
+  }
+  return nullptr;
+}
+
+rt::Value FieldPlan::Field(const rt::Value& record, const std::string& name) const {
+  std::vector<int> found;
+  const std::vector<int>* path = nullptr;
+  if (auto it = paths.find(name); it != paths.end()) {
+    path = &it->second;
+  } else if (PathOf(record.type(), name, found)) {
+    path = &found;  // a name given by a mapping
+  } else {
+    return rt::Value();
+  }
+  rt::Value v = record;
+  for (std::size_t i = 0; i < path->size(); ++i) {
+    if (i > 0 && v.kind() == rt::Kind::Ptr) v = v.Elem();
+    if (!v.IsValid()) return v;
+    v = v.Field(static_cast<std::size_t>((*path)[i]));
+  }
+  return v;
+}
+
+rt::Result<const FieldPlan*> PlanOf(const rt::Value& record, std::string_view priority_tag) {
+  using Key = std::pair<const rt::Type*, std::string>;
+  static std::shared_mutex mu;
+  static auto* plans = new std::map<Key, std::unique_ptr<FieldPlan>>();
+  Key key{record.type(), std::string(priority_tag)};
+  {
+    std::shared_lock lock(mu);
+    if (auto it = plans->find(key); it != plans->end()) return {it->second.get(), nullptr};
+  }
+  auto [plan, err] = MakePlan(record, priority_tag);
+  if (err) return {nullptr, err};
+  std::unique_lock lock(mu);
+  auto [it, inserted] = plans->emplace(std::move(key), std::move(plan));
+  return {it->second.get(), nullptr};
+}
+
+}  // namespace yconv::detail
