@@ -63,6 +63,14 @@ struct BuildInput {
   YX_FIELD(Raw, "", ::filltest::Raw);
   YX_FIELD(Owner, "", rt::Ptr<::filltest::User>);
   YX_FIELD(Env, "", rt::Map<std::string, rt::Int>);
+  YX_FIELD(Stamp, "", ytime::Time);
+  YX_FIELD(Any, "", rt::Any);
+  YX_FIELD(Users, "", rt::Slice<rt::Ptr<::filltest::User>>);
+};
+
+struct Ormed {
+  YX_RECORD(Ormed, "example.com/app/model");
+  YX_FIELD(Id, R"(orm:"uid" json:"id")", rt::Int);
 };
 
 }  // namespace filltest
@@ -155,6 +163,9 @@ TEST(Struct, CommandInput) {
       {"id", 9},
       {"owner", rt::AnyMap{{"user_name", "me"}}},
       {"env", rt::AnyMap{{"A", "1"}}},
+      {"stamp", "2024-05-03 01:02:03"},
+      {"any", rt::AnyList{1}},
+      {"users", rt::AnyList{rt::AnyMap{{"UserId", 1}}, rt::AnyMap{{"UserId", 2}}}},
   };
   BuildInput in{};
   ASSERT_FALSE(Struct(params, &in));
@@ -173,6 +184,10 @@ TEST(Struct, CommandInput) {
   ASSERT_FALSE(in.Owner.IsNil());
   EXPECT_EQ(in.Owner->UserName, "me");
   EXPECT_EQ(in.Env.Get("A"), 1);
+  EXPECT_EQ(in.Stamp.Day(), 3);  // through its UnmarshalText
+  EXPECT_EQ(rt::Sprintf("%v", in.Any), "[1]");
+  ASSERT_EQ(in.Users.Len(), 2u);
+  EXPECT_EQ(in.Users[1]->UserId, 2);
 
   // A non-nil pointer field keeps its record; fields not given stay.
   const rt::Ptr<User> owner = in.Owner;
@@ -181,6 +196,18 @@ TEST(Struct, CommandInput) {
   EXPECT_EQ(in.Owner, owner);
   EXPECT_EQ(owner->UserId, 5);
   EXPECT_EQ(owner->User2, "z");
+}
+
+TEST(StructTag, CallerTagsComeFirst) {
+  Ormed o{};
+  ASSERT_FALSE(StructTag(rt::AnyMap{{"uid", 4}}, &o, "orm"));
+  EXPECT_EQ(o.Id, 4);
+  Ormed plain{};
+  ASSERT_FALSE(Struct(rt::AnyMap{{"uid", 4}}, &plain));
+  EXPECT_EQ(plain.Id, 0);
+  rt::Slice<Ormed> list;
+  ASSERT_FALSE(StructsTag(rt::AnyList{rt::AnyMap{{"uid", 5}}}, &list, "orm"));
+  EXPECT_EQ(list[0].Id, 5);
 }
 
 TEST(Structs, FillsInPlaceAndReusesPointers) {
