@@ -51,6 +51,30 @@ bool IsNilReference(const rt::Value& v) {
   }
 }
 
+// The Set hook of what a list, an any value or a pointer holds.
+struct HeldSet {
+  rt::Any (*hook)(void*, const rt::Any&) = nullptr;
+  void* receiver = nullptr;
+  explicit operator bool() const { return hook != nullptr; }
+};
+HeldSet SetHook(const rt::Value& target) {
+  const rt::Type* t = target.type();
+  switch (t->kind) {
+    case rt::Kind::Slice:
+    case rt::Kind::Ptr:
+      if (!target.IsNil() && t->hooks.Set) return {t->hooks.Set, target.addr()};
+      return {};
+    case rt::Kind::Interface:
+      if (t == rt::TypeOf<rt::Any>()) {
+        const auto* held = static_cast<const rt::Any*>(target.addr());
+        if (held->type() && held->type()->hooks.Set) return {held->type()->hooks.Set, const_cast<void*>(held->data())};
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
 // The element list of a list target: one element per item of the value,
 // or one made from the whole value.
 rt::error BindList(const rt::Value& target, const rt::Any& value) {
@@ -134,17 +158,9 @@ std::pair<rt::error, bool> BindWithHooks(const rt::Value& target, const rt::Any&
 rt::error BindVarToReflectValue(const rt::Value& target, const rt::Any& value, const Mapping& mapping) {
   if (auto [err, handled] = JSONCheck(value, Target::Handle(target)); handled) return err;
   const rt::Type* t = target.type();
-  switch (t->kind) {
-    case rt::Kind::Slice:
-    case rt::Kind::Interface:
-    case rt::Kind::Ptr:
-      if (!target.IsNil() && t->hooks.Set) {
-        (void)t->hooks.Set(target.addr(), value);
-        return nullptr;
-      }
-      break;
-    default:
-      break;
+  if (auto set = SetHook(target)) {
+    (void)set.hook(set.receiver, value);  // the previous value is not wanted
+    return nullptr;
   }
   switch (t->kind) {
     case rt::Kind::Slice:

@@ -25,6 +25,17 @@ struct Levels {
   YX_FIELD(Map, "", rt::AnyMap);
 };
 
+// Takes values through Set, as the variant value does.
+struct Cell {
+  YX_RECORD(Cell, "example.com/app/model");
+  YX_FIELD(V, "", rt::Any);
+  rt::Any Set(const rt::Any& v) {
+    rt::Any old = V;
+    V = v;
+    return old;
+  }
+};
+
 }  // namespace converttest
 
 namespace yconv {
@@ -87,6 +98,14 @@ TEST(Binder, ListsAndFailures) {
   EXPECT_EQ(err->Error(),
             "cannot convert value \"{Name:x Count:1}\" to type \"int\":reflect.Value.Convert: value of type "
             "model.Item cannot be converted to type int");
+  // What an any value or a pointer holds takes the value through its Set.
+  rt::Ptr<converttest::Cell> cell = rt::New<converttest::Cell>();
+  rt::Any held = cell;
+  ASSERT_FALSE(detail::BindVarToReflectValue(rt::Value::AddrOf(&held), 5, {}));
+  EXPECT_EQ(held.type(), rt::TypeOf<rt::Ptr<converttest::Cell>>());
+  EXPECT_EQ(String(cell->V), "5");
+  ASSERT_FALSE(detail::BindVarToReflectValue(rt::Value::AddrOf(&cell), 6, {}));
+  EXPECT_EQ(String(cell->V), "6");
   // The empty text leaves a list of texts as it was.
   rt::Strings texts{"kept"};
   ASSERT_FALSE(detail::BindVarToReflectValue(rt::Value::AddrOf(&texts), "", {}));
