@@ -6,7 +6,8 @@ namespace {
 
 rt::Map<std::string, std::string> ToStrStr(const rt::Any& value, bool deep, const rt::Strings& tags) {
   if (const auto* m = value.As<rt::Map<std::string, std::string>>()) return *m;
-  const rt::AnyMap map = detail::MapConvert(value, deep, detail::TagList(tags));
+  std::vector<std::string> storage;
+  const rt::AnyMap map = detail::MapConvert(value, deep, detail::TagList(tags, storage));
   if (map.Empty()) return nullptr;
   auto out = rt::Map<std::string, std::string>::Make(map.Len());
   for (const auto& [k, v] : map) out.Set(k, String(v));
@@ -15,7 +16,8 @@ rt::Map<std::string, std::string> ToStrStr(const rt::Any& value, bool deep, cons
 
 rt::Slice<rt::AnyMap> ToMaps(const rt::Any& value, bool deep, const rt::Strings& tags) {
   if (value.IsNil()) return nullptr;
-  const std::vector<std::string> tag_list = detail::TagList(tags);
+  std::vector<std::string> storage;
+  const std::vector<std::string>& tag_list = detail::TagList(tags, storage);
   if (const auto* list = value.As<rt::Slice<rt::AnyMap>>()) {
     if (!deep) return *list;
     auto out = rt::Slice<rt::AnyMap>::Make(list->Len());

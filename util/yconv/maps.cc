@@ -164,15 +164,19 @@ rt::AnyMap Pairs(const rt::Value& list) {
 
 }  // namespace
 
-std::vector<std::string> TagList(const rt::Strings& tags) {
-  std::vector<std::string> out;
-  if (tags.Len() == 1) {
-    out = utils::Split(tags[0], ",");
-  } else {
-    out.assign(tags.begin(), tags.end());
+const std::vector<std::string>& TagList(const rt::Strings& tags, std::vector<std::string>& storage) {
+  if (tags.Empty()) {
+    static const auto* const defaults =
+        new std::vector<std::string>(StructTagPriority().begin(), StructTagPriority().end());
+    return *defaults;
   }
-  for (const std::string& t : StructTagPriority()) out.push_back(t);
-  return out;
+  if (tags.Len() == 1) {
+    storage = utils::Split(tags[0], ",");
+  } else {
+    storage.assign(tags.begin(), tags.end());
+  }
+  for (const std::string& t : StructTagPriority()) storage.push_back(t);
+  return storage;
 }
 
 rt::AnyMap MapConvert(const rt::Any& value, bool deep, const std::vector<std::string>& tags) {
@@ -212,10 +216,12 @@ const rt::Strings& StructTagPriority() {
 }
 
 rt::AnyMap Map(const rt::Any& value, const rt::Strings& tags) {
-  return detail::MapConvert(value, false, detail::TagList(tags));
+  std::vector<std::string> storage;
+  return detail::MapConvert(value, false, detail::TagList(tags, storage));
 }
 rt::AnyMap MapDeep(const rt::Any& value, const rt::Strings& tags) {
-  return detail::MapConvert(value, true, detail::TagList(tags));
+  std::vector<std::string> storage;
+  return detail::MapConvert(value, true, detail::TagList(tags, storage));
 }
 
 }  // namespace yconv

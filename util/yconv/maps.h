@@ -11,8 +11,9 @@
 namespace yconv::detail {
 
 // The caller's tag names (one text split at ",", or several as given)
-// followed by the default priority list.
-std::vector<std::string> TagList(const rt::Strings& tags);
+// followed by the default priority list, kept in storage unless the caller
+// gave none.
+const std::vector<std::string>& TagList(const rt::Strings& tags, std::vector<std::string>& storage);
 
 // Any value as a text-keyed map: nested maps, records and lists converted
 // too when deep (Go's "true" mode), else only the top level and embedded

@@ -45,59 +45,65 @@ bool PathOf(const rt::Type* record, std::string_view name, std::vector<int>& pat
   return false;
 }
 
+FieldPlan::Target TargetOf(const rt::Type* record, const std::string& name) {
+  FieldPlan::Target t{name, {}, false};
+  t.reachable = PathOf(record, name, t.path);
+  return t;
+}
+
 rt::Result<std::unique_ptr<FieldPlan>> MakePlan(const rt::Value& record, std::string_view priority_tag) {
   auto plan = std::make_unique<FieldPlan>();
   const rt::Type* t = record.type();
+  plan->type = t;
+  const auto target = [&](const std::string& name) {
+    auto it = plan->targets.find(name);
+    if (it == plan->targets.end()) it = plan->targets.emplace(name, TargetOf(t, name)).first;
+    return &it->second;
+  };
   for (const rt::StructField& f : t->fields) {
-    if (IsPublic(f.name) && !f.embedded) plan->names.push_back({f.name, utils::RemoveSymbols(f.name)});
+    if (IsPublic(f.name) && !f.embedded) plan->names.push_back({utils::RemoveSymbols(f.name), target(f.name)});
   }
   std::vector<std::string> tags = utils::SplitAndTrim(priority_tag, ",");
   for (const std::string& tag : StructTagPriority()) tags.push_back(tag);
   auto [tag_map, err] = ystructs::TagMapName(record, tags);
   if (err) return {nullptr, err};
+  std::unordered_map<const FieldPlan::Target*, std::string> loose_tags;  // one per field: the last tag met
   for (const auto& [tag, name] : tag_map) {
-    plan->tag_names[tag] = name;
-    plan->loose_tags[name] = utils::RemoveSymbols(utils::Split(tag, ",")[0]);
+    const FieldPlan::Target* to = target(name);
+    plan->by_tag[tag] = to;
+    loose_tags[to] = utils::RemoveSymbols(utils::Split(tag, ",")[0]);
   }
-  const auto add_path = [&](const std::string& name) {
-    std::vector<int> path;
-    if (PathOf(t, name, path)) plan->paths[name] = std::move(path);
-  };
-  for (const auto& n : plan->names) add_path(n.name);
-  for (const auto& [tag, name] : plan->tag_names) add_path(name);
+  for (auto& [to, text] : loose_tags) plan->tags.push_back({std::move(text), to});
   return {std::move(plan), nullptr};
 }
 
 }  // namespace
 
-const std::string* FieldPlan::Find(const std::string& key, const rt::Map<std::string, std::string>& mapping) const {
-  if (const std::string* name = mapping.Find(key); name && !name->empty()) return name;
-  if (auto it = tag_names.find(key); it != tag_names.end() && !it->second.empty()) return &it->second;
-  const std::string loose = utils::RemoveSymbols(key);
-  for (const auto& [name, tag] : loose_tags) {
-    if (utils::EqualFold(loose, tag)) return &name;
+const FieldPlan::Target* FieldPlan::Find(const std::string& key, const rt::Map<std::string, std::string>& mapping,
+                                         Target& found) const {
+  if (const std::string* name = mapping.Find(key); name && !name->empty()) {
+    if (auto it = targets.find(*name); it != targets.end()) return &it->second;
+    found = TargetOf(type, *name);  // a name the plan does not know
+    return &found;
   }
-  for (const auto& n : names) {
-    if (utils::EqualFold(loose, n.loose)) return &n.name;
+  if (auto it = by_tag.find(key); it != by_tag.end()) return it->second;
+  const std::string loose = utils::RemoveSymbols(key);
+  for (const Loose& t : tags) {
+    if (utils::EqualFold(loose, t.text)) return t.target;
+  }
+  for (const Loose& n : names) {
+    if (utils::EqualFold(loose, n.text)) return n.target;
   }
   return nullptr;
 }
 
-rt::Value FieldPlan::Field(const rt::Value& record, const std::string& name) const {
-  std::vector<int> found;
-  const std::vector<int>* path = nullptr;
-  if (auto it = paths.find(name); it != paths.end()) {
-    path = &it->second;
-  } else if (PathOf(record.type(), name, found)) {
-    path = &found;  // a name given by a mapping
-  } else {
-    return rt::Value();
-  }
+rt::Value FieldPlan::Field(const rt::Value& record, const Target& target) {
+  if (!target.reachable) return rt::Value();
   rt::Value v = record;
-  for (std::size_t i = 0; i < path->size(); ++i) {
+  for (std::size_t i = 0; i < target.path.size(); ++i) {
     if (i > 0 && v.kind() == rt::Kind::Ptr) v = v.Elem();
     if (!v.IsValid()) return v;
-    v = v.Field(static_cast<std::size_t>((*path)[i]));
+    v = v.Field(static_cast<std::size_t>(target.path[i]));
   }
   return v;
 }

@@ -14,23 +14,32 @@
 namespace yconv::detail {
 
 struct FieldPlan {
-  struct Name {
+  // A field name keys can reach, and the field indexes that lead to it
+  // through embedded records (none when the name reaches no field, or two
+  // at one depth).
+  struct Target {
     std::string name;
-    std::string loose;  // without symbols
+    std::vector<int> path;
+    bool reachable = false;
   };
-  std::vector<Name> names;  // the public fields that are not embedded
-  std::unordered_map<std::string, std::string> tag_names;  // whole tag value -> field name
-  std::unordered_map<std::string, std::string> loose_tags;  // field name -> first tag piece without symbols
-  // Field name -> field indexes from the record (through embedded records);
-  // absent when the name reaches no field or two at one depth.
-  std::unordered_map<std::string, std::vector<int>> paths;
+  struct Loose {
+    std::string text;  // without symbols
+    const Target* target;
+  };
+  const rt::Type* type = nullptr;                         // the record type
+  std::unordered_map<std::string, Target> targets;        // by field name
+  std::vector<Loose> names;                               // the public fields that are not embedded
+  std::vector<Loose> tags;                                // first tag pieces, one per tagged field
+  std::unordered_map<std::string, const Target*> by_tag;  // whole tag value
 
-  // The field name a key reaches: the mapping's entry, a whole tag value,
-  // then the loose comparison against tags and then names; null for none.
-  const std::string* Find(const std::string& key, const rt::Map<std::string, std::string>& mapping) const;
-  // The named field of a record of the plan's type: invalid when it is
-  // missing or a pointer on the way is nil.
-  rt::Value Field(const rt::Value& record, const std::string& name) const;
+  // The field a key reaches: the mapping's entry, a whole tag value, then
+  // the loose comparison against tags and then names. A name given by the
+  // mapping that the plan does not know is looked up into found.
+  const Target* Find(const std::string& key, const rt::Map<std::string, std::string>& mapping,
+                     Target& found) const;
+  // The field of a record of the plan's type: invalid when the target
+  // reaches no field or a pointer on the way is nil.
+  static rt::Value Field(const rt::Value& record, const Target& target);
 };
 
 // The plan of the record's type, made on first use from this record (its

@@ -115,23 +115,24 @@ rt::error FillRecord(const rt::Any& params, const Target& pointer, const Mapping
   // A tag's key wins over the field's name whichever comes first: the
   // override lives in this call only, the caller's map stays as it is.
   std::vector<std::pair<const std::string*, const rt::Any*>> overrides;
-  for (const auto& [tag, name] : plan->tag_names) {
+  for (const auto& [tag, target] : plan->by_tag) {
     const rt::Any* by_tag = params_map.Find(tag);
-    const rt::Any* by_name = by_tag ? params_map.Find(name) : nullptr;
-    if (by_name && !by_tag->IsNil() && !by_name->IsNil()) overrides.emplace_back(&name, by_tag);
+    const rt::Any* by_name = by_tag ? params_map.Find(target->name) : nullptr;
+    if (by_name && !by_tag->IsNil() && !by_name->IsNil()) overrides.emplace_back(&target->name, by_tag);
   }
-  std::vector<const std::string*> done;
+  std::vector<std::string_view> done;  // names of the plan's targets or of the mapping
+  FieldPlan::Target found;
   for (const auto& [key, value] : params_map) {
-    const std::string* name = plan->Find(key, mapping);
-    if (!name || std::find_if(done.begin(), done.end(), [&](const std::string* d) { return *d == *name; }) != done.end()) {
-      continue;
-    }
+    const FieldPlan::Target* target = plan->Find(key, mapping, found);
+    if (!target) continue;
+    const std::string_view name = target == &found ? std::string_view(*mapping.Find(key)) : target->name;
+    if (std::find(done.begin(), done.end(), name) != done.end()) continue;
     done.push_back(name);
     const rt::Any* bound = &value;
     for (const auto& [field, by_tag] : overrides) {
       if (*field == key) bound = by_tag;
     }
-    if (rt::error err = BindField(plan->Field(elem, *name), *name, *bound, mapping)) return err;
+    if (rt::error err = BindField(FieldPlan::Field(elem, *target), target->name, *bound, mapping)) return err;
   }
   return nullptr;
 }
