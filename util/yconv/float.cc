@@ -24,8 +24,9 @@ F ToFloat(const rt::Any& any, const char* method) {
       return ybinary::LeDecodeToFloat64(b);
     }
   }
-  if (auto hook = rt::FindMethod<F()>(t, method)) return hook(p);
+  // A built-in text has no methods: it is parsed at once.
   if (t == rt::TypeOf<std::string>()) return static_cast<F>(detail::ParseFloat(detail::StringAt(p)));
+  if (auto hook = rt::FindMethod<F()>(t, method)) return hook(p);
   return static_cast<F>(detail::ParseFloat(String(any)));
 }
 

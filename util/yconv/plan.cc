@@ -55,7 +55,7 @@ rt::Result<std::unique_ptr<FieldPlan>> MakePlan(const rt::Value& record, std::st
   auto plan = std::make_unique<FieldPlan>();
   const rt::Type* t = record.type();
   plan->type = t;
-  const auto target = [&](const std::string& name) {
+  const auto target = [&](const std::string& name) -> FieldPlan::Target* {
     auto it = plan->targets.find(name);
     if (it == plan->targets.end()) it = plan->targets.emplace(name, TargetOf(t, name)).first;
     return &it->second;
@@ -69,7 +69,8 @@ rt::Result<std::unique_ptr<FieldPlan>> MakePlan(const rt::Value& record, std::st
   if (err) return {nullptr, err};
   std::unordered_map<const FieldPlan::Target*, std::string> loose_tags;  // one per field: the last tag met
   for (const auto& [tag, name] : tag_map) {
-    const FieldPlan::Target* to = target(name);
+    FieldPlan::Target* to = target(name);
+    to->tags.push_back(tag);
     plan->by_tag[tag] = to;
     loose_tags[to] = utils::RemoveSymbols(utils::Split(tag, ",")[0]);
   }

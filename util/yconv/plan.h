@@ -21,6 +21,7 @@ struct FieldPlan {
     std::string name;
     std::vector<int> path;
     bool reachable = false;
+    std::vector<std::string> tags;  // the tag values that name this field
   };
   struct Loose {
     std::string text;  // without symbols

@@ -113,13 +113,17 @@ rt::error FillRecord(const rt::Any& params, const Target& pointer, const Mapping
   if (plan_err) return plan_err;
   if (plan->names.empty()) return nullptr;
   // A tag's key wins over the field's name whichever comes first: the
-  // override lives in this call only, the caller's map stays as it is.
-  std::vector<std::pair<const std::string*, const rt::Any*>> overrides;
-  for (const auto& [tag, target] : plan->by_tag) {
-    const rt::Any* by_tag = params_map.Find(tag);
-    const rt::Any* by_name = by_tag ? params_map.Find(target->name) : nullptr;
-    if (by_name && !by_tag->IsNil() && !by_name->IsNil()) overrides.emplace_back(&target->name, by_tag);
-  }
+  // entry under a field's name is read as the entry under its tag when both
+  // hold a value. The caller's map stays as it is.
+  const auto entry_value = [&](const std::string& key, const rt::Any& value) -> const rt::Any& {
+    if (value.IsNil()) return value;
+    const auto named = plan->targets.find(key);
+    if (named == plan->targets.end()) return value;
+    for (const std::string& tag : named->second.tags) {
+      if (const rt::Any* by_tag = params_map.Find(tag); by_tag && !by_tag->IsNil()) return *by_tag;
+    }
+    return value;
+  };
   std::vector<std::string_view> done;  // names of the plan's targets or of the mapping
   FieldPlan::Target found;
   for (const auto& [key, value] : params_map) {
@@ -128,11 +132,8 @@ rt::error FillRecord(const rt::Any& params, const Target& pointer, const Mapping
     const std::string_view name = target == &found ? std::string_view(*mapping.Find(key)) : target->name;
     if (std::find(done.begin(), done.end(), name) != done.end()) continue;
     done.push_back(name);
-    const rt::Any* bound = &value;
-    for (const auto& [field, by_tag] : overrides) {
-      if (*field == key) bound = by_tag;
-    }
-    if (rt::error err = BindField(FieldPlan::Field(elem, *target), target->name, *bound, mapping)) return err;
+    const rt::Any& bound = entry_value(key, value);
+    if (rt::error err = BindField(FieldPlan::Field(elem, *target), target->name, bound, mapping)) return err;
   }
   return nullptr;
 }
