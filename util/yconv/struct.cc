@@ -8,6 +8,7 @@
 #include "internal/rt/method.h"
 #include "internal/rt/panic.h"
 #include "internal/utils/text.h"
+#include "util/yconv/exact.h"
 #include "util/yconv/fill.h"
 #include "util/yconv/plan.h"
 
@@ -25,6 +26,12 @@ rt::error BindField(const rt::Value& field, const std::string& name, const rt::A
   try {
     if (empty::IsNil(value)) {
       field.SetZero();
+      return nullptr;
+    }
+    if (value.type() == field.type() && IsBuiltinScalar(value.type())) {
+      // What the conversion by type name gives for a value of the field's
+      // own built-in type: the value itself.
+      field.type()->assign(field.addr(), value.data());
       return nullptr;
     }
     const std::string& type_name = field.type()->name;
@@ -124,14 +131,22 @@ rt::error FillRecord(const rt::Any& params, const Target& pointer, const Mapping
     }
     return value;
   };
-  std::vector<std::string_view> done;  // names of the plan's targets or of the mapping
+  // Fields bound already: the plan's by their entries, names that only a
+  // mapping gives by text.
+  std::vector<const FieldPlan::Target*> done;
+  std::vector<std::string_view> done_mapped;
   FieldPlan::Target found;
   for (const auto& [key, value] : params_map) {
     const FieldPlan::Target* target = plan->Find(key, mapping, found);
     if (!target) continue;
-    const std::string_view name = target == &found ? std::string_view(*mapping.Find(key)) : target->name;
-    if (std::find(done.begin(), done.end(), name) != done.end()) continue;
-    done.push_back(name);
+    if (target == &found) {
+      const std::string_view name = *mapping.Find(key);
+      if (std::find(done_mapped.begin(), done_mapped.end(), name) != done_mapped.end()) continue;
+      done_mapped.push_back(name);
+    } else {
+      if (std::find(done.begin(), done.end(), target) != done.end()) continue;
+      done.push_back(target);
+    }
     const rt::Any& bound = entry_value(key, value);
     if (rt::error err = BindField(FieldPlan::Field(elem, *target), target->name, bound, mapping)) return err;
   }
