@@ -58,18 +58,20 @@ rt::error FillList(const rt::Any& params, const Target& pointer, const Mapping& 
   rt::Value filled = rt::Value::Zero(t);
   filled.MakeSlice(items.Len(), items.Len());
   for (std::size_t j = 0; j < items.Len(); ++j) {
-    rt::Value record;
-    rt::Value elem;  // what the new list holds
+    const rt::Value slot = filled.Index(j);
     if (j < current && (!pointers || !list.Index(j).IsNil())) {
-      elem = list.Index(j);
-      record = pointers ? elem.Elem() : elem;
-    } else {
-      elem = rt::Value::Zero(et);
-      if (pointers) elem.AllocPtr();
-      record = pointers ? elem.Elem() : elem;
+      // The current element is filled in place (a pointer's record reused).
+      const rt::Value elem = list.Index(j);
+      if (rt::error err = DoStruct(items[j], Target::Handle(pointers ? elem.Elem() : elem), mapping, priority_tag)) {
+        return err;
+      }
+      slot.Set(elem);
+      continue;
     }
-    if (rt::error err = DoStruct(items[j], Target::Handle(record), mapping, priority_tag)) return err;
-    filled.Index(j).Set(elem);
+    if (pointers) slot.AllocPtr();
+    if (rt::error err = DoStruct(items[j], Target::Handle(pointers ? slot.Elem() : slot), mapping, priority_tag)) {
+      return err;
+    }
   }
   list.Set(filled);
   return nullptr;
