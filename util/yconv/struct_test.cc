@@ -1,4 +1,7 @@
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +230,26 @@ TEST(Structs, FillsInPlaceAndReusesPointers) {
   rt::Slice<User> from_json;
   ASSERT_FALSE(Structs(R"([{"UserId":4}])", &from_json));
   EXPECT_EQ(from_json[0].UserId, 4);
+}
+
+struct Fresh {
+  YX_RECORD(Fresh, "example.com/app/model");
+  YX_FIELD(Value, R"(json:"v")", rt::Int);
+};
+
+TEST(Struct, TasksFillTheSameTypeAtOnce) {
+  std::vector<std::thread> tasks;
+  std::atomic<int> filled{0};
+  for (int t = 0; t < 4; ++t) {
+    tasks.emplace_back([t, &filled] {
+      for (int i = 0; i < 50; ++i) {
+        Fresh f{};
+        if (!Struct(rt::AnyMap{{"v", t * 100 + i}}, &f) && f.Value == t * 100 + i) ++filled;
+      }
+    });
+  }
+  for (auto& task : tasks) task.join();
+  EXPECT_EQ(filled.load(), 200);
 }
 
 TEST(Scan, ByTargetKind) {
