@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "internal/rt/value.h"
+#include "util/yconv/json_text.h"
 #include "util/yconv/yconv.h"
 
 namespace yconv::detail {
@@ -69,11 +70,17 @@ rt::error Recover(const std::function<rt::error()>& f);
 // Interface method is checked by what that gives.
 std::pair<rt::error, bool> JSONCheck(const rt::Any& params, const Target& pointer);
 
+// JSON data decoded into the target the way the fillers decode it: into
+// what a pointer points to, into what a handle of a pointer points to, and
+// into a value given instead of a pointer (the decoder's error). With
+// for_record, as record filling does, a handle of a nil pointer takes
+// nothing and an addressable handle of anything else takes the data.
+// False when the target takes nothing; err is the decoder's.
+bool DecodeJSONInto(const rt::Bytes& data, const Target& pointer, bool for_record, rt::error& err);
+
 // Go's panic text of a conversion that does not exist.
 std::string ConvertFailure(const rt::Type* from, const rt::Type* to);
 
-// JSON text or bytes: the data, else nil.
-rt::Bytes JSONData(const rt::Any& v);
 // The name the conversion by type name knows a type by: its bare name
 // when named, else its full type text.
 std::string TypeName(const rt::Type* t);

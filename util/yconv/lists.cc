@@ -3,6 +3,7 @@
 #include "internal/rt/method.h"
 #include "internal/utils/text.h"
 #include "util/yconv/exact.h"
+#include "util/yconv/json_text.h"
 #include "util/yconv/yconv.h"
 #include "util/yconv/zero.h"
 
@@ -72,15 +73,8 @@ rt::Slice<E> ConvertEach(const Member<E>& m, const rt::Value& list) {
 // list; taken only when the decoder reported no error.
 template <class E>
 bool DecodeJSON(const rt::Any& any, rt::Slice<E>& out) {
-  rt::Bytes data;
-  if (const auto* s = any.As<std::string>()) {
-    data = rt::BytesOf(*s);
-  } else if (const auto* b = any.As<rt::Bytes>()) {
-    data = *b;
-  } else {
-    return false;
-  }
-  if (!json::Valid(data)) return false;
+  const rt::Bytes data = detail::JSONData(any);
+  if (data.IsNil()) return false;
   rt::Slice<E> list;
   if (json::UnmarshalUseNumber(data, &list)) return false;
   out = list;

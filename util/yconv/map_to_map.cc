@@ -1,6 +1,5 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
-#include "internal/json/json.h"
 #include "util/yconv/fill.h"
 
 namespace yconv::detail {
@@ -22,24 +21,6 @@ rt::Value TargetValue(const Target& pointer) {
       return Deref(rt::Value::Of(pointer.other));
     default:
       return rt::Value();
-  }
-}
-
-// JSON text decoded straight into the target; false when the target is a
-// handle of no pointer, which reads the text as params instead.
-bool DecodeInto(const rt::Bytes& data, const Target& pointer, rt::error& err) {
-  switch (pointer.form) {
-    case Target::Form::kPointer:
-      err = pointer.ptr.IsValid() ? json::UnmarshalUseNumber(data, pointer.ptr.Interface())
-                                  : json::UnmarshalUseNumber(data, pointer.elem);
-      return true;
-    case Target::Form::kHandle:
-      if (pointer.handle.kind() != rt::Kind::Ptr) return false;
-      err = json::UnmarshalUseNumber(data, pointer.handle);
-      return true;
-    default:
-      err = json::UnmarshalUseNumber(data, pointer.other);
-      return true;
   }
 }
 
@@ -83,8 +64,7 @@ rt::error FillMap(const rt::Value& params, const rt::Value& target, const Mappin
 
 rt::error DoMapToMap(const rt::Any& params, const Target& pointer, const Mapping& mapping) {
   if (const rt::Bytes data = JSONData(params); !data.IsNil()) {
-    rt::error err;
-    if (DecodeInto(data, pointer, err)) return err;
+    if (rt::error err; DecodeJSONInto(data, pointer, false, err)) return err;
   }
   rt::Value p = rt::Value::Of(params);
   if (p.kind() == rt::Kind::Ptr) p = p.Elem();
@@ -105,8 +85,7 @@ rt::error DoMapToMap(const rt::Any& params, const Target& pointer, const Mapping
 
 rt::error DoMapToMaps(const rt::Any& params, const Target& pointer, const Mapping& mapping) {
   if (const rt::Bytes data = JSONData(params); !data.IsNil()) {
-    rt::error err;
-    if (DecodeInto(data, pointer, err)) return err;
+    if (rt::error err; DecodeJSONInto(data, pointer, false, err)) return err;
   }
   rt::Value p = rt::Value::Of(params);
   if (p.kind() == rt::Kind::Ptr) p = p.Elem();

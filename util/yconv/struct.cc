@@ -155,35 +155,31 @@ rt::error FillRecord(const rt::Any& params, const Target& pointer, const Mapping
 
 }  // namespace
 
-rt::Bytes JSONData(const rt::Any& v) {
-  rt::Bytes data;
-  if (const auto* s = v.As<std::string>()) {
-    data = rt::BytesOf(*s);
-  } else if (const auto* b = v.As<rt::Bytes>()) {
-    data = *b;
+bool DecodeJSONInto(const rt::Bytes& data, const Target& pointer, bool for_record, rt::error& err) {
+  switch (pointer.form) {
+    case Target::Form::kPointer:
+      err = pointer.ptr.IsValid() ? json::UnmarshalUseNumber(data, pointer.ptr.Interface())
+                                  : json::UnmarshalUseNumber(data, pointer.elem);
+      return true;
+    case Target::Form::kHandle: {
+      const rt::Value& h = pointer.handle;
+      const bool takes = h.kind() == rt::Kind::Ptr ? !(for_record && h.IsNil()) : for_record && h.CanAddr();
+      if (takes) err = json::UnmarshalUseNumber(data, h);
+      return takes;
+    }
+    case Target::Form::kOther:
+      err = json::UnmarshalUseNumber(data, pointer.other);
+      return true;
+    default:
+      return false;
   }
-  if (data.IsNil() || !json::Valid(data)) return nullptr;
-  return data;
 }
 
 std::pair<rt::error, bool> JSONCheck(const rt::Any& params, const Target& pointer) {
   if (const rt::Bytes data = JSONData(params); !data.IsNil()) {
-    switch (pointer.form) {
-      case Target::Form::kPointer:
-        if (pointer.ptr.IsValid()) return {json::UnmarshalUseNumber(data, pointer.ptr.Interface()), true};
-        return {json::UnmarshalUseNumber(data, pointer.elem), true};
-      case Target::Form::kHandle: {
-        const rt::Value& h = pointer.handle;
-        if (h.kind() == rt::Kind::Ptr) {
-          if (h.IsNil()) return {nullptr, false};
-          return {json::UnmarshalUseNumber(data, h), true};
-        }
-        if (h.CanAddr()) return {json::UnmarshalUseNumber(data, h), true};
-        return {nullptr, false};
-      }
-      default:
-        return {json::UnmarshalUseNumber(data, pointer.other), true};
-    }
+    rt::error err;
+    const bool handled = DecodeJSONInto(data, pointer, true, err);
+    return {err, handled};
   }
   if (auto method = rt::FindMethod<rt::Any()>(params.type(), "Interface")) {
     return JSONCheck(method(params.data()), pointer);

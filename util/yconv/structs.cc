@@ -1,6 +1,5 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
-#include "internal/json/json.h"
 #include "internal/rt/panic.h"
 #include "util/yconv/fill.h"
 
@@ -26,11 +25,7 @@ rt::AnyList ParamsList(const rt::Any& params) {
 rt::error FillList(const rt::Any& params, const Target& pointer, const Mapping& mapping,
                    std::string_view priority_tag) {
   if (const rt::Bytes data = JSONData(params); !data.IsNil()) {
-    if (pointer.form == Target::Form::kPointer) {
-      if (pointer.ptr.IsValid()) return json::UnmarshalUseNumber(data, pointer.ptr.Interface());
-      return json::UnmarshalUseNumber(data, pointer.elem);
-    }
-    if (pointer.handle.kind() == rt::Kind::Ptr) return json::UnmarshalUseNumber(data, pointer.handle);
+    if (rt::error err; DecodeJSONInto(data, pointer, false, err)) return err;
   }
   rt::Value list;
   switch (pointer.form) {
