@@ -227,6 +227,12 @@ TEST(Structs, FillsInPlaceAndReusesPointers) {
   EXPECT_EQ(ptrs[0], first);
   EXPECT_EQ(ptrs[1]->UserId, 2);
 
+  const rt::Any not_pointer(rt::Slice<User>{});
+  const rt::error kind = StructsTag(rt::AnyList{rt::AnyMap{{"UserId", 1}}}, not_pointer, "");
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(kind->Error(), "pointer should be type of pointer, but got: slice");
+  EXPECT_TRUE(StructsTag("[]", not_pointer, ""));  // the decoder's own error
+
   rt::Slice<User> from_json;
   ASSERT_FALSE(Structs(R"([{"UserId":4}])", &from_json));
   EXPECT_EQ(from_json[0].UserId, 4);
