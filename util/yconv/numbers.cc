@@ -71,6 +71,13 @@ bool ParseInt(std::string_view s, int base, std::int64_t& out) {
 
 double ParseFloat(std::string_view s) {
   if (s.empty()) return 0;
+  if (IsDigit(s[0])) {
+    // The common case: a plain decimal number.
+    double v = 0;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, v);
+    if (ec == std::errc() && ptr == end) return v;
+  }
   const std::string_view whole = s;
   double sign = 1;
   bool has_sign = false;
