@@ -116,8 +116,9 @@ rt::error FillRecord(const rt::Any& params, const Target& pointer, const Mapping
     }
     if (rt::error err = DoStruct(params_map, Target::Handle(inner), mapping, priority_tag)) return err;
   }
-  auto [plan, plan_err] = PlanOf(elem, priority_tag);
-  if (plan_err) return plan_err;
+  auto planned = PlanOf(elem, priority_tag);
+  if (planned.err) return planned.err;
+  const auto& plan = planned.value;
   if (plan->names.empty()) return nullptr;
   // A tag's key wins over the field's name whichever comes first: the
   // entry under a field's name is read as the entry under its tag when both
