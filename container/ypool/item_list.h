@@ -20,9 +20,9 @@ struct Item {
 
 class ItemList {
  public:
-  void PushBack(Item item) {
+  void PushBack(rt::Any&& value, std::int64_t expire_at) {
     std::lock_guard lock(mu_);
-    items_.push_back(std::move(item));
+    items_.emplace_back(std::move(value), expire_at);
   }
 
   std::optional<Item> PopFront() {

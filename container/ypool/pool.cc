@@ -71,7 +71,7 @@ rt::error Pool::Put(rt::Any value) const {
   if (state_->ttl != std::chrono::nanoseconds::zero()) {
     expire_at = ytime::TimestampMilli() + std::chrono::duration_cast<std::chrono::milliseconds>(state_->ttl).count();
   }
-  state_->list.PushBack({std::move(value), expire_at});
+  state_->list.PushBack(std::move(value), expire_at);
   return nullptr;
 }
 

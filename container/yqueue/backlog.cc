@@ -8,6 +8,7 @@ bool Backlog::Push(rt::Any& value) {
   std::unique_lock lock(mu_);
   if (closed_) return false;
   values_.push_back(std::move(value));
+  pushed_.store(pushed_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   // Only the first push after the taker fell asleep wakes it.
   const bool wake = std::exchange(taker_asleep_, false);
   lock.unlock();

@@ -4,6 +4,7 @@
 // nothing, woken by the first value pushed after it fell asleep.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -24,6 +25,9 @@ class Backlog {
   // waiting, and false once none are left.
   bool TakeAll(std::vector<rt::Any>& batch);
 
+  // The values pushed so far.
+  std::int64_t Pushed() const { return pushed_.load(std::memory_order_acquire); }
+
   void Close();
   // Closes the backlog and drops the values it holds.
   void Discard();
@@ -34,6 +38,8 @@ class Backlog {
   bool taker_asleep_ = false;
   bool closed_ = false;
   std::vector<rt::Any> values_;
+  // Written under mu_ only; read without it.
+  std::atomic<std::int64_t> pushed_{0};
 };
 
 }  // namespace yqueue::detail

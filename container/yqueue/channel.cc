@@ -4,6 +4,13 @@
 #include <utility>
 
 namespace yqueue::detail {
+namespace {
+
+// PutAll moves at most this many values per hold of the lock, so takers
+// are not kept waiting behind a long batch.
+constexpr std::size_t kMaxPutAtOnce = 256;
+
+}  // namespace
 
 Channel::Channel(std::size_t capacity, std::size_t wake_room)
     : wake_room_(std::clamp<std::size_t>(wake_room, 1, capacity)), ring_(capacity) {}
@@ -44,7 +51,7 @@ bool Channel::PutAll(std::vector<rt::Any>& values) {
     std::unique_lock lock(mu_);
     WaitForRoom(lock);
     if (closed_) break;
-    const std::size_t n = std::min(ring_.Room(), values.size() - next);
+    const std::size_t n = std::min({ring_.Room(), values.size() - next, kMaxPutAtOnce});
     for (std::size_t i = 0; i < n; ++i) ring_.PushBack(std::move(values[next + i]));
     next += n;
     WakeTakers(lock, n);
@@ -63,6 +70,7 @@ std::optional<rt::Any> Channel::Take() {
   }
   if (ring_.Len() == 0) return std::nullopt;
   std::optional<rt::Any> value = ring_.PopFront();
+  taken_.store(taken_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   const bool wake_putter = waiting_putters_ > 0 && ring_.Room() >= wake_room_;
   lock.unlock();
   if (wake_putter) can_put_.notify_one();

@@ -4,6 +4,7 @@
 // nil at once; a put is refused.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ class Channel {
   void Discard();
 
   std::int64_t Len() const;
+  // The values taken so far.
+  std::int64_t Taken() const { return taken_.load(std::memory_order_acquire); }
 
  private:
   // Waits, holding lock, until there is room or the channel is closed.
@@ -53,6 +56,8 @@ class Channel {
   std::size_t waiting_putters_ = 0;
   bool closed_ = false;
   Ring ring_;
+  // Written under mu_ only; read without it.
+  std::atomic<std::int64_t> taken_{0};
 };
 
 }  // namespace yqueue::detail

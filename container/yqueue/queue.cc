@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,9 +30,6 @@ struct QueueState {
 
   Channel out;
   std::optional<Backlog> backlog;  // unbounded only
-  // Unbounded only: the values pushed and not yet popped. Counted before
-  // the push, so a pop never sees it below the values it takes from.
-  std::atomic<std::int64_t> held{0};
 };
 
 namespace {
@@ -73,18 +69,12 @@ void Queue::Push(rt::Any value) const {
     if (!state_->out.Put(value)) detail::ReportDropped(value);
     return;
   }
-  state_->held.fetch_add(1);
-  if (!state_->backlog->Push(value)) {
-    state_->held.fetch_sub(1);
-    detail::ReportDropped(value);
-  }
+  if (!state_->backlog->Push(value)) detail::ReportDropped(value);
 }
 
 rt::Any Queue::Pop() const {
   std::optional<rt::Any> value = state_->out.Take();
-  if (!value) return rt::Any();
-  if (state_->backlog) state_->held.fetch_sub(1);
-  return std::move(*value);
+  return value ? std::move(*value) : rt::Any();
 }
 
 void Queue::Close() const {
@@ -95,6 +85,13 @@ void Queue::Close() const {
   }
 }
 
-std::int64_t Queue::Len() const { return state_->backlog ? state_->held.load() : state_->out.Len(); }
+// Of an unbounded queue: the values pushed less those popped. Taken is read
+// first: every pop it counts follows its push, so the difference is never
+// below zero.
+std::int64_t Queue::Len() const {
+  if (!state_->backlog) return state_->out.Len();
+  const std::int64_t taken = state_->out.Taken();
+  return state_->backlog->Pushed() - taken;
+}
 
 }  // namespace yqueue
