@@ -34,6 +34,8 @@ struct QueueState {
 
 namespace {
 
+// The moving task of an unbounded queue: batches from the list into the
+// output channel until the list is closed and empty (or discarded).
 void MoveBacklog(QueueState& q) {
   std::vector<rt::Any> batch;
   while (q.backlog->TakeAll(batch)) {
