@@ -102,6 +102,9 @@ class Process : public std::enable_shared_from_this<Process> {
   rt::error Release();
   // Path, then each argument after the first, each after one blank.
   std::string String() const;
+  // yproc::Send to the child without a group; "invalid process" (code
+  // CodeInvalidParameter) before Start.
+  rt::error Send(const rt::Bytes& data);
 
  private:
   friend class Manager;
@@ -135,6 +138,23 @@ rt::Result<std::string> ShellExec(const rt::Context& ctx, std::string_view comma
 // text that is neither empty nor "0".
 bool IsChild();
 
+// ---- Messages to other processes ----
+
+// Delivers one message to the framework process pid on this machine: the
+// port it listens on is read from its pid-to-port file, the message goes as
+// one package of JSON text to 127.0.0.1 and one reply package is read. No
+// error when the reply accepts it (Code 1); the reply's Message when it
+// does not; "could not find port for pid ..." without a usable port file.
+// A receiver that closes the connection without replying has not accepted
+// the message: that is an error too.
+rt::error Send(rt::Int pid, const rt::Bytes& data, std::string_view group = "");
+
+// The folder of the pid-to-port files, chosen at the first use: the first
+// of /var/tmp, /var/run, ~/.config and the temporary folder in which a
+// folder "yx_pid_port_mapping_<uid>" of this user with mode 0700 exists or
+// can be made. The failure of the choice stays.
+rt::Result<std::string> PortMappingFolder();
+
 // ---- A registry of processes ----
 
 // Processes by id; each map access takes the lock for that moment only.
@@ -160,6 +180,10 @@ class Manager : public std::enable_shared_from_this<Manager> {
   rt::error KillAll();
   // Signals each listed process in turn; the first failure ends the walk.
   rt::error SignalAll(platform::Signal sig);
+  // Sends data to each listed process in turn, ignoring the outcomes.
+  void Send(const rt::Bytes& data);
+  // yproc::Send to pid without a group.
+  rt::error SendTo(rt::Int pid, const rt::Bytes& data);
 
  private:
   friend class Process;
