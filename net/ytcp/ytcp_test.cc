@@ -1,0 +1,267 @@
+#include "net/ytcp/ytcp.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "errors/yerror/yerror.h"
+#include "net/ytcp/package.h"
+#include "net/ytcp/test_listener.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ytcp::testing::Listener;
+using ytcp::testing::ReadN;
+using ytcp::testing::WriteAll;
+
+std::unique_ptr<ytcp::Conn> Dial(const Listener& l) {
+  auto [conn, err] = ytcp::NewConn(l.address());
+  EXPECT_FALSE(err) << (err ? err->Error() : "");
+  return std::move(conn);
+}
+
+std::string Text(const rt::Bytes& b) { return rt::ToString(b); }
+
+// A listener that hands the first n bytes it receives to the test.
+struct Capture {
+  explicit Capture(std::size_t n)
+      : listener([this, n](int fd) { got.set_value(ReadN(fd, n)); }) {}
+  std::string Wait() { return got.get_future().get(); }
+  std::promise<std::string> got;
+  Listener listener;
+};
+
+TEST(Package, HeaderIsTheLastBytesOfTheBigEndianLength) {
+  struct Case {
+    rt::Int header_size;
+    std::size_t length;
+    std::string header;
+  } cases[] = {
+      {0, 300, std::string("\x01\x2c", 2)},
+      {1, 3, std::string("\x03", 1)},
+      {3, 300, std::string("\x00\x01\x2c", 3)},
+      {4, 300, std::string("\x00\x00\x01\x2c", 4)},
+      {2, 0, std::string("\x00\x00", 2)},
+  };
+  for (const Case& c : cases) {
+    Capture capture(c.header.size() + c.length);
+    auto conn = Dial(capture.listener);
+    const std::string data(c.length, 'd');
+    ytcp::PkgOption option;
+    option.HeaderSize = c.header_size;
+    ASSERT_FALSE(conn->SendPkg(data, option));
+    EXPECT_EQ(capture.Wait(), c.header + data) << "header size " << c.header_size;
+  }
+}
+
+TEST(Package, OptionsThatCannotFrameAreRefused) {
+  struct Case {
+    rt::Int header_size;
+    rt::Int max_data_size;
+    std::string text;
+  } cases[] = {
+      {5, 0, "package header size 5 definition exceeds max header size 4"},
+      {-1, 0, "package header size -1 definition is negative"},
+      {0, rt::Int(4294967296), "package data size 4294967296 definition exceeds allowed max data size 2147483647"},
+      {0, -1, "package data size -1 definition is negative"},
+      {1, 1000, "package data size 1000 definition exceeds max data size 255 of a 1-byte header"},
+      {3, 16777216, "package data size 16777216 definition exceeds max data size 16777215 of a 3-byte header"},
+  };
+  Capture capture(1);
+  auto conn = Dial(capture.listener);
+  for (const Case& c : cases) {
+    ytcp::PkgOption option;
+    option.HeaderSize = c.header_size;
+    option.MaxDataSize = c.max_data_size;
+    rt::error err = conn->SendPkg("x", option);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->Error(), c.text);
+    EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidParameter);
+    auto [data, recv_err] = conn->RecvPkg(option);
+    ASSERT_TRUE(recv_err);
+    EXPECT_EQ(recv_err->Error(), c.text);
+  }
+  // Nothing was written: the first byte to arrive is the one sent now.
+  ASSERT_FALSE(conn->Send("!"));
+  EXPECT_EQ(capture.Wait(), "!");
+}
+
+TEST(Package, DefaultLimitsFollowTheHeader) {
+  auto [opt, err] = ytcp::detail::ResolvePkgOption({4, 0, {}});
+  ASSERT_FALSE(err);
+  EXPECT_EQ(opt.MaxDataSize, rt::Int(2147483647));
+  Capture capture(1);
+  auto conn = Dial(capture.listener);
+  rt::error too_long = conn->SendPkg(std::string(300, 'x'), {1, 0, {}});
+  ASSERT_TRUE(too_long);
+  EXPECT_EQ(too_long->Error(), "data too long, data size 300 exceeds allowed max data size 255");
+  EXPECT_EQ(yerror::Code(too_long), ycode::CodeInvalidParameter);
+}
+
+TEST(Package, RoundTripsAndRefusesOversizedHeaders) {
+  Listener echo(ytcp::testing::EchoPackages);
+  auto conn = Dial(echo);
+  for (const std::string data : {std::string("ping"), std::string(), std::string(65535, 'z')}) {
+    auto [reply, err] = conn->SendRecvPkg(data);
+    ASSERT_FALSE(err);
+    EXPECT_FALSE(reply.IsNil());
+    EXPECT_EQ(Text(reply), data);
+  }
+  Listener announcer([](int fd) { WriteAll(fd, std::string("\x01\x2c", 2) + std::string(300, 'a')); });
+  auto conn2 = Dial(announcer);
+  auto [data, err] = conn2->RecvPkg({0, 100, {}});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->Error(), "invalid package size 300");
+}
+
+TEST(Recv, Modes) {
+  struct Case {
+    const char* name;
+    rt::Int length;
+    std::size_t sent;
+    std::size_t want;
+  } cases[] = {
+      {"exactly length", 300, 300, 300},
+      {"one read", 0, 200, 128},
+      {"all of a full buffer", -1, 128, 128},
+      {"all of several buffers", -1, 300, 300},
+      {"all of a short read", -1, 50, 50},
+  };
+  for (const Case& c : cases) {
+    std::promise<void> done;
+    Listener writer([&](int fd) {
+      WriteAll(fd, std::string(c.sent, 'r'));
+      done.get_future().wait();  // open, but silent
+    });
+    auto conn = Dial(writer);
+    // Let everything arrive, so a read can see all of it at once.
+    std::this_thread::sleep_for(20ms);
+    auto [data, err] = conn->Recv(c.length);
+    EXPECT_FALSE(err) << c.name;
+    EXPECT_EQ(data.Len(), c.want) << c.name;
+    done.set_value();
+  }
+}
+
+TEST(Recv, GathersDataWrittenInPieces) {
+  Listener pieces([](int fd) {
+    for (int i = 0; i < 3; ++i) {
+      WriteAll(fd, std::string(100, static_cast<char>('a' + i)));
+      std::this_thread::sleep_for(15ms);
+    }
+    WriteAll(fd, "ab\r\nxyzenDrest\r\nend");
+  });
+  auto conn = Dial(pieces);
+  auto [data, err] = conn->Recv(300);
+  ASSERT_FALSE(err);
+  EXPECT_EQ(Text(data), std::string(100, 'a') + std::string(100, 'b') + std::string(100, 'c'));
+  auto [line, line_err] = conn->RecvLine();
+  ASSERT_FALSE(line_err);
+  EXPECT_EQ(Text(line), "ab\r");
+  auto [till, till_err] = conn->RecvTill("END");
+  ASSERT_FALSE(till_err);
+  EXPECT_EQ(Text(till), "xyzenD");
+  auto [crlf, crlf_err] = conn->RecvTill("\r\n");
+  ASSERT_FALSE(crlf_err);
+  EXPECT_EQ(Text(crlf), "rest\r\n");
+  // The last byte of the terminator compares exactly: "end" never matches "EnD".
+  auto [rest, rest_err] = conn->RecvTill("EnD");
+  EXPECT_TRUE(ytcp::IsEOF(rest_err));
+  EXPECT_EQ(Text(rest), "end");
+}
+
+TEST(Recv, EndOfStreamStopsWithTheBytesRead) {
+  Listener closer([](int fd) { WriteAll(fd, "ab"); });
+  auto conn = Dial(closer);
+  ytcp::Retry retry{3, 1ms};
+  auto [data, err] = conn->Recv(4, &retry);
+  EXPECT_TRUE(ytcp::IsEOF(err));
+  EXPECT_EQ(Text(data), "ab");
+  EXPECT_EQ(retry.Count, rt::Int(3)) << "the end of the stream is never retried";
+}
+
+// Answers "pong" a while after "ping" arrives.
+void SlowPong(int fd) {
+  if (ReadN(fd, 4) != "ping") return;
+  std::this_thread::sleep_for(150ms);
+  WriteAll(fd, "pong");
+  ReadN(fd, 1);
+}
+
+TEST(Retry, NoCountMakesNoFurtherAttempt) {
+  for (rt::Int count : {rt::Int(0), rt::Int(-1)}) {
+    Listener slow(SlowPong);
+    auto conn = Dial(slow);
+    ytcp::Retry retry{count, 500ms};
+    const auto start = std::chrono::steady_clock::now();
+    auto [data, err] = conn->SendRecvWithTimeout("ping", 4, 30ms, &retry);
+    EXPECT_TRUE(ytcp::IsTimeout(err)) << (err ? err->Error() : "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms);
+    EXPECT_EQ(retry.Count, count);
+  }
+}
+
+TEST(Retry, SendAndReceiveShareOneRecord) {
+  Listener slow(SlowPong);
+  auto conn = Dial(slow);
+  ytcp::Retry retry{2, 0ns};
+  auto [data, err] = conn->SendRecvWithTimeout("ping", 4, 60ms, &retry);
+  ASSERT_FALSE(err) << err->Error();
+  EXPECT_EQ(Text(data), "pong");
+  EXPECT_EQ(retry.Count, rt::Int(1)) << "the receive took one further attempt";
+  EXPECT_EQ(retry.Interval, 100ms);
+}
+
+TEST(Deadline, TimeOutFormsSetTheDeadlineBack) {
+  Listener slow(SlowPong);
+  auto conn = Dial(slow);
+  auto [early, err] = conn->SendRecvWithTimeout("ping", 4, 20ms);
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(ytcp::IsTimeout(err));
+  EXPECT_NE(err->Error().find("i/o timeout"), std::string::npos) << err->Error();
+  auto [late, late_err] = conn->Recv(4);  // no deadline any more: waits for the answer
+  ASSERT_FALSE(late_err);
+  EXPECT_EQ(Text(late), "pong");
+}
+
+TEST(Deadline, ClosedConnectionRefusesDeadlines) {
+  Listener echo(ytcp::testing::Echo);
+  auto conn = Dial(echo);
+  ASSERT_FALSE(conn->Close());
+  rt::error err = conn->SetDeadline(std::chrono::system_clock::now());
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->Error().rfind("SetDeadline for connection failed with \"", 0), 0u) << err->Error();
+  EXPECT_NE(err->Error().find("use of closed network connection"), std::string::npos);
+  EXPECT_TRUE(conn->SetDeadlineRecv({}));
+  EXPECT_TRUE(conn->SetDeadlineSend({}));
+}
+
+TEST(Send, PeerThatHasGoneFailsWithoutSignalOrRetry) {
+  Listener closer([](int) {});
+  auto conn = Dial(closer);
+  std::this_thread::sleep_for(20ms);
+  ytcp::Retry retry{3, 1s};
+  rt::error err;
+  const std::string block(64 * 1024, 'w');
+  for (int i = 0; i < 100 && !err; ++i) err = conn->Send(block, &retry);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(retry.Count, rt::Int(3));
+  const std::string text = err->Error();
+  EXPECT_TRUE(text.find("broken pipe") != std::string::npos || text.find("connection reset") != std::string::npos)
+      << text;
+}
+
+TEST(Dial, FailureNamesNetworkAddressAndTimeout) {
+  std::string address;
+  {
+    Listener gone([](int) {});
+    address = gone.address();
+  }
+  auto [conn, err] = ytcp::NewConn(address, 2s);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->Error(), "dial failed with network \"tcp\", address \"" + address +
+                              "\", timeout \"2s\": dial tcp " + address + ": connect: connection refused");
+}
+
+}  // namespace
