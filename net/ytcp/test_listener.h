@@ -10,17 +10,20 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 namespace ytcp::testing {
 
 class Listener {
  public:
-  // handler gets the accepted socket; it is closed when the handler returns.
+  // handler gets the accepted socket, closed when the handler returns.
   explicit Listener(std::function<void(int fd)> handler) : handler_(std::move(handler)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -37,7 +40,11 @@ class Listener {
     stop_ = true;
     acceptor_.join();
     ::close(fd_);
-    std::lock_guard lock(mu_);
+    {
+      // Connections still open (pooled ones, say) end for the handlers.
+      std::lock_guard lock(mu_);
+      for (int c : open_) ::shutdown(c, SHUT_RDWR);
+    }
     for (auto& t : served_) t.join();
   }
 
@@ -55,9 +62,12 @@ class Listener {
       if (c < 0) continue;
       ++accepted_;
       std::lock_guard lock(mu_);
+      open_.push_back(c);
       served_.emplace_back([this, c] {
         handler_(c);
+        std::lock_guard lock(mu_);
         ::close(c);
+        std::erase(open_, c);
       });
     }
   }
@@ -68,8 +78,29 @@ class Listener {
   std::atomic<bool> stop_{false};
   std::atomic<int> accepted_{0};
   std::mutex mu_;
+  std::vector<int> open_;
   std::vector<std::thread> served_;
   std::thread acceptor_;
+};
+
+// Counts what the handlers report, for the test to wait on.
+class Events {
+ public:
+  void Add() {
+    std::lock_guard lock(mu_);
+    ++count_;
+    cv_.notify_all();
+  }
+  // Whether n events came within two seconds.
+  bool Reached(int n) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(2), [&] { return count_ >= n; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int count_ = 0;
 };
 
 // Exactly n bytes from fd, or fewer when the peer closes.
