@@ -59,7 +59,8 @@ std::optional<rt::Int> ReadPortFile(const std::string& folder, rt::Int pid) {
   struct stat st{};
   char text[16];
   ssize_t n = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0 &&
+      st.st_size < static_cast<off_t>(sizeof text)) {
     n = ::read(fd, text, sizeof text);
   }
   ::close(fd);

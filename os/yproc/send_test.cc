@@ -122,7 +122,7 @@ TEST(Send, WithoutAUsablePortFileNothingIsDialled) {
     EXPECT_EQ(err->Error(), want) << why;
   };
   expect_refused("no file");
-  for (const char* content : {"", "abc", "0", "-5", " 80", "70000"}) {
+  for (const char* content : {"", "abc", "0", "-5", " 80", "70000", "0000000000000080"}) {
     PortFile file(pid, content);
     expect_refused(content);
   }
