@@ -44,20 +44,22 @@ class PortFile {
   std::string path_;
 };
 
-// A receiver that reads one request and answers with reply (none when
-// empty), keeping what it was sent.
+// A receiver that answers each request on a connection with reply (or
+// hangs up without replying when reply is empty), keeping the last request.
 struct Receiver {
   explicit Receiver(std::string reply)
       : listener([this, reply](int fd) {
           ytcp::Conn conn(::dup(fd));
-          auto [body, err] = conn.RecvPkg();
-          if (err) return;
-          {
-            std::lock_guard lock(mu);
-            if (json::Unmarshal(body, &request)) return;
+          for (;;) {
+            auto [body, err] = conn.RecvPkg();
+            if (err) return;
+            {
+              std::lock_guard lock(mu);
+              if (json::Unmarshal(body, &request)) return;
+            }
+            got.Add();
+            if (reply.empty() || conn.SendPkg(reply)) return;
           }
-          if (!reply.empty()) (void)conn.SendPkg(reply);
-          got.Add();
         }) {}
   std::mutex mu;
   yproc::MsgRequest request{};
@@ -195,7 +197,7 @@ TEST(MappingFolder, PassesOverWhatIsNotThisUsersPrivateFolder) {
 }
 
 TEST(ProcessSend, NeedsAStartedProcess) {
-  auto p = yproc::NewProcess("/bin/sleep", {"sleep", "5"});
+  auto p = yproc::NewProcess("/bin/sleep", {"5"});
   rt::error err = p->Send(rt::BytesOf("x"));
   ASSERT_TRUE(err);
   EXPECT_EQ(err->Error(), "invalid process");
@@ -204,7 +206,7 @@ TEST(ProcessSend, NeedsAStartedProcess) {
 
 TEST(ProcessSend, ReachesTheChildsPortThroughProcessAndManager) {
   auto manager = yproc::Manager::New();
-  auto p = manager->NewProcess("/bin/sleep", {"sleep", "5"}, {});
+  auto p = manager->NewProcess("/bin/sleep", {"5"}, {});
   auto [pid, err] = p->Start(rt::Background());
   ASSERT_FALSE(err);
   Receiver receiver(R"({"Code":1})");
@@ -213,6 +215,7 @@ TEST(ProcessSend, ReachesTheChildsPortThroughProcessAndManager) {
   EXPECT_FALSE(manager->SendTo(pid, rt::BytesOf("two")));
   manager->Send(rt::BytesOf("three"));
   ASSERT_TRUE(receiver.got.Reached(3));
+  EXPECT_EQ(receiver.listener.accepted(), 1) << "the pooled connection served all three";
   {
     std::lock_guard lock(receiver.mu);
     EXPECT_EQ(receiver.request.ReceiverPid, pid);
