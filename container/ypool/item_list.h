@@ -22,7 +22,7 @@ class ItemList {
  public:
   void PushBack(rt::Any&& value, std::int64_t expire_at) {
     std::lock_guard lock(mu_);
-    items_.emplace_back(std::move(value), expire_at);
+    items_.push_back(Item{std::move(value), expire_at});
   }
 
   std::optional<Item> PopFront() {
