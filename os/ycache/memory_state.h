@@ -8,13 +8,13 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_set>
 #include <vector>
 
 #include "internal/rt/any.h"
 #include "internal/rt/map.h"
 #include "internal/rt/scalar.h"
-#include "os/ymutex/ymutex.h"
 
 namespace ycache::detail {
 
@@ -46,27 +46,8 @@ struct Event {
   Kind kind = kStore;
 };
 
-class WriteHold {
- public:
-  explicit WriteHold(ymutex::Mutex& mu) : mu_(mu) { mu_.Lock(); }
-  ~WriteHold() { mu_.Unlock(); }
-  WriteHold(const WriteHold&) = delete;
-  WriteHold& operator=(const WriteHold&) = delete;
-
- private:
-  ymutex::Mutex& mu_;
-};
-
-class ReadHold {
- public:
-  explicit ReadHold(ymutex::Mutex& mu) : mu_(mu) { mu_.RLock(); }
-  ~ReadHold() { mu_.RUnlock(); }
-  ReadHold(const ReadHold&) = delete;
-  ReadHold& operator=(const ReadHold&) = delete;
-
- private:
-  ymutex::Mutex& mu_;
-};
+using WriteHold = std::unique_lock<std::shared_mutex>;
+using ReadHold = std::shared_lock<std::shared_mutex>;
 
 class MemoryState {
  public:
@@ -93,7 +74,7 @@ class MemoryState {
   std::atomic<bool> closed{false};
 
   // The items and the events of the writes to them, in the order written.
-  ymutex::Mutex mu;
+  std::shared_mutex mu;
   rt::Map<rt::Any, Item> items = rt::Map<rt::Any, Item>::Make();
   std::vector<Event> events;
 

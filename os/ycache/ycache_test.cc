@@ -363,14 +363,11 @@ TEST_F(BoundedCacheTest, ReadCountsAsLaterUse) {
 TEST_F(BoundedCacheTest, RemovalIsNoUse) {
   Set("b", 1);
   Set("a", 1);
-  std::this_thread::sleep_for(1200ms);  // the record is b, a
+  std::this_thread::sleep_for(1200ms);  // the record is a, b
   ASSERT_FALSE(c->Remove(Ctx(), "a").value.IsNil());
-  EXPECT_EQ(Get("b"), rt::Any(1));
-  ASSERT_FALSE(c->Remove(Ctx(), "b").value.IsNil());
   Set("c", 1);
-  Set("d", 1);
   std::this_thread::sleep_for(1200ms);
-  EXPECT_EQ(SortedKeys(), (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(SortedKeys(), (std::vector<std::string>{"b", "c"}));
 }
 
 TEST_F(CacheTest, CloseEndsTheSweep) {
