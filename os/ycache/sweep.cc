@@ -22,12 +22,13 @@ std::int64_t NowMilli() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The sweep's lock is taken before the items' lock, never after it.
 void MemoryState::Sweep(std::int64_t now) {
+  std::lock_guard lock(sweep_mu_);
   {
     WriteHold hold(mu);
     drained_.swap(events);
   }
-  std::lock_guard lock(sweep_mu_);
   for (const Event& ev : drained_) Apply(ev);
   drained_.clear();  // keeps its capacity for the writers of the next second
   if (cap > 0) Enforce();
