@@ -74,8 +74,10 @@ class MemoryState {
   std::atomic<bool> closed{false};
 
   // The items and the events of the writes to them, in the order written.
-  std::shared_mutex mu;
-  rt::Map<rt::Any, Item> items = rt::Map<rt::Any, Item>::Make();
+  // The lock has a cache line of its own: what readers read stays in their
+  // caches while other readers take and release it.
+  alignas(64) std::shared_mutex mu;
+  alignas(64) rt::Map<rt::Any, Item> items = rt::Map<rt::Any, Item>::Make();
   std::vector<Event> events;
 
   // Keys found by Get since the last sweep (only with a capacity).
