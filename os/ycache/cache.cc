@@ -1,7 +1,7 @@
 // The facade's own operations, New and the default cache.
 #include <chrono>
 
-#include "internal/rt/format.h"
+#include "util/yconv/yconv.h"
 #include "internal/rt/panic.h"
 #include "os/ycache/memory_state.h"
 #include "os/ycache/ycache.h"
@@ -17,7 +17,7 @@ rt::Result<rt::Strings> Cache::KeyStrings(const rt::Context& ctx) const {
   auto [keys, err] = Keys(ctx);
   if (err) return {nullptr, err};
   rt::Strings texts = rt::Strings::Make(0, keys.Len());
-  for (const rt::Any& key : keys) texts.Append(rt::Sprint(key));
+  for (const rt::Any& key : keys) texts.Append(yconv::String(key));
   return {std::move(texts), nullptr};
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "os/ycache/memory_state.h"
 #include "os/ycache/ycache.h"
 
 namespace {
@@ -80,7 +81,7 @@ void BM_CacheGet(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_CacheGet)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_CacheGet)->Threads(1)->Threads(4)->Threads(8)->Threads(15)->UseRealTime();
 
 void BM_BaselineGet(benchmark::State& state) {
   Baseline& b = SharedBaseline();
@@ -96,7 +97,7 @@ void BM_BaselineGet(benchmark::State& state) {
     benchmark::DoNotOptimize(v);
   }
 }
-BENCHMARK(BM_BaselineGet)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_BaselineGet)->Threads(1)->Threads(4)->Threads(8)->Threads(15)->UseRealTime();
 
 void BM_CacheSet(benchmark::State& state) {
   ycache::Cache& c = SharedCache();
@@ -106,7 +107,7 @@ void BM_CacheSet(benchmark::State& state) {
     if (c.Set(Ctx(), keys[i++ % kKeys], 2, std::chrono::nanoseconds(0))) state.SkipWithError("set");
   }
 }
-BENCHMARK(BM_CacheSet)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_CacheSet)->Threads(1)->Threads(4)->Threads(8)->Threads(15)->UseRealTime();
 
 void BM_BaselineSet(benchmark::State& state) {
   Baseline& b = SharedBaseline();
@@ -117,6 +118,41 @@ void BM_BaselineSet(benchmark::State& state) {
     b.items[keys[i++ % kKeys]] = 2;
   }
 }
-BENCHMARK(BM_BaselineSet)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_BaselineSet)->Threads(1)->Threads(4)->Threads(8)->Threads(15)->UseRealTime();
 
 }  // namespace
+
+// The sweep that deletes 1M items whose expiry falls in one second, against
+// erasing as many keys from a std::unordered_map.
+constexpr int kSweepItems = 1000000;
+
+void BM_SweepOfExpiredSecond(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ycache::detail::MemoryState memory(0);
+    const std::int64_t now = 1'000'000'000'000;
+    {
+      std::unique_lock hold(memory.mu);
+      for (int i = 0; i < kSweepItems; ++i) memory.StoreHeld(rt::Any(rt::Int(i)), rt::Any(1), now + 500);
+    }
+    memory.Sweep(now);  // files the events
+    state.ResumeTiming();
+    memory.Sweep(now + 2000);
+    if (memory.items.Len() != 0) state.SkipWithError("items left after the sweep");
+  }
+  state.SetItemsProcessed(state.iterations() * kSweepItems);
+}
+BENCHMARK(BM_SweepOfExpiredSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BaselineEraseKeys(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unordered_map<std::int64_t, int> map;
+    for (int i = 0; i < kSweepItems; ++i) map.emplace(i, 1);
+    state.ResumeTiming();
+    for (int i = 0; i < kSweepItems; ++i) map.erase(i);
+    benchmark::DoNotOptimize(map);
+  }
+  state.SetItemsProcessed(state.iterations() * kSweepItems);
+}
+BENCHMARK(BM_BaselineEraseKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
