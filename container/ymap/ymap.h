@@ -16,6 +16,7 @@
 #include <string>
 
 #include "container/ymap/hash_map.h"
+#include "container/ymap/list_map.h"
 #include "internal/rt/record.h"
 
 namespace ymap {
