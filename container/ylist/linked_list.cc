@@ -59,24 +59,23 @@ void LinkedList::Unlink(detail::Node* n) {
   --len_;
 }
 
-Element LinkedList::Insert(rt::Any&& v, detail::Node* at) {
+detail::Node* LinkedList::Insert(rt::Any&& v, detail::Node* at, std::uint32_t refs) {
   auto* n = new detail::Node(std::move(v));
-  // One count for the list, one for the handle returned; nobody else sees
-  // the node yet.
-  n->refs.store(2, std::memory_order_relaxed);
+  // Nobody else sees the node yet.
+  n->refs.store(refs, std::memory_order_relaxed);
   Link(n, at);
   ++len_;
-  return Element(n, Element::Adopt{});
+  return n;
 }
 
 Element LinkedList::InsertAfter(rt::Any v, const Element& mark) {
   if (!Owns(mark)) return Element();
-  return Insert(std::move(v), mark.n_);
+  return Handed(Insert(std::move(v), mark.n_, 2));
 }
 
 Element LinkedList::InsertBefore(rt::Any v, const Element& mark) {
   if (!Owns(mark)) return Element();
-  return Insert(std::move(v), mark.n_->prev);
+  return Handed(Insert(std::move(v), mark.n_->prev, 2));
 }
 
 rt::Any LinkedList::Take(detail::Node* n) {

@@ -83,8 +83,11 @@ class LinkedList {
   Element Front() const { return len_ ? Element(root_.next) : Element(); }
   Element Back() const { return len_ ? Element(root_.prev) : Element(); }
 
-  Element PushFront(rt::Any v) { return Insert(std::move(v), &root_); }
-  Element PushBack(rt::Any v) { return Insert(std::move(v), root_.prev); }
+  Element PushFront(rt::Any v) { return Handed(Insert(std::move(v), &root_, 2)); }
+  Element PushBack(rt::Any v) { return Handed(Insert(std::move(v), root_.prev, 2)); }
+  // The same without handing out the element, which spares its count.
+  void PushFrontValue(rt::Any v) { (void)Insert(std::move(v), &root_, 1); }
+  void PushBackValue(rt::Any v) { (void)Insert(std::move(v), root_.prev, 1); }
   // A new element directly after or before mark; none, and no change,
   // when mark is not an element of this list.
   Element InsertAfter(rt::Any v, const Element& mark);
@@ -122,7 +125,10 @@ class LinkedList {
 
  private:
   friend class Element;
-  Element Insert(rt::Any&& v, detail::Node* at);
+  // A new node after at, counted refs times: once for the list and once
+  // for each handle to be made of it.
+  detail::Node* Insert(rt::Any&& v, detail::Node* at, std::uint32_t refs);
+  static Element Handed(detail::Node* n) { return Element(n, Element::Adopt{}); }
   void Link(detail::Node* n, detail::Node* at);
   void Unlink(detail::Node* n);
   rt::Any Take(detail::Node* n);

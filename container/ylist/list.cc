@@ -20,7 +20,7 @@ Element List::PushBack(rt::Any v) {
 void List::PushFronts(const rt::AnyList& values) {
   std::unique_lock lock(mu_);
   LinkedList& l = Storage();
-  for (const rt::Any& v : values) (void)l.PushFront(v);
+  for (const rt::Any& v : values) l.PushFrontValue(v);
 }
 
 void List::PushBacks(const rt::AnyList& values) {
@@ -30,7 +30,7 @@ void List::PushBacks(const rt::AnyList& values) {
 
 void List::Append(const rt::AnyList& values) {
   LinkedList& l = Storage();
-  for (const rt::Any& v : values) (void)l.PushBack(v);
+  for (const rt::Any& v : values) l.PushBackValue(v);
 }
 
 void List::PushList(const List& other, bool front) {
@@ -47,7 +47,7 @@ void List::PushList(const List& other, bool front) {
   }
   LinkedList& l = Storage();
   if (!front) return Append(values);
-  for (std::size_t i = values.Len(); i > 0; --i) (void)l.PushFront(values[i - 1]);
+  for (std::size_t i = values.Len(); i > 0; --i) l.PushFrontValue(values[i - 1]);
 }
 
 void List::PushFrontList(const List& other) { PushList(other, true); }

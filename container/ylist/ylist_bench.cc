@@ -21,6 +21,19 @@ void BM_ListPushBackPopFront(benchmark::State& state) {
 BENCHMARK(BM_ListPushBackPopFront<false>)->Name("ylist/PushBackPopFront/unsafe");
 BENCHMARK(BM_ListPushBackPopFront<true>)->Name("ylist/PushBackPopFront/safe");
 
+// The batch forms hand out no elements.
+void BM_ListPushBacksPopFronts(benchmark::State& state) {
+  rt::AnyList values = rt::AnyList::Make(kBatch);
+  for (int i = 0; i < kBatch; ++i) values[i] = i;
+  rt::Ptr<ylist::List> l = ylist::New();
+  for (auto _ : state) {
+    l->PushBacks(values);
+    benchmark::DoNotOptimize(l->PopFronts(kBatch));
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_ListPushBacksPopFronts)->Name("ylist/PushBacksPopFronts/unsafe");
+
 void BM_StdListPushBackPopFront(benchmark::State& state) {
   std::list<rt::Any> l;
   for (auto _ : state) {
