@@ -8,7 +8,7 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/rt/ptr.h"
-#include "internal/utils/text.h"
+#include "container/yarray/text_items.h"
 #include "text/ystr/ystr.h"
 #include "util/yconv/yconv.h"
 
@@ -189,31 +189,22 @@ rt::Int StrArray::Search(std::string_view value) const {
 
 bool StrArray::ContainsI(std::string_view value) const {
   std::shared_lock lock(mu_);
-  return std::any_of(array_.begin(), array_.end(), [&](const std::string& s) { return utils::EqualFold(s, value); });
+  return detail::ContainsFold(array_, value);
 }
 
 rt::Int StrArray::Sum() const {
   std::shared_lock lock(mu_);
-  std::int64_t sum = 0;
-  for (const std::string& s : array_) sum += yconv::Int64(s);
-  return sum;
+  return detail::SumTexts(array_);
 }
 
 rt::Map<std::string, rt::Int> StrArray::CountValues() const {
   std::shared_lock lock(mu_);
-  rt::Map<std::string, rt::Int> counts = rt::Map<std::string, rt::Int>::Make(array_.Len());
-  for (const std::string& s : array_) counts.Ref(s) += 1;
-  return counts;
+  return detail::CountTexts(array_);
 }
 
 std::string StrArray::Join(std::string_view glue) const {
   std::shared_lock lock(mu_);
-  std::string out;
-  for (std::size_t i = 0; i < array_.Len(); ++i) {
-    if (i > 0) out += glue;
-    out += array_[i];
-  }
-  return out;
+  return detail::JoinTexts(array_, glue);
 }
 
 StrArray StrArray::Clone() const {
@@ -236,9 +227,7 @@ std::string StrArray::String() const {
 
 rt::AnyList StrArray::Interfaces() const {
   std::shared_lock lock(mu_);
-  rt::AnyList out = rt::AnyList::Make(0, array_.Len());
-  for (const std::string& s : array_) out.Append(rt::Any(s));
-  return out;
+  return detail::TextsAsAnys(array_);
 }
 
 rt::Result<rt::Bytes> StrArray::MarshalJSON() const {

@@ -14,3 +14,5 @@
 #pragma once
 
 #include "container/yarray/str_array.h"
+#include "container/yarray/sorted_array.h"
+#include "container/yarray/sorted_str_array.h"

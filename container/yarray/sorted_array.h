@@ -1,0 +1,63 @@
+// SortedArray: values of any type kept ascending under a comparator.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "container/yarray/sorted_base.h"
+#include "internal/rt/any.h"
+#include "internal/rt/error.h"
+#include "internal/rt/map.h"
+#include "internal/rt/record.h"
+
+namespace yarray {
+
+// Negative when a sorts before b, 0 when they are equal, positive after.
+using Comparator = std::function<int(const rt::Any& a, const rt::Any& b)>;
+
+// A zero SortedArray has no comparator: it works until two items have to
+// be compared, which panics with "comparator is missing for sorted array".
+class SortedArray : public detail::SortedBase<SortedArray, rt::Any> {
+ public:
+  YX_RECORD(SortedArray, "github.com/yondo/yx/container/yarray");
+
+  SortedArray() = default;
+  // Adopts items and sorts them.
+  SortedArray(bool safe, rt::AnyList items, Comparator comparator);
+
+  int Compare(const rt::Any& a, const rt::Any& b) const;
+
+  // Appends the values yconv::Interfaces makes of value.
+  SortedArray& Merge(const rt::Any& value);
+  // Installs comparator and re-sorts.
+  void SetComparator(Comparator comparator);
+  // Remove the nil (empty) items at the start and at the end.
+  SortedArray& FilterNil();
+  SortedArray& FilterEmpty();
+
+  // The items' yconv::Int64 values added up (nil counts 0).
+  rt::Int Sum() const;
+  std::string Join(std::string_view glue) const;
+  rt::Map<rt::Any, rt::Int> CountValues() const;
+  // Unique mode is not copied.
+  SortedArray Clone() const;
+
+  std::string String() const;
+  rt::AnyList Interfaces() const { return Slice(); }
+  rt::Result<rt::Bytes> MarshalJSON() const;
+  rt::error UnmarshalJSON(const rt::Bytes& b);
+  rt::error UnmarshalValue(const rt::Any& value);
+  rt::Any DeepCopy() const;
+
+ private:
+  void EnsureComparator();
+  Comparator comparator_;
+};
+
+SortedArray NewSortedArray(Comparator comparator, bool safe = false);
+SortedArray NewSortedArraySize(rt::Int cap, Comparator comparator, bool safe = false);
+// Adopts array and sorts it in place.
+SortedArray NewSortedArrayFrom(rt::AnyList array, Comparator comparator, bool safe = false);
+
+}  // namespace yarray
