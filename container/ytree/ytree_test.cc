@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "container/ytree/ytree.h"
+#include "internal/rt/panic.h"
+#include "util/yconv/yconv.h"
+
+namespace {
+
+using ytree::BTree;
+using ytree::BTreeNode;
+
+int CompareInts(const rt::Any& a, const rt::Any& b) {
+  const std::int64_t x = yconv::Int64(a), y = yconv::Int64(b);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int CompareTexts(const rt::Any& a, const rt::Any& b) {
+  const int c = yconv::String(a).compare(yconv::String(b));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+rt::Ptr<BTree> Ints(int m, std::initializer_list<int> keys, bool safe = false) {
+  rt::Ptr<BTree> t = ytree::NewBTree(m, CompareInts, safe);
+  for (int k : keys) t->Set(k, k * 10);
+  return t;
+}
+
+std::vector<std::int64_t> KeysOf(const BTree& t) {
+  std::vector<std::int64_t> out;
+  for (const rt::Any& k : t.Keys()) out.push_back(yconv::Int64(k));
+  return out;
+}
+
+std::string PanicText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rt::Panic& p) {
+    return yconv::String(p.value());
+  }
+  return "";
+}
+
+TEST(BTree, Order) {
+  EXPECT_EQ(PanicText([] { (void)ytree::NewBTree(2, CompareInts); }), "Invalid order, should be at least 3");
+  EXPECT_EQ(PanicText([] { (void)ytree::NewBTree(3, CompareInts); }), "");
+  rt::Ptr<BTree> none = ytree::NewBTree(3, nullptr);
+  none->Set(1, 1);  // an empty tree compares nothing
+  EXPECT_EQ(PanicText([&] { none->Set(2, 2); }), "comparator is missing for tree");
+}
+
+TEST(BTree, ShapesOfOrderThree) {
+  rt::Ptr<BTree> t = Ints(3, {1, 2, 3, 4, 5});
+  EXPECT_EQ(t->Height(), 2);
+  EXPECT_EQ(t->String(), "    1\n2\n    3\n4\n    5\n");
+  EXPECT_EQ(yconv::Int64(t->Remove(2)), 20);
+  EXPECT_EQ(t->String(), "    1\n    3\n4\n    5\n");
+  EXPECT_EQ(KeysOf(*t), (std::vector<std::int64_t>{1, 3, 4, 5}));
+  for (int k : {4, 1, 5, 3}) (void)t->Remove(k);
+  EXPECT_EQ(t->Size(), 0);
+  EXPECT_EQ(t->Height(), 0);
+  EXPECT_FALSE(t->Left());
+  EXPECT_FALSE(t->Right());
+  EXPECT_EQ(t->String(), "");
+  EXPECT_EQ(rt::ToString(t->MarshalJSON().value), "null");
+}
+
+TEST(BTree, SplitOfOrderHundred) {
+  rt::Ptr<BTree> t = ytree::NewBTree(100, CompareInts);
+  for (int k = 1; k <= 100; ++k) t->Set(k, k);
+  EXPECT_EQ(t->Height(), 2);
+  // The root holds 50 between leaves of 49 and 50 entries.
+  std::string text = t->String();
+  EXPECT_NE(text.find("\n50\n"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100);
+}
+
+TEST(BTree, SetAndGetOrSet) {
+  rt::Ptr<BTree> t = ytree::NewBTree(3, CompareTexts);
+  t->Set(rt::Any(std::string("1")), 1);
+  t->Set(rt::Any(rt::Int(1)), 2);  // equal under the comparator: key and value replaced
+  EXPECT_EQ(t->Size(), 1);
+  EXPECT_TRUE(t->Left()->Key.Is<rt::Int>());
+  t->Set("nil", rt::Any());
+  EXPECT_TRUE(t->Contains("nil"));
+
+  EXPECT_TRUE(t->GetOrSet("m", rt::Any()).IsNil());
+  EXPECT_FALSE(t->Contains("m"));
+  EXPECT_TRUE(t->SetIfNotExist("m", rt::Any()));
+  EXPECT_FALSE(t->Contains("m"));
+  bool called = false;
+  EXPECT_EQ(t->GetOrSetFuncLock("nil", [&] { return called = true, rt::Any(1); }).IsNil(), true);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(yconv::Int64(t->GetOrSetFunc("f", [] { return rt::Any(7); })), 7);
+  EXPECT_EQ(yconv::Int64(t->GetOrSet("g", rt::Any(ytree::Factory([] { return rt::Any(8); })))), 8);
+  EXPECT_FALSE(t->SetIfNotExistFunc("f", [] { return rt::Any(9); }));
+  EXPECT_TRUE(t->SetIfNotExistFuncLock("h", [] { return rt::Any(9); }));
+  EXPECT_EQ(yconv::Int64(t->Get("h")), 9);
+}
+
+TEST(BTree, WalksFromAKey) {
+  rt::Ptr<BTree> t = Ints(3, {1, 2, 3, 4, 5});
+  rt::Ptr<BTree> sparse = Ints(3, {10, 20, 30, 40, 50, 60, 70});
+  struct Case {
+    const char* name;
+    const rt::Ptr<BTree>* tree;
+    int key;
+    bool match, ascending;
+    std::vector<std::int64_t> want;
+  };
+  const std::vector<Case> cases = {
+      {"asc from stored", &t, 3, true, true, {3, 4, 5}},
+      {"desc from stored", &t, 3, true, false, {3, 2, 1}},
+      {"asc absent match", &t, 9, true, true, {}},
+      {"desc absent match", &t, 0, true, false, {}},
+      {"asc absent nearest", &sparse, 25, false, true, {30, 40, 50, 60, 70}},
+      {"asc absent past leaf", &sparse, 45, false, true, {50, 60, 70}},
+      {"desc absent nearest", &sparse, 35, false, false, {30, 20, 10}},
+      {"desc absent before leaf", &sparse, 41, false, false, {40, 30, 20, 10}},
+      {"asc past every key", &sparse, 99, false, true, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int64_t> got;
+    auto collect = [&](const rt::Any& k, const rt::Any&) { return got.push_back(yconv::Int64(k)), true; };
+    if (c.ascending) {
+      (*c.tree)->IteratorAscFrom(c.key, c.match, collect);
+    } else {
+      (*c.tree)->IteratorDescFrom(c.key, c.match, collect);
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+  std::vector<std::int64_t> got;
+  t->IteratorDesc([&](const rt::Any& k, const rt::Any&) { return got.push_back(yconv::Int64(k)), false; });
+  EXPECT_EQ(got, (std::vector<std::int64_t>{5}));
+}
+
+TEST(BTree, JSONAndMaps) {
+  rt::Ptr<BTree> t = ytree::NewBTree(3, CompareTexts);
+  t->Set("a", 1);
+  t->Set("b", "x");
+  EXPECT_EQ(rt::ToString(t->MarshalJSON().value), R"({"a":1,"b":"x"})");
+  t->Set(R"(C:\dir\"q".txt)", true);
+  auto [bytes, err] = t->MarshalJSON();
+  ASSERT_FALSE(err);
+  EXPECT_EQ(rt::ToString(bytes), R"({"C:\\dir\\\"q\".txt":true,"a":1,"b":"x"})");
+  t->Set("f", rt::Any(ytree::Factory([] { return rt::Any(); })));
+  auto [none, ferr] = t->MarshalJSON();
+  ASSERT_TRUE(ferr);
+  EXPECT_NE(ferr->Error().find("json.Marshal failed"), std::string::npos);
+
+  rt::Ptr<BTree> mixed = ytree::NewBTree(3, [](const rt::Any& a, const rt::Any& b) {
+    auto rank = [](const rt::Any& v) { return v.Is<std::string>() ? 1 : 0; };
+    return rank(a) - rank(b);
+  });
+  mixed->Set(rt::Any(rt::Int(1)), "int");
+  mixed->Set(rt::Any(std::string("1")), "text");
+  EXPECT_EQ(yconv::String(mixed->MapStrAny().Get("1")), "text");
+  EXPECT_EQ(mixed->Map().Len(), 2u);
+  rt::Ptr<BTree> copy = mixed->Clone();
+  EXPECT_EQ(copy->Size(), 2);
+}
+
+// Checks order, fill, depth and parent links of every node.
+void CheckInvariants(const BTreeNode* n, const BTreeNode* parent, int depth, int& leaf_depth, int m, bool root) {
+  ASSERT_EQ(n->Parent, parent);
+  const int min_entries = (m + 1) / 2 - 1;
+  ASSERT_LE(static_cast<int>(n->Entries.size()), m - 1);
+  ASSERT_GE(static_cast<int>(n->Entries.size()), root ? 1 : min_entries);
+  if (n->Children.empty()) {
+    if (leaf_depth < 0) leaf_depth = depth;
+    ASSERT_EQ(depth, leaf_depth);
+    return;
+  }
+  ASSERT_EQ(n->Children.size(), n->Entries.size() + 1);
+  for (const auto& c : n->Children) CheckInvariants(c.get(), n, depth + 1, leaf_depth, m, false);
+}
+
+TEST(BTree, RandomAgainstStdMap) {
+  for (int m : {3, 4, 5, 100}) {
+    std::mt19937 rng(m);
+    rt::Ptr<BTree> t = ytree::NewBTree(m, CompareInts);
+    std::map<std::int64_t, std::int64_t> want;
+    for (int step = 0; step < 4000; ++step) {
+      const std::int64_t k = rng() % 500;
+      if (rng() % 3 == 0) {
+        rt::Any got = t->Remove(k);
+        auto it = want.find(k);
+        ASSERT_EQ(got.IsNil(), it == want.end());
+        if (it != want.end()) want.erase(it);
+      } else {
+        t->Set(k, step);
+        want[k] = step;
+      }
+      if (step % 97 == 0 && t->Root()) {
+        int leaf_depth = -1;
+        CheckInvariants(t->Root(), nullptr, 0, leaf_depth, m, true);
+        ASSERT_EQ(t->Height(), leaf_depth + 1);
+      }
+    }
+    std::vector<std::int64_t> keys;
+    for (auto& [k, v] : want) keys.push_back(k);
+    EXPECT_EQ(KeysOf(*t), keys) << m;
+    EXPECT_EQ(t->Size(), static_cast<std::int64_t>(want.size()));
+    for (auto& [k, v] : want) ASSERT_EQ(yconv::Int64(t->Get(k)), v);
+  }
+}
+
+TEST(BTree, SafeUnderThreads) {
+  rt::Ptr<BTree> t = ytree::NewBTree(4, CompareInts, true);
+  std::vector<std::thread> threads;
+  for (int th = 0; th < 8; ++th) {
+    threads.emplace_back([t, th] {
+      for (int i = 0; i < 300; ++i) {
+        t->Set(th * 1000 + i, i);
+        (void)t->GetOrSet(-1 - i, th);
+        (void)t->Contains(i);
+        if (i % 2) (void)t->Remove(th * 1000 + i - 1);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(t->Size(), 8 * 150 + 300);
+}
+
+}  // namespace
