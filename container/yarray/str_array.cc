@@ -95,6 +95,12 @@ StrArray& StrArray::PushRight(std::initializer_list<std::string> values) {
   return *this;
 }
 
+StrArray& StrArray::Append(std::string value) {
+  std::unique_lock lock(mu_);
+  array_.Append(std::move(value));
+  return *this;
+}
+
 StrArray& StrArray::Unique() {
   std::unique_lock lock(mu_);
   std::unordered_set<std::string_view> seen;

@@ -36,6 +36,8 @@ class StrArray : public detail::ArrayBase<StrArray, std::string> {
   StrArray& PushLeft(std::initializer_list<std::string> values);
   StrArray& PushRight(std::initializer_list<std::string> values);
   StrArray& Append(std::initializer_list<std::string> values) { return PushRight(values); }
+  // One value, moved in.
+  StrArray& Append(std::string value);
   // Keeps the first occurrence of each text.
   StrArray& Unique();
   rt::error Fill(rt::Int startIndex, rt::Int num, const std::string& value);
