@@ -59,7 +59,19 @@ std::string FormatV(const rt::Value& value) {
   return rt::Sprintf("%v", value.Interface());
 }
 
-std::string DefaultForm(const rt::Value& value) { return utils::Trim(FormatV(value), "<>"); }
+namespace {
+
+// Whether the byte is kept at an end of a text trimmed of the default trim
+// set and "<>": printable ASCII other than a blank, "<" and ">".
+bool KeptAtEnd(char c) { return c > ' ' && c < 0x7f && c != '<' && c != '>'; }
+
+}  // namespace
+
+std::string DefaultForm(const rt::Value& value) {
+  std::string text = FormatV(value);
+  if (!text.empty() && KeptAtEnd(text.front()) && KeptAtEnd(text.back())) return text;
+  return utils::Trim(text, "<>");
+}
 
 void AppendAddress(std::string& out, const void* address) {
   char digits[2 * sizeof(std::uintptr_t)];
