@@ -15,7 +15,7 @@ namespace {
 
 using dumptext::AppendAddress;
 using dumptext::AppendEscaped;
-using dumptext::DefaultForm;
+using dumptext::AppendDefaultForm;
 using dumptext::FormatV;
 using dumptext::TypeName;
 
@@ -88,11 +88,11 @@ class Dumper {
   }
   // The default form; with types T(default form).
   void Default(const rt::Value& named, const rt::Value& target) {
-    const std::string text = DefaultForm(target.IsValid() ? target : named);
-    if (!option_.WithType) return Append(text);
+    const rt::Value& shown = target.IsValid() ? target : named;
+    if (!option_.WithType) return AppendDefaultForm(out_, shown);
     Append(TypeName(named.type()));
     out_ += '(';
-    Append(text);
+    AppendDefaultForm(out_, shown);
     out_ += ')';
   }
 

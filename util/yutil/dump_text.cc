@@ -67,10 +67,21 @@ bool KeptAtEnd(char c) { return c > ' ' && c < 0x7f && c != '<' && c != '>'; }
 
 }  // namespace
 
-std::string DefaultForm(const rt::Value& value) {
-  std::string text = FormatV(value);
-  if (!text.empty() && KeptAtEnd(text.front()) && KeptAtEnd(text.back())) return text;
-  return utils::Trim(text, "<>");
+void AppendDefaultForm(std::string& out, const rt::Value& value) {
+  const rt::Kind kind = value.kind();
+  if (rt::IsIntegerKind(kind) && value.CanInterface() && PrintsPlain(value.type())) {  // no text to trim
+    char digits[24];
+    const auto end = rt::IsSignedKind(kind) ? std::to_chars(digits, digits + sizeof digits, value.Int()).ptr
+                                            : std::to_chars(digits, digits + sizeof digits, value.Uint()).ptr;
+    out.append(digits, end);
+    return;
+  }
+  const std::string text = FormatV(value);
+  if (!text.empty() && KeptAtEnd(text.front()) && KeptAtEnd(text.back())) {
+    out.append(text);
+  } else {
+    out.append(utils::Trim(text, "<>"));
+  }
 }
 
 void AppendAddress(std::string& out, const void* address) {

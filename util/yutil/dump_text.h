@@ -19,8 +19,9 @@ std::string TypeName(const rt::Type* type);
 // The value's "%v" text; a value reached through an unexported field is read
 // as the plain scalar it holds (or as nothing).
 std::string FormatV(const rt::Value& value);
-// FormatV trimmed of the default trim set and of "<" and ">".
-std::string DefaultForm(const rt::Value& value);
+// FormatV trimmed of the default trim set and of "<" and ">", appended to
+// out.
+void AppendDefaultForm(std::string& out, const rt::Value& value);
 
 // "0x" and the address in lower-case hexadecimal.
 void AppendAddress(std::string& out, const void* address);
