@@ -19,12 +19,12 @@ rt::Any Held(const std::shared_ptr<const rt::Any>& held) { return held ? *held :
 
 Interface::Interface(const rt::Any& value) : value_(Hold(value)) {}
 
-rt::Any Interface::Val() const { return Held(value_.get().load()); }
+rt::Any Interface::Val() const { return Held(Load()); }
 
 rt::Any Interface::Set(const rt::Any& value) { return Held(value_.get().exchange(Hold(value))); }
 
 std::string Interface::String() const {
-  auto held = value_.get().load();
+  const auto held = Load();
   return held ? yconv::String(*held) : std::string();
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -137,6 +138,8 @@ class Interface {
 
   // Nil when empty.
   rt::Any Val() const;
+  // The held value as the cell keeps it, without a copy; null when empty.
+  std::shared_ptr<const rt::Any> Load() const { return value_.get().load(); }
   // The value held before, nil when empty; storing nil empties the cell.
   rt::Any Set(const rt::Any& value);
   rt::Ptr<Interface> Clone() const { return rt::New<Interface>(Val()); }

@@ -25,9 +25,9 @@ rt::Any Var::Set(const rt::Any& value) {
 
 rt::Ptr<Var> Var::Clone() const { return New(Val(), IsSafe()); }
 
-rt::Ptr<Var> Var::Copy() const { return New(deepcopy::Copy(Val()), IsSafe()); }
+rt::Ptr<Var> Var::Copy() const { return New(Read(deepcopy::Copy), IsSafe()); }
 
-rt::Result<rt::Bytes> Var::MarshalJSON() const { return json::Marshal(Val()); }
+rt::Result<rt::Bytes> Var::MarshalJSON() const { return Read(json::Marshal); }
 
 rt::error Var::UnmarshalJSON(const rt::Bytes& data) {
   rt::Any decoded;
@@ -41,13 +41,13 @@ rt::error Var::UnmarshalValue(const rt::Any& value) {
   return nullptr;
 }
 
-bool Var::IsNil() const { return empty::IsNil(Val()); }
-bool Var::IsEmpty() const { return empty::IsEmpty(Val()); }
-bool Var::IsInt() const { return utils::IsInt(Val()); }
-bool Var::IsUint() const { return utils::IsUint(Val()); }
-bool Var::IsFloat() const { return utils::IsFloat(Val()); }
-bool Var::IsSlice() const { return utils::IsSlice(Val()); }
-bool Var::IsMap() const { return utils::IsMap(Val()); }
-bool Var::IsStruct() const { return utils::IsStruct(Val()); }
+bool Var::IsNil() const { return Read([](const rt::Any& v) { return empty::IsNil(v); }); }
+bool Var::IsEmpty() const { return Read(empty::IsEmpty); }
+bool Var::IsInt() const { return Read(utils::IsInt); }
+bool Var::IsUint() const { return Read(utils::IsUint); }
+bool Var::IsFloat() const { return Read(utils::IsFloat); }
+bool Var::IsSlice() const { return Read(utils::IsSlice); }
+bool Var::IsMap() const { return Read(utils::IsMap); }
+bool Var::IsStruct() const { return Read(utils::IsStruct); }
 
 }  // namespace yvar

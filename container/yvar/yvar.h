@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "container/ytype/ytype.h"
@@ -139,6 +140,14 @@ class Var {
   rt::error Structs(const yconv::Pointer& pointer, const yconv::KeyMapping& mapping = {}) const;
 
  private:
+  // f applied to the held value where it lies, read once.
+  template <class F>
+  auto Read(F f) const {
+    if (!cell_) return f(value_);
+    const std::shared_ptr<const rt::Any> held = cell_->Load();
+    return held ? f(*held) : f(rt::Any());
+  }
+
   rt::Any value_;                      // unsafe: the held value
   rt::Ptr<ytype::Interface> cell_;     // safe: the cell that holds it
 };
