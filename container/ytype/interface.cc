@@ -21,7 +21,7 @@ Interface::Interface(const rt::Any& value) : value_(Hold(value)) {}
 
 rt::Any Interface::Val() const { return Held(Load()); }
 
-rt::Any Interface::Set(const rt::Any& value) { return Held(value_.get().exchange(Hold(value))); }
+rt::Any Interface::Set(const rt::Any& value) { return Held(value_.Exchange(Hold(value))); }
 
 std::string Interface::String() const {
   const auto held = Load();

@@ -16,10 +16,10 @@ std::string Held(const std::shared_ptr<const std::string>& held) { return held ?
 
 StringCell::StringCell(std::string value) : value_(std::make_shared<const std::string>(std::move(value))) {}
 
-std::string StringCell::Val() const { return Held(value_.get().load()); }
+std::string StringCell::Val() const { return Held(value_.Load()); }
 
 std::string StringCell::Set(std::string value) {
-  return Held(value_.get().exchange(std::make_shared<const std::string>(std::move(value))));
+  return Held(value_.Exchange(std::make_shared<const std::string>(std::move(value))));
 }
 
 rt::Result<rt::Bytes> StringCell::MarshalJSON() const { return json::Marshal(Val()); }

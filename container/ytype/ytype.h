@@ -11,7 +11,8 @@
 //
 // The zero value of every cell is usable and holds the zero of its kind.
 // The truth and integer cells are one lock-free machine word; the text and
-// any-value cells exchange one shared immutable value.
+// any-value cells exchange one shared immutable value under a lock held
+// for that step alone.
 #pragma once
 
 #include <cstdint>
@@ -139,7 +140,7 @@ class Interface {
   // Nil when empty.
   rt::Any Val() const;
   // The held value as the cell keeps it, without a copy; null when empty.
-  std::shared_ptr<const rt::Any> Load() const { return value_.get().load(); }
+  std::shared_ptr<const rt::Any> Load() const { return value_.Load(); }
   // The value held before, nil when empty; storing nil empties the cell.
   rt::Any Set(const rt::Any& value);
   rt::Ptr<Interface> Clone() const { return rt::New<Interface>(Val()); }
