@@ -1,4 +1,5 @@
 #include "container/yvar/yvar.h"
+#include "util/yutil/yutil.h"
 
 namespace yvar {
 
@@ -20,6 +21,14 @@ yvar::Vars Var::Vars() const {
   yvar::Vars vars = yvar::Vars::Make(list.Len());
   for (std::size_t i = 0; i < list.Len(); ++i) vars[i] = New(list[i]);
   return vars;
+}
+
+rt::AnyList Var::ListItemValues(const rt::Any& key) const {
+  return Read([&](const rt::Any& v) { return yutil::ListItemValues(v, key, rt::Any()); });
+}
+
+rt::AnyList Var::ListItemValuesUnique(std::string_view key) const {
+  return Read([&](const rt::Any& v) { return yutil::ListItemValuesUnique(v, key, rt::Any()); });
 }
 
 }  // namespace yvar

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "container/ytype/ytype.h"
 #include "internal/rt/any.h"
@@ -118,6 +119,10 @@ class Var {
   rt::AnyList Array() const;
   // Each element in a new unsafe Var; nil for an empty list.
   yvar::Vars Vars() const;
+  // The values under key of the maps or records in a held list, all or
+  // each only once.
+  rt::AnyList ListItemValues(const rt::Any& key) const;
+  rt::AnyList ListItemValuesUnique(std::string_view key) const;
 
   // ---- maps ----
   rt::AnyMap Map(const rt::Strings& tags = {}) const;

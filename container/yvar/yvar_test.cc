@@ -168,6 +168,18 @@ TEST(Var, ListAndMapForms) {
   EXPECT_EQ(yvar::New(User{"n", 3, {}})->Map({"none"}).Get("age"), rt::Any(rt::Int(3)));
 }
 
+TEST(Var, ItemValuesOfAHeldList) {
+  auto v = yvar::New(rt::AnyList{rt::AnyMap{{"id", 1}}, User{"a", 2, {}}, rt::AnyMap{{"id", 1}}, rt::AnyMap{{"x", 3}}});
+  const rt::AnyList ids = v->ListItemValues("id");
+  ASSERT_EQ(ids.Len(), 2u);
+  EXPECT_EQ(ids[1], rt::Any(1));
+  EXPECT_EQ(v->ListItemValuesUnique("id").Len(), 1u);
+  const rt::AnyList names = v->ListItemValues("Name");
+  ASSERT_EQ(names.Len(), 1u);
+  EXPECT_EQ(names[0], rt::Any("a"));
+  EXPECT_TRUE(yvar::New(3)->ListItemValues("id").IsNil());
+}
+
 TEST(Var, ScanFillsRecordsAndMaps) {
   auto v = yvar::New(rt::AnyMap{{"name", "x"}, {"age", "7"}, {"note", "hi"}});
   User u{};
