@@ -119,7 +119,8 @@ TEST(Draws, Perm) {
   EXPECT_EQ(Perm(0).Len(), 0u);
   EXPECT_EQ(Perm(-2).Len(), 0u);
   std::set<std::vector<std::int64_t>> orders;
-  for (int i = 0; i < 200; ++i) {
+  // 2000 draws miss one of the 24 orders with a chance below 1e-35.
+  for (int i = 0; i < 2000; ++i) {
     const rt::Slice<rt::Int> p = Perm(4);
     std::vector<std::int64_t> order(p.begin(), p.end());
     std::multiset<std::int64_t> members(order.begin(), order.end());
