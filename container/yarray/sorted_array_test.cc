@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "internal/testutil/testutil.h"
+
 #include <functional>
 #include <thread>
 #include <vector>
@@ -24,14 +26,7 @@ std::vector<std::int64_t> Ints(const SortedArray& a) {
   return out;
 }
 
-std::string PanicText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Panic& p) {
-    return yconv::String(p.value());
-  }
-  return "";
-}
+using testutil::PanicText;
 
 TEST(SortedArray, Changes) {
   using V = std::vector<std::int64_t>;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "internal/testutil/testutil.h"
+
 #include <map>
 #include <random>
 #include <thread>
@@ -36,14 +38,7 @@ std::vector<std::int64_t> KeysOf(const BTree& t) {
   return out;
 }
 
-std::string PanicText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Panic& p) {
-    return yconv::String(p.value());
-  }
-  return "";
-}
+using testutil::PanicText;
 
 TEST(BTree, Order) {
   EXPECT_EQ(PanicText([] { (void)ytree::NewBTree(2, CompareInts); }), "Invalid order, should be at least 3");

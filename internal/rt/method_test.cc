@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/testutil/testutil.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,14 +126,7 @@ std::vector<std::string> Names(const rt::Type* t) {
 
 using NameList = std::vector<std::string>;
 
-std::string PanicText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Panic& p) {
-    return p.what();
-  }
-  return "no panic";
-}
+using testutil::PanicText;
 
 TEST(Methods, MethodSetsFollowGo) {
   struct Case {

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "internal/rt/env.h"
+#include "internal/rt/panic.h"
 
 namespace testutil {
 namespace {
@@ -111,5 +112,14 @@ ChildRun RunThisTestInChild(std::string_view test_name, const std::vector<std::s
 }
 
 bool InChild(std::string_view test_name) { return rt::LookupEnv(kChildMarker) == test_name; }
+
+std::string PanicText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rt::Panic& p) {
+    return p.what();
+  }
+  return "";
+}
 
 }  // namespace testutil

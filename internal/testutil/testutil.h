@@ -14,6 +14,7 @@
 //   }
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,9 @@ ChildRun RunThisTestInChild(std::string_view test_name, const std::vector<std::s
 
 // Whether this process is the child RunThisTestInChild started for test_name.
 bool InChild(std::string_view test_name);
+
+// The text of the framework panic that f raises ("%v" of its value), or ""
+// when f returns.
+std::string PanicText(const std::function<void()>& f);
 
 }  // namespace testutil

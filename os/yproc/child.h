@@ -38,7 +38,7 @@ struct Child {
 };
 
 // What a child is started with.
-struct LaunchSpec {
+struct LaunchRequest {
   const std::string& path;
   const rt::Strings& args;
   const std::vector<std::string>& env;
@@ -48,7 +48,7 @@ struct LaunchSpec {
 
 // Starts the child through posix_spawn; the launch error as the platform
 // reports it.
-rt::Result<std::unique_ptr<Child>> Launch(const LaunchSpec& spec);
+rt::Result<std::unique_ptr<Child>> Launch(const LaunchRequest& request);
 
 // Reaps the child and waits for its streams; the outcome of the first wait.
 rt::error WaitChild(Child& child);

@@ -83,18 +83,18 @@ rt::error Serve(std::vector<Pipe>& pipes) {
 // The file actions that give the child its standard streams; pipes made
 // for in-memory streams are added to pipes. Two output streams on one
 // buffer share one pipe, so their order is the child's.
-rt::error AddStreams(const LaunchSpec& spec, posix_spawn_file_actions_t* actions, std::vector<Pipe>& pipes,
+rt::error AddStreams(const LaunchRequest& request, posix_spawn_file_actions_t* actions, std::vector<Pipe>& pipes,
                      std::vector<int>& child_ends) {
   int shared_fd[3] = {-1, -1, -1};
   for (int n = 0; n < 3; ++n) {
-    const Stream& s = *spec.streams[n];
+    const Stream& s = *request.streams[n];
     if (!s.buffer()) {
       if (s.fd() != n) posix_spawn_file_actions_adddup2(actions, s.fd(), n);
       continue;
     }
     int child_end = -1;
     for (int m = 1; m < n; ++m) {
-      if (spec.streams[m]->buffer() == s.buffer()) child_end = shared_fd[m];
+      if (request.streams[m]->buffer() == s.buffer()) child_end = shared_fd[m];
     }
     if (child_end < 0) {
       int fds[2];
@@ -131,19 +131,19 @@ rt::error CopyDone::Wait() {
   return err_;
 }
 
-rt::Result<std::unique_ptr<Child>> Launch(const LaunchSpec& spec) {
+rt::Result<std::unique_ptr<Child>> Launch(const LaunchRequest& request) {
   platform::PrepareProcess();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   std::vector<Pipe> pipes;
   std::vector<int> child_ends;
-  if (rt::error err = AddStreams(spec, &actions, pipes, child_ends)) {
+  if (rt::error err = AddStreams(request, &actions, pipes, child_ends)) {
     posix_spawn_file_actions_destroy(&actions);
     CloseAll(child_ends);
     for (const Pipe& p : pipes) ::close(p.fd);
     return {nullptr, err};
   }
-  if (!spec.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.dir.c_str());
+  if (!request.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.dir.c_str());
 
   // The child starts with default signal handling and no blocked signals,
   // whatever this process ignores (SIGPIPE) or its tasks block.
@@ -156,16 +156,16 @@ rt::Result<std::unique_ptr<Child>> Launch(const LaunchSpec& spec) {
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  std::vector<std::string> argv(spec.args.begin(), spec.args.end());
+  std::vector<std::string> argv(request.args.begin(), request.args.end());
   pid_t pid = 0;
   const int spawn_error =
-      ::posix_spawn(&pid, spec.path.c_str(), &actions, &attr, Pointers(argv).data(), Pointers(spec.env).data());
+      ::posix_spawn(&pid, request.path.c_str(), &actions, &attr, Pointers(argv).data(), Pointers(request.env).data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   CloseAll(child_ends);
   if (spawn_error != 0) {
     for (const Pipe& p : pipes) ::close(p.fd);
-    return {nullptr, platform::PathErrno("fork/exec", spec.path, spawn_error)};
+    return {nullptr, platform::PathErrno("fork/exec", request.path, spawn_error)};
   }
 
   auto child = std::make_unique<Child>();

@@ -5,7 +5,7 @@
 #include <array>
 #include <limits>
 
-#include "util/yrand/pieces.h"
+#include "util/yrand/random_queue.h"
 #include "util/yrand/yrand.h"
 
 namespace yrand {

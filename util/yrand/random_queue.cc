@@ -11,7 +11,7 @@
 // side looks at a counter or a mark after each step and wakes the sleeper
 // only when there is one.
 
-#include "util/yrand/pieces.h"
+#include "util/yrand/random_queue.h"
 
 #include <sys/random.h>
 
