@@ -106,6 +106,14 @@ class File {
   // Flushes the content to stable storage.
   rt::error Sync() const;
   rt::Result<FileInfo> Stat() const;
+  // Up to buf.size() bytes from offset, or all of data written at offset;
+  // the position does not move.
+  rt::Result<rt::Int> ReadAt(std::span<char> buf, std::int64_t offset) const;
+  rt::Result<rt::Int> WriteAt(std::string_view data, std::int64_t offset) const;
+  // Moves the position (whence: 0 from the start, 1 from the position, 2
+  // from the end) and gives the new one.
+  rt::Result<std::int64_t> Seek(std::int64_t offset, int whence) const;
+  rt::error Truncate(std::int64_t size) const;
   rt::error Close();
 
  private:
@@ -222,6 +230,42 @@ rt::error ReplaceFileFunc(const std::function<std::string(const std::string& pat
 // view is valid during the call. The first error of f is returned. A line
 // longer than 65535 bytes ends the reading without an error.
 rt::error ReadLines(std::string_view path, const std::function<rt::error(std::string_view line)>& f);
+
+// ---- Search and scanning ----
+
+// The absolute path of name when it exists as written; else of the first
+// folder/name that exists, trying the priority folders, the working
+// folder, the program's folder and the main source folder in that order.
+// Not found: an error listing the folders tried, numbered.
+rt::Result<std::string> Search(std::string_view name, std::initializer_list<std::string_view> priority_folders = {});
+// The running program's folder.
+std::string SelfDir();
+// The source folder of the running program's main function, "" when it
+// cannot be found (no debug information, sources not on this machine).
+std::string MainPkgPath();
+// The absolute paths of the entries of the folder whose names match one of
+// the comma-separated shell patterns ("*.go, *.mod"), sorted by bytes; an
+// entry matching two patterns is listed twice. Recursive: also the entries
+// of every folder below (a folder reached twice, through a link, is
+// scanned once). Fails when the top folder cannot be listed.
+rt::Result<rt::Strings> ScanDir(std::string_view path, std::string_view pattern, bool recursive = false);
+// ScanDir without folders.
+rt::Result<rt::Strings> ScanDirFile(std::string_view path, std::string_view pattern, bool recursive = false);
+// ReplaceFileFunc on every file ScanDirFile lists, in order, until the
+// first error.
+rt::error ReplaceDirFunc(const std::function<std::string(const std::string& path, const std::string& content)>& f,
+                         std::string_view path, std::string_view pattern, bool recursive = false);
+
+// ---- Cached contents ----
+
+// GetBytes through the content cache: a file's bytes are read once and
+// kept for the expiry (the "yx.yfile.cache" option, default one minute; 0:
+// for ever) or until the file changes. An unreadable file gives a nil
+// slice, kept as such for the expiry.
+rt::Bytes GetBytesWithCache(std::string_view path);
+rt::Bytes GetBytesWithCache(std::string_view path, std::chrono::nanoseconds expiry);
+std::string GetContentsWithCache(std::string_view path);
+std::string GetContentsWithCache(std::string_view path, std::chrono::nanoseconds expiry);
 
 // ---- Sizes and times ----
 
