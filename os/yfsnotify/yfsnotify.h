@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ inline constexpr Op CHMOD = 16;
 
 class Watcher;
 
+namespace detail {
+struct WatcherState;
+}
+
 // What the host reported.
 struct RawEvent {
   std::string Name;
@@ -52,9 +57,11 @@ struct Event {
   std::string Path;
   // The operations, as rewritten for the callbacks (see above).
   Op Ops = 0;
-  // The watcher that delivered it; not owned (the watcher outlives the
-  // calls it starts until Close).
-  const Watcher* watcher = nullptr;
+  // The watcher that delivered it, held weakly: an event a callback keeps
+  // never keeps a watcher alive. Empty once that watcher has been closed
+  // and its last handle dropped.
+  std::optional<yfsnotify::Watcher> Watcher() const;
+  std::weak_ptr<detail::WatcherState> watcher;
 
   // The raw event: its path as a quoted Go string, ": ", and the names of
   // its raw operations in the order CREATE, REMOVE, WRITE, RENAME, CHMOD
@@ -87,13 +94,13 @@ struct [[nodiscard]] AddResult {
   rt::error err;
 };
 
-namespace detail {
-struct WatcherState;
-}
-
-// A watcher: a shared handle; its tasks keep it alive until Close.
+// A watcher: a shared handle; its tasks keep it alive until Close. A
+// default-made handle is no watcher (what a failed New gives); its
+// operations panic as a nil pointer does.
 class Watcher {
  public:
+  Watcher() = default;
+
   // AddOnce with an empty name.
   AddResult Add(std::string_view path, CallbackFunc callback, bool recursive = true) const;
   // Does nothing (no callback, no error) while a callback added under the
@@ -111,6 +118,7 @@ class Watcher {
 
  private:
   friend rt::Result<Watcher> New();
+  friend struct Event;
   explicit Watcher(std::shared_ptr<detail::WatcherState> state) : state_(std::move(state)) {}
   std::shared_ptr<detail::WatcherState> state_;
 };

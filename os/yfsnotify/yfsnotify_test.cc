@@ -1,0 +1,487 @@
+#include "os/yfsnotify/yfsnotify.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "errors/ycode/ycode.h"
+#include "errors/yerror/yerror.h"
+#include "internal/rt/panic.h"
+#include "internal/testutil/testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using yfsnotify::CHMOD;
+using yfsnotify::CREATE;
+using yfsnotify::EventPtr;
+using yfsnotify::Op;
+using yfsnotify::REMOVE;
+using yfsnotify::RENAME;
+using yfsnotify::WRITE;
+
+// Polls until done() or the time is up; whether done() came true.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class TempTree {
+ public:
+  TempTree() {
+    std::string templ = (fs::temp_directory_path() / "yfsnotify_test_XXXXXX").string();
+    root_ = ::mkdtemp(templ.data());
+  }
+  ~TempTree() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::string operator/(std::string_view name) const { return root_ + "/" + std::string(name); }
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
+// Appends text to the file (created when missing) with one write: one
+// modification the host reports.
+void Append(const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+struct Seen {
+  std::string path;
+  Op ops;
+  bool operator==(const Seen&) const = default;
+};
+
+// What a callback received, in the order of its calls.
+class Recorder {
+ public:
+  yfsnotify::CallbackFunc Func() {
+    return [this](const EventPtr& e) {
+      std::lock_guard lock(mu_);
+      seen_.push_back({e->Path, e->Ops});
+    };
+  }
+  std::vector<Seen> Events() const {
+    std::lock_guard lock(mu_);
+    return seen_;
+  }
+  bool Has(const std::string& path, Op op) const {
+    for (const Seen& s : Events()) {
+      if (s.path == path && (s.ops & op) != 0) return true;
+    }
+    return false;
+  }
+  bool WaitFor(const std::string& path, Op op) const {
+    return ::WaitFor([&] { return Has(path, op); });
+  }
+  int CountAt(const std::string& path) const {
+    int n = 0;
+    for (const Seen& s : Events()) n += s.path == path ? 1 : 0;
+    return n;
+  }
+  int CountOf(const std::string& path, Op op) const {
+    int n = 0;
+    for (const Seen& s : Events()) n += s.path == path && (s.ops & op) != 0 ? 1 : 0;
+    return n;
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<Seen> seen_;
+};
+
+// A watcher of the test's own, closed at the end.
+class WatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto [w, err] = yfsnotify::New();
+    ASSERT_EQ(err, nullptr) << err->Error();
+    w_ = w;
+  }
+  void TearDown() override { EXPECT_EQ(w_.Close(), nullptr); }
+
+  yfsnotify::CallbackPtr MustAdd(const std::string& path, yfsnotify::CallbackFunc f, bool recursive = true) {
+    auto [cb, err] = w_.Add(path, std::move(f), recursive);
+    EXPECT_EQ(err, nullptr) << err->Error();
+    EXPECT_NE(cb, nullptr);
+    return cb;
+  }
+
+  TempTree tree_;
+  yfsnotify::Watcher w_;
+};
+
+TEST_F(WatcherTest, ChangesInAWatchedFolderReachItsCallback) {
+  Recorder rec;
+  MustAdd(tree_.root(), rec.Func());
+  const std::string a = tree_ / "a";
+  const std::string b = tree_ / "b";
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string path;
+    Op op;
+  };
+  const std::vector<Case> cases = {
+      {"create", [&] { Append(a, ""); }, a, CREATE},
+      {"write", [&] { Append(a, "x"); }, a, WRITE},
+      {"chmod", [&] { ::chmod(a.c_str(), 0600); }, a, CHMOD},
+      {"rename away", [&] { fs::rename(a, b); }, a, RENAME},
+      {"rename in", [] {}, b, CREATE},
+      {"remove", [&] { fs::remove(b); }, b, REMOVE},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_TRUE(rec.WaitFor(c.path, c.op)) << c.what;
+  }
+}
+
+TEST_F(WatcherTest, EditorReplacingAWatchedFileIsSeenAsRenameAndTheNewFileStaysWatched) {
+  const std::string f = tree_ / "config.toml";
+  Append(f, "a=1");
+  Recorder rec;
+  MustAdd(f, rec.Func());
+  const std::string temp = tree_ / ".config.toml.swp";
+  Append(temp, "a=2");
+  fs::rename(temp, f);
+  ASSERT_TRUE(rec.WaitFor(f, RENAME));
+  EXPECT_EQ(rec.CountOf(f, REMOVE), 0);
+  Append(f, "b=3");
+  EXPECT_TRUE(rec.WaitFor(f, WRITE));
+}
+
+TEST_F(WatcherTest, NewFoldersBelowARecursiveCallbackAreWatchedAtOnce) {
+  Recorder rec;
+  MustAdd(tree_.root(), rec.Func());
+  const std::string sub = tree_ / "s";
+  fs::create_directory(sub);
+  ASSERT_TRUE(rec.WaitFor(sub, CREATE));
+  Append(sub + "/f", "x");
+  EXPECT_TRUE(rec.WaitFor(sub + "/f", WRITE));
+
+  // A tree made at once: its folders are watched as the creation is seen,
+  // inner ones by the walk or by their own creation events, so the write
+  // is repeated until one is reported.
+  const std::string deep = tree_ / "t/u/v";
+  fs::create_directories(deep);
+  EXPECT_TRUE(WaitFor([&] {
+    Append(deep + "/g", "x");
+    return rec.Has(deep + "/g", WRITE);
+  }));
+}
+
+TEST_F(WatcherTest, NonRecursiveCallbackSeesOnlyTheEntriesDirectlyInItsFolder) {
+  const std::string old_sub = tree_ / "old";
+  fs::create_directory(old_sub);
+  Recorder rec;
+  MustAdd(tree_.root(), rec.Func(), false);
+  const std::string new_sub = tree_ / "new";
+  fs::create_directory(new_sub);
+  ASSERT_TRUE(rec.WaitFor(new_sub, CREATE));
+  Append(old_sub + "/f", "x");
+  Append(new_sub + "/f", "x");
+  const std::string direct = tree_ / "g";
+  Append(direct, "x");
+  ASSERT_TRUE(rec.WaitFor(direct, WRITE));
+  EXPECT_EQ(rec.CountAt(old_sub + "/f"), 0);
+  EXPECT_EQ(rec.CountAt(new_sub + "/f"), 0);
+}
+
+TEST_F(WatcherTest, TwoAddsOnOnePathGiveConsecutiveIdsAndBothAreCalled) {
+  const std::string f = tree_ / "f";
+  Append(f, "");
+  Recorder first, second;
+  const yfsnotify::CallbackPtr a = MustAdd(f, first.Func());
+  const yfsnotify::CallbackPtr b = MustAdd(f, second.Func());
+  EXPECT_EQ(b->Id, a->Id + 1);
+  EXPECT_GE(a->Id, 1);
+  EXPECT_EQ(a->Path, f);
+  Append(f, "x");
+  EXPECT_TRUE(first.WaitFor(f, WRITE));
+  EXPECT_TRUE(second.WaitFor(f, WRITE));
+}
+
+TEST_F(WatcherTest, AddOnceAddsANameOnceUntilItsCallbackExits) {
+  const std::string f = tree_ / "f";
+  Append(f, "");
+  std::atomic<int> exits{0};
+  auto [cb, err] = w_.AddOnce("reload", f, [&](const EventPtr&) {
+    ++exits;
+    yfsnotify::Exit();
+  });
+  ASSERT_EQ(err, nullptr);
+  ASSERT_NE(cb, nullptr);
+  auto [again, again_err] = w_.AddOnce("reload", f, [](const EventPtr&) {});
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(again_err, nullptr);
+
+  Append(f, "x");
+  Recorder rec;
+  EXPECT_TRUE(WaitFor([&] { return w_.AddOnce("reload", f, rec.Func()).callback != nullptr; }));
+  EXPECT_GE(exits.load(), 1);
+
+  // Remove leaves the names of the callbacks it drops.
+  auto [kept, kept_err] = w_.AddOnce("kept", f, [](const EventPtr&) {});
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(w_.Remove(f), nullptr);
+  EXPECT_EQ(w_.AddOnce("kept", f, [](const EventPtr&) {}).callback, nullptr);
+}
+
+TEST_F(WatcherTest, AMissingPathIsRefusedAndNothingIsRegistered) {
+  for (const std::string& path : {tree_ / "missing", std::string("no/such/file")}) {
+    auto [cb, err] = w_.Add(path, [](const EventPtr&) {});
+    EXPECT_EQ(cb, nullptr);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->Error(), "\"" + path + "\" does not exist");
+    EXPECT_EQ(yerror::Code(err).Code(), ycode::CodeInvalidParameter.Code());
+  }
+}
+
+TEST_F(WatcherTest, RemoveOfAFolderKeepsTheWatchesAParentsRecursiveCallbackNeeds) {
+  const std::string sub = tree_ / "sub";
+  const std::string deep = sub + "/deep";
+  fs::create_directories(deep);
+  Recorder parent, own;
+  MustAdd(tree_.root(), parent.Func());
+  MustAdd(sub, own.Func());
+  ASSERT_EQ(w_.Remove(sub), nullptr);
+  Append(deep + "/f", "x");
+  EXPECT_TRUE(parent.WaitFor(deep + "/f", WRITE));
+  EXPECT_EQ(own.CountAt(deep + "/f"), 0);
+}
+
+TEST_F(WatcherTest, RemoveResolvesARelativePathAsAddDoes) {
+  const std::string f = tree_ / "f";
+  const std::string sentinel = tree_ / "sentinel";
+  Append(f, "");
+  Append(sentinel, "");
+  Recorder removed, kept;
+  MustAdd(f, removed.Func());
+  MustAdd(sentinel, kept.Func());
+  const std::string relative = fs::relative(f, fs::current_path()).string();
+  ASSERT_NE(relative, f);
+  EXPECT_EQ(w_.Remove(relative), nullptr);
+  Append(f, "x");
+  Append(sentinel, "x");
+  ASSERT_TRUE(kept.WaitFor(sentinel, WRITE));
+  EXPECT_EQ(removed.CountAt(f), 0);
+}
+
+TEST_F(WatcherTest, AfterTheLastCallbackExitedTheNextEventReachesNobody) {
+  const std::string f = tree_ / "f";
+  const std::string sentinel = tree_ / "sentinel";
+  Append(f, "");
+  Append(sentinel, "");
+  std::atomic<int> calls{0};
+  ASSERT_NE(w_.AddOnce("once", f, [&](const EventPtr&) {
+                 ++calls;
+                 yfsnotify::Exit();
+               }).callback,
+            nullptr);
+  Append(f, "x");
+  // The name comes free when the callback is gone.
+  Recorder rec;
+  ASSERT_TRUE(WaitFor([&] { return w_.AddOnce("once", sentinel, rec.Func()).callback != nullptr; }));
+  const int before = calls.load();
+  EXPECT_EQ(before, 1);
+  Append(f, "y");
+  Append(sentinel, "x");
+  ASSERT_TRUE(rec.WaitFor(sentinel, WRITE));
+  EXPECT_EQ(calls.load(), before);
+}
+
+TEST_F(WatcherTest, IdenticalEventsWithinAMillisecondAreDeliveredOnce) {
+  // A file watched itself and through its folder: the host reports each
+  // change twice, with one path and the same bits.
+  const std::string f = tree_ / "f";
+  const std::string sentinel = tree_ / "sentinel";
+  Append(f, "");
+  Recorder file, folder;
+  MustAdd(f, file.Func());
+  MustAdd(tree_.root(), folder.Func(), false);
+  // The two reports are read together, but a task can be held up for more
+  // than the filter's millisecond on a busy machine, so a few rounds are
+  // allowed; without the filter every round doubles.
+  bool once = false;
+  for (int round = 0; round < 3 && !once; ++round) {
+    const int writes = file.CountOf(f, WRITE);
+    Append(f, "x");
+    Append(sentinel, std::to_string(round));
+    ASSERT_TRUE(WaitFor([&] { return folder.CountOf(sentinel, WRITE) > round; }));
+    ASSERT_TRUE(WaitFor([&] { return file.CountOf(f, WRITE) > writes; }));
+    once = file.CountOf(f, WRITE) == writes + 1;
+  }
+  EXPECT_TRUE(once);
+
+  // A write and a chmod at once are two events.
+  const int writes = file.CountOf(f, WRITE);
+  Append(f, "y");
+  ::chmod(f.c_str(), 0600);
+  EXPECT_TRUE(WaitFor([&] { return file.CountOf(f, WRITE) > writes && file.Has(f, CHMOD); }));
+}
+
+TEST_F(WatcherTest, RecursiveAddDoesNotFollowLinkedFolderCycles) {
+  const std::string a = tree_ / "a";
+  fs::create_directories(a + "/b");
+  fs::create_directory_symlink(tree_.root(), a + "/up");
+  fs::create_directory_symlink("..", a + "/b/parent");
+  Recorder rec;
+  MustAdd(tree_.root(), rec.Func());
+  Append(a + "/b/f", "x");
+  EXPECT_TRUE(rec.WaitFor(a + "/b/f", WRITE));
+  // A folder created with a link cycle inside is walked the same way.
+  const std::string c = tree_ / "c";
+  fs::create_directories(c + "/d");
+  fs::create_directory_symlink(c, c + "/d/loop");
+  EXPECT_TRUE(WaitFor([&] {
+    Append(c + "/d/g", "x");
+    return rec.Has(c + "/d/g", WRITE);
+  }));
+}
+
+TEST_F(WatcherTest, EventsNameTheirWatcherWeakly) {
+  const std::string f = tree_ / "f";
+  Append(f, "");
+  std::mutex mu;
+  EventPtr kept;
+  MustAdd(f, [&](const EventPtr& e) {
+    std::lock_guard lock(mu);
+    kept = e;
+  });
+  Append(f, "x");
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard lock(mu);
+    return kept != nullptr;
+  }));
+  std::lock_guard lock(mu);
+  const std::optional<yfsnotify::Watcher> from_event = kept->Watcher();
+  ASSERT_TRUE(from_event.has_value());
+  // The handle from the event is the watcher itself.
+  Recorder rec;
+  auto [cb, err] = from_event->Add(f, rec.Func());
+  ASSERT_NE(cb, nullptr);
+  Append(f, "y");
+  EXPECT_TRUE(rec.WaitFor(f, WRITE));
+}
+
+TEST(Watcher, CloseWhileChangesComeInEndsTheTasksAndReleasesTheWatcher) {
+  TempTree tree;
+  const std::string f = tree / "f";
+  Append(f, "");
+  std::mutex mu;
+  EventPtr first;
+  {
+    auto [w, err] = yfsnotify::New();
+    ASSERT_EQ(err, nullptr);
+    ASSERT_NE(w.Add(f, [&](const EventPtr& e) {
+                 std::lock_guard lock(mu);
+                 if (!first) first = e;
+               }).callback,
+              nullptr);
+    // Changes keep coming while the watcher closes.
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+      while (!stop.load()) Append(f, "x");
+    });
+    ASSERT_TRUE(WaitFor([&] {
+      std::lock_guard lock(mu);
+      return first != nullptr;
+    }));
+    EXPECT_EQ(w.Close(), nullptr);
+    EXPECT_EQ(w.Close(), nullptr);
+    stop.store(true);
+    writer.join();
+  }
+  // Once the tasks have ended, nothing holds the watcher.
+  std::lock_guard lock(mu);
+  EXPECT_TRUE(WaitFor([&] { return !first->Watcher().has_value(); }));
+}
+
+TEST(Event, StringQuotesTheRawPathAndNamesTheRawOperations) {
+  struct Case {
+    std::string path;
+    Op ops;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"/srv/a.go", WRITE, R"("/srv/a.go": WRITE)"},
+      {R"(C:\app\x"y.go)", CHMOD | RENAME | WRITE | REMOVE | CREATE, R"("C:\\app\\x\"y.go": CREATE|REMOVE|WRITE|RENAME|CHMOD)"},
+      {"a\tb\x01", REMOVE | CHMOD, R"("a\tb\x01": REMOVE|CHMOD)"},
+      {"none", 0, R"("none": )"},
+  };
+  for (const Case& c : cases) {
+    yfsnotify::Event e;
+    e.raw = {c.path, c.ops};
+    EXPECT_EQ(e.String(), c.want);
+  }
+  // The tests read the rewritten bits; the text the raw ones.
+  yfsnotify::Event e;
+  e.raw = {"/f", REMOVE};
+  e.Path = "/f";
+  e.Ops = RENAME;
+  EXPECT_TRUE(e.IsRename());
+  EXPECT_FALSE(e.IsRemove());
+  EXPECT_FALSE(e.IsCreate() || e.IsWrite() || e.IsChmod());
+  EXPECT_EQ(e.String(), R"("/f": REMOVE)");
+  EXPECT_FALSE(e.Watcher().has_value());
+}
+
+TEST(Default, PackageFunctionsUseTheDefaultWatcher) {
+  TempTree tree;
+  const std::string f = tree / "f";
+  Append(f, "");
+  Recorder rec;
+  auto [cb, err] = yfsnotify::AddOnce("default-test", f, rec.Func());
+  ASSERT_EQ(err, nullptr);
+  ASSERT_NE(cb, nullptr);
+  Append(f, "x");
+  ASSERT_TRUE(rec.WaitFor(f, WRITE));
+  EXPECT_EQ(yfsnotify::AddOnce("default-test", f, [](const EventPtr&) {}).callback, nullptr);
+  EXPECT_EQ(yfsnotify::Remove(f), nullptr);
+  EXPECT_EQ(yfsnotify::Add(tree / "missing", [](const EventPtr&) {}).callback, nullptr);
+}
+
+TEST(CallbackPanic, Child) {
+  if (!testutil::InChild("CallbackPanic.Child")) GTEST_SKIP() << "runs as a child of CallbackPanic.EndsTheProcess";
+  TempTree tree;
+  const std::string f = tree / "f";
+  Append(f, "");
+  ASSERT_NE(yfsnotify::Add(f, [](const EventPtr&) { rt::Throw(rt::Any("callback failed")); }).callback, nullptr);
+  // The panic ends the process before the deadline.
+  EXPECT_FALSE(WaitFor([&] {
+    Append(f, "x");
+    return false;
+  }));
+}
+
+TEST(CallbackPanic, EndsTheProcess) {
+  const testutil::ChildRun run = testutil::RunThisTestInChild("CallbackPanic.Child", {});
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("panic: callback failed"), std::string::npos) << run.output;
+}
+
+}  // namespace
