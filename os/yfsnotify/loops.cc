@@ -45,9 +45,8 @@ void WatcherState::Queue(RawEvent raw) {
   if (err) LogError(err);
 }
 
-std::vector<CallbackPtr> WatcherState::Gather(const std::string& path) const {
+std::vector<CallbackPtr> WatcherState::GatherLocked(const std::string& path) const {
   std::vector<CallbackPtr> found;
-  std::lock_guard lock(callbacks_mu);
   const auto add = [&](const std::string& at, bool recursive_only) {
     const auto it = callbacks.find(at);
     if (it == callbacks.end()) return;
@@ -98,11 +97,15 @@ void WatcherState::EventLoop() {
     if (!queued) return;
     if (closed.load()) continue;
     const std::shared_ptr<Event>& event = queued->event;
-    const std::vector<CallbackPtr> found = Gather(event->Path);
-    if (found.empty()) {
-      static_cast<void>(host->Remove(event->Path));
-      continue;
+    std::vector<CallbackPtr> found;
+    {
+      // The watch goes under the lock registration takes, so a callback
+      // registered meanwhile keeps the watch its registration adds.
+      std::lock_guard lock(callbacks_mu);
+      found = GatherLocked(event->Path);
+      if (found.empty()) static_cast<void>(host->Remove(event->Path));
     }
+    if (found.empty()) continue;
     Repair(*event);
     const std::shared_ptr<WatcherState> self = shared_from_this();
     for (const CallbackPtr& cb : found) StartCall(self, cb, event);

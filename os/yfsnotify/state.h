@@ -61,8 +61,11 @@ struct WatcherState : std::enable_shared_from_this<WatcherState> {
   // Adds the host watch of every folder of the tree, each success logged
   // with log_format, each failure, wrapped with its folder, given to failed.
   void AddTree(const std::string& root, std::string_view log_format, const std::function<void(rt::error)>& failed);
-  std::vector<CallbackPtr> Gather(const std::string& path) const;
-  bool HasCallbacksAtOrAbove(const std::string& path) const;
+  // The callbacks of an event at path: those of the path, of its folder,
+  // and the recursive ones of every folder above. Under callbacks_mu.
+  std::vector<CallbackPtr> GatherLocked(const std::string& path) const;
+  // Whether the path or a folder above it has callbacks. Under callbacks_mu.
+  bool HasCallbacksAtOrAboveLocked(const std::string& path) const;
   void Queue(RawEvent raw);
   void Repair(Event& event);
 };

@@ -75,8 +75,7 @@ AddResult WatcherState::AddOnce(std::string_view name, std::string_view path, Ca
   return {cb, err};
 }
 
-bool WatcherState::HasCallbacksAtOrAbove(const std::string& path) const {
-  std::lock_guard lock(callbacks_mu);
+bool WatcherState::HasCallbacksAtOrAboveLocked(const std::string& path) const {
   for (std::string p = path;; p = ParentDir(p)) {
     if (callbacks.contains(p)) return true;
     if (ParentDir(p) == p) return false;
@@ -96,7 +95,8 @@ rt::error WatcherState::Remove(std::string_view path) {
   }
   for (const CallbackPtr& cb : removed) static_cast<void>(TakeCallback(cb->Id));
   WalkTree(abs, Walk::kEntriesSorted, [&](const std::string& entry) {
-    if (HasCallbacksAtOrAbove(entry)) return;
+    std::lock_guard lock(callbacks_mu);
+    if (HasCallbacksAtOrAboveLocked(entry)) return;
     if (rt::error err = host->Remove(entry)) intlog::Printf(kCtx, "%+v", err);
   });
   if (rt::error err = host->Remove(abs)) return yerror::Wrapf(err, "remove watch failed for path \"%s\"", abs);

@@ -76,18 +76,19 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-// What a callback received, in the order of its calls.
+// What a callback received, in the order of its calls. The callback holds
+// the record shared, as a call can still run after its test has ended.
 class Recorder {
  public:
-  yfsnotify::CallbackFunc Func() {
-    return [this](const EventPtr& e) {
-      std::lock_guard lock(mu_);
-      seen_.push_back({e->Path, e->Ops});
+  yfsnotify::CallbackFunc Func() const {
+    return [state = state_](const EventPtr& e) {
+      std::lock_guard lock(state->mu);
+      state->seen.push_back({e->Path, e->Ops});
     };
   }
   std::vector<Seen> Events() const {
-    std::lock_guard lock(mu_);
-    return seen_;
+    std::lock_guard lock(state_->mu);
+    return state_->seen;
   }
   bool Has(const std::string& path, Op op) const {
     for (const Seen& s : Events()) {
@@ -98,11 +99,7 @@ class Recorder {
   bool WaitFor(const std::string& path, Op op) const {
     return ::WaitFor([&] { return Has(path, op); });
   }
-  int CountAt(const std::string& path) const {
-    int n = 0;
-    for (const Seen& s : Events()) n += s.path == path ? 1 : 0;
-    return n;
-  }
+  int CountAt(const std::string& path) const { return CountOf(path, ~Op{0}); }
   int CountOf(const std::string& path, Op op) const {
     int n = 0;
     for (const Seen& s : Events()) n += s.path == path && (s.ops & op) != 0 ? 1 : 0;
@@ -110,9 +107,20 @@ class Recorder {
   }
 
  private:
-  mutable std::mutex mu_;
-  std::vector<Seen> seen_;
+  struct State {
+    std::mutex mu;
+    std::vector<Seen> seen;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// A callback that counts its calls and raises the exit signal.
+yfsnotify::CallbackFunc CountAndExit(const std::shared_ptr<std::atomic<int>>& calls) {
+  return [calls](const EventPtr&) {
+    ++*calls;
+    yfsnotify::Exit();
+  };
+}
 
 // A watcher of the test's own, closed at the end.
 class WatcherTest : public ::testing::Test {
@@ -228,11 +236,8 @@ TEST_F(WatcherTest, TwoAddsOnOnePathGiveConsecutiveIdsAndBothAreCalled) {
 TEST_F(WatcherTest, AddOnceAddsANameOnceUntilItsCallbackExits) {
   const std::string f = tree_ / "f";
   Append(f, "");
-  std::atomic<int> exits{0};
-  auto [cb, err] = w_.AddOnce("reload", f, [&](const EventPtr&) {
-    ++exits;
-    yfsnotify::Exit();
-  });
+  const auto exits = std::make_shared<std::atomic<int>>(0);
+  auto [cb, err] = w_.AddOnce("reload", f, CountAndExit(exits));
   ASSERT_EQ(err, nullptr);
   ASSERT_NE(cb, nullptr);
   auto [again, again_err] = w_.AddOnce("reload", f, [](const EventPtr&) {});
@@ -242,7 +247,7 @@ TEST_F(WatcherTest, AddOnceAddsANameOnceUntilItsCallbackExits) {
   Append(f, "x");
   Recorder rec;
   EXPECT_TRUE(WaitFor([&] { return w_.AddOnce("reload", f, rec.Func()).callback != nullptr; }));
-  EXPECT_GE(exits.load(), 1);
+  EXPECT_GE(exits->load(), 1);
 
   // Remove leaves the names of the callbacks it drops.
   auto [kept, kept_err] = w_.AddOnce("kept", f, [](const EventPtr&) {});
@@ -296,22 +301,18 @@ TEST_F(WatcherTest, AfterTheLastCallbackExitedTheNextEventReachesNobody) {
   const std::string sentinel = tree_ / "sentinel";
   Append(f, "");
   Append(sentinel, "");
-  std::atomic<int> calls{0};
-  ASSERT_NE(w_.AddOnce("once", f, [&](const EventPtr&) {
-                 ++calls;
-                 yfsnotify::Exit();
-               }).callback,
-            nullptr);
+  const auto calls = std::make_shared<std::atomic<int>>(0);
+  ASSERT_NE(w_.AddOnce("once", f, CountAndExit(calls)).callback, nullptr);
   Append(f, "x");
   // The name comes free when the callback is gone.
   Recorder rec;
   ASSERT_TRUE(WaitFor([&] { return w_.AddOnce("once", sentinel, rec.Func()).callback != nullptr; }));
-  const int before = calls.load();
+  const int before = calls->load();
   EXPECT_EQ(before, 1);
   Append(f, "y");
   Append(sentinel, "x");
   ASSERT_TRUE(rec.WaitFor(sentinel, WRITE));
-  EXPECT_EQ(calls.load(), before);
+  EXPECT_EQ(calls->load(), before);
 }
 
 TEST_F(WatcherTest, IdenticalEventsWithinAMillisecondAreDeliveredOnce) {
@@ -363,62 +364,70 @@ TEST_F(WatcherTest, RecursiveAddDoesNotFollowLinkedFolderCycles) {
   }));
 }
 
-TEST_F(WatcherTest, EventsNameTheirWatcherWeakly) {
+// The first event a callback received.
+struct FirstEvent {
+  std::mutex mu;
+  EventPtr event;
+
+  static yfsnotify::CallbackFunc Keep(const std::shared_ptr<FirstEvent>& first) {
+    return [first](const EventPtr& e) {
+      std::lock_guard lock(first->mu);
+      if (!first->event) first->event = e;
+    };
+  }
+  EventPtr Wait() {
+    EventPtr e;
+    ::WaitFor([&] {
+      std::lock_guard lock(mu);
+      e = event;
+      return e != nullptr;
+    });
+    return e;
+  }
+};
+
+TEST_F(WatcherTest, EventsNameTheirWatcher) {
   const std::string f = tree_ / "f";
   Append(f, "");
-  std::mutex mu;
-  EventPtr kept;
-  MustAdd(f, [&](const EventPtr& e) {
-    std::lock_guard lock(mu);
-    kept = e;
-  });
+  const auto first = std::make_shared<FirstEvent>();
+  MustAdd(f, FirstEvent::Keep(first));
   Append(f, "x");
-  ASSERT_TRUE(WaitFor([&] {
-    std::lock_guard lock(mu);
-    return kept != nullptr;
-  }));
-  std::lock_guard lock(mu);
+  const EventPtr kept = first->Wait();
+  ASSERT_NE(kept, nullptr);
   const std::optional<yfsnotify::Watcher> from_event = kept->Watcher();
   ASSERT_TRUE(from_event.has_value());
   // The handle from the event is the watcher itself.
   Recorder rec;
   auto [cb, err] = from_event->Add(f, rec.Func());
   ASSERT_NE(cb, nullptr);
-  Append(f, "y");
-  EXPECT_TRUE(rec.WaitFor(f, WRITE));
+  ::chmod(f.c_str(), 0600);
+  EXPECT_TRUE(rec.WaitFor(f, CHMOD));
 }
 
 TEST(Watcher, CloseWhileChangesComeInEndsTheTasksAndReleasesTheWatcher) {
   TempTree tree;
   const std::string f = tree / "f";
   Append(f, "");
-  std::mutex mu;
-  EventPtr first;
+  const auto first = std::make_shared<FirstEvent>();
   {
     auto [w, err] = yfsnotify::New();
     ASSERT_EQ(err, nullptr);
-    ASSERT_NE(w.Add(f, [&](const EventPtr& e) {
-                 std::lock_guard lock(mu);
-                 if (!first) first = e;
-               }).callback,
-              nullptr);
+    ASSERT_NE(w.Add(f, FirstEvent::Keep(first)).callback, nullptr);
     // Changes keep coming while the watcher closes.
     std::atomic<bool> stop{false};
     std::thread writer([&] {
       while (!stop.load()) Append(f, "x");
     });
-    ASSERT_TRUE(WaitFor([&] {
-      std::lock_guard lock(mu);
-      return first != nullptr;
-    }));
+    ASSERT_NE(first->Wait(), nullptr);
     EXPECT_EQ(w.Close(), nullptr);
     EXPECT_EQ(w.Close(), nullptr);
     stop.store(true);
     writer.join();
   }
-  // Once the tasks have ended, nothing holds the watcher.
-  std::lock_guard lock(mu);
-  EXPECT_TRUE(WaitFor([&] { return !first->Watcher().has_value(); }));
+  // Once its tasks have ended, nothing holds the watcher: not even the
+  // event a callback kept.
+  const EventPtr kept = first->Wait();
+  EXPECT_TRUE(WaitFor([&] { return !kept->Watcher().has_value(); }));
 }
 
 TEST(Event, StringQuotesTheRawPathAndNamesTheRawOperations) {
