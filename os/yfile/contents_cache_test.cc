@@ -176,8 +176,8 @@ TEST(CacheOption, MalformedChild) {
 }
 
 TEST(CacheOption, MalformedEndsTheProgram) {
-  const testutil::ChildRun run =
-      testutil::RunThisTestInChild("CacheOption.MalformedChild", {"YX_YFILE_CACHE=abc"}, {"--gtest_catch_exceptions=0"});
+  const testutil::ChildRun run = testutil::RunThisTestInChild("CacheOption.MalformedChild", {"YX_YFILE_CACHE=abc"},
+                                                               {"--gtest_catch_exceptions=0"});
   EXPECT_NE(run.status, 0) << run.output;
   EXPECT_NE(run.output.find(R"(error parsing string "abc" to time duration: time: invalid duration "abc")"),
             std::string::npos)

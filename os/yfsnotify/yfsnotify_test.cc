@@ -438,7 +438,8 @@ TEST(Event, StringQuotesTheRawPathAndNamesTheRawOperations) {
   };
   const std::vector<Case> cases = {
       {"/srv/a.go", WRITE, R"("/srv/a.go": WRITE)"},
-      {R"(C:\app\x"y.go)", CHMOD | RENAME | WRITE | REMOVE | CREATE, R"("C:\\app\\x\"y.go": CREATE|REMOVE|WRITE|RENAME|CHMOD)"},
+      {R"(C:\app\x"y.go)", CHMOD | RENAME | WRITE | REMOVE | CREATE,
+       R"("C:\\app\\x\"y.go": CREATE|REMOVE|WRITE|RENAME|CHMOD)"},
       {"a\tb\x01", REMOVE | CHMOD, R"("a\tb\x01": REMOVE|CHMOD)"},
       {"none", 0, R"("none": )"},
   };
