@@ -32,11 +32,24 @@ void AppendPart(std::string& joined, std::string_view part);
 
 // The names in the folder, without "." and ".."; the platform's error when
 // it cannot be listed. ListFolder reads an open folder descriptor, which
-// stays open; shown is its path for errors.
+// stays open; shown is its path for errors. ListFolderEntries gives each
+// name with the kind the folder records for it (a dirent d_type: DT_DIR,
+// DT_LNK, DT_UNKNOWN when the file system does not say, ...).
+struct FolderEntry {
+  std::string name;
+  unsigned char type;
+};
 rt::Result<std::vector<std::string>> ReadDirNames(std::string_view path);
 rt::Result<std::vector<std::string>> ListFolder(int fd, std::string_view shown);
+rt::Result<std::vector<FolderEntry>> ListFolderEntries(int fd, std::string_view shown);
 
 // Makes the folder of path by Mkdir when it does not exist.
 rt::error MakeParent(std::string_view path);
+
+// The scans stop at this depth (the top folder is at depth 0).
+inline constexpr int kMaxScanDepth = 100000;
+// ScanDir (ScanDirFile when files_only) with the depth limit given.
+rt::Result<rt::Strings> ScanTree(std::string_view path, std::string_view pattern, bool recursive, bool files_only,
+                                 int max_depth);
 
 }  // namespace yfile::detail

@@ -66,7 +66,7 @@ void AppendPart(std::string& joined, std::string_view part) {
   joined += utils::TrimRight(part, std::string_view(&platform::kPathSeparator, 1));
 }
 
-rt::Result<std::vector<std::string>> ListFolder(int fd, std::string_view shown) {
+rt::Result<std::vector<FolderEntry>> ListFolderEntries(int fd, std::string_view shown) {
   const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);  // closedir closes it, fd stays open
   if (own < 0) return {{}, platform::PathErrno("readdirent", shown, errno)};
   DIR* dir = ::fdopendir(own);
@@ -75,16 +75,24 @@ rt::Result<std::vector<std::string>> ListFolder(int fd, std::string_view shown) 
     ::close(own);
     return {{}, platform::PathErrno("readdirent", shown, e)};
   }
-  std::vector<std::string> names;
+  std::vector<FolderEntry> entries;
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") entries.push_back(FolderEntry{std::string(name), entry->d_type});
   }
   const int e = errno;
   ::closedir(dir);
   if (e != 0) return {{}, platform::PathErrno("readdirent", shown, e)};
-  return {std::move(names), nullptr};
+  return {std::move(entries), nullptr};
+}
+
+rt::Result<std::vector<std::string>> ListFolder(int fd, std::string_view shown) {
+  auto [entries, err] = ListFolderEntries(fd, shown);
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (FolderEntry& entry : entries) names.push_back(std::move(entry.name));
+  return {std::move(names), std::move(err)};
 }
 
 rt::Result<std::vector<std::string>> ReadDirNames(std::string_view path) {

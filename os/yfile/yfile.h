@@ -238,7 +238,8 @@ rt::error ReadLines(std::string_view path, const std::function<rt::error(std::st
 // folder, the program's folder and the main source folder in that order.
 // Not found: an error listing the folders tried, numbered.
 rt::Result<std::string> Search(std::string_view name, std::initializer_list<std::string_view> priority_folders = {});
-// The running program's folder.
+// The running program's folder: that of its first argument, looked up as
+// SearchProgram looks it up, made absolute.
 std::string SelfDir();
 // The source folder of the running program's main function, "" when it
 // cannot be found (no debug information, sources not on this machine).
@@ -255,6 +256,13 @@ rt::Result<rt::Strings> ScanDirFile(std::string_view path, std::string_view patt
 // first error.
 rt::error ReplaceDirFunc(const std::function<std::string(const std::string& path, const std::string& content)>& f,
                          std::string_view path, std::string_view pattern, bool recursive = false);
+// The program a command name stands for, found as the shell finds it: the
+// name itself when it holds a path separator and exists; else the first
+// executable file of that name (with the platform's executable extension)
+// in the folders of PATH (else Path), never in the working folder; else "".
+std::string SearchProgram(std::string_view name);
+// Only the search-path part of SearchProgram.
+std::string SearchProgramInPath(std::string_view name);
 
 // ---- Cached contents ----
 

@@ -1,62 +1,10 @@
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
-#include "internal/platform/platform.h"
-#include "internal/rt/env.h"
-#include "internal/utils/text.h"
 #include "os/yfile/yfile.h"
 #include "os/yproc/yproc.h"
 
 namespace yproc {
-namespace {
 
-bool HasSeparator(std::string_view name) {
-#ifdef _WIN32
-  return name.find_first_of("\\/:") != std::string_view::npos;
-#else
-  return name.find('/') != std::string_view::npos;
-#endif
-}
+std::string SearchBinary(std::string_view name) { return yfile::SearchProgram(name); }
 
-std::vector<std::string> SearchFolders() {
-  std::optional<std::string> path = rt::LookupEnv("PATH");
-  if (!path) path = rt::LookupEnv("Path");
-  const std::string text = path.value_or("");
-#ifdef _WIN32
-  if (text.find(';') != std::string::npos) return utils::SplitAndTrim(text, ";");
-  if (text.find(':') != std::string::npos) return utils::SplitAndTrim(text, ":");
-  return {};
-#else
-  return utils::SplitAndTrim(text, std::string_view(&platform::kPathListSeparator, 1));
-#endif
-}
-
-bool IsProgram(const std::string& candidate) {
-#ifdef _WIN32
-  return yfile::IsFile(candidate);
-#else
-  return yfile::IsFile(candidate) && ::access(candidate.c_str(), X_OK) == 0;
-#endif
-}
-
-}  // namespace
-
-std::string SearchBinary(std::string_view name) {
-  if (HasSeparator(name)) return yfile::Exists(name) ? std::string(name) : "";
-  return SearchBinaryPath(name);
-}
-
-std::string SearchBinaryPath(std::string_view name) {
-  std::string file(name);
-  if (!platform::kExeExtension.empty() && yfile::Ext(file) != platform::kExeExtension) {
-    file += platform::kExeExtension;
-  }
-  for (const std::string& folder : SearchFolders()) {
-    std::string candidate = folder + platform::kPathSeparator + file;
-    if (IsProgram(candidate)) return candidate;
-  }
-  return "";
-}
+std::string SearchBinaryPath(std::string_view name) { return yfile::SearchProgramInPath(name); }
 
 }  // namespace yproc

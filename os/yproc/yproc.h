@@ -30,10 +30,10 @@ inline constexpr std::string_view kEnvKeyPPid = "YPROC_PPID";
 // name itself when it names a file or folder by a path (it holds a path
 // separator); for a bare name, only the search path is looked in, never
 // the working folder, so a program planted in a project cannot stand in
-// for the system's. Empty text when nothing is found.
+// for the system's. Empty text when nothing is found (yfile::SearchProgram).
 std::string SearchBinary(std::string_view name);
 // The first executable file of that name in the folders of PATH (else
-// Path), or empty text.
+// Path), or empty text (yfile::SearchProgramInPath).
 std::string SearchBinaryPath(std::string_view name);
 
 // ---- Standard streams of a child ----
