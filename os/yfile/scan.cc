@@ -29,14 +29,23 @@ struct FolderIdHash {
   std::size_t operator()(const FolderId& id) const { return std::hash<std::uint64_t>()(id.inode * 31 + id.device); }
 };
 
-// One scan: its patterns, its switches and the folders it has entered.
+// One scan: its patterns, its switches, the folders it has entered and the
+// list it makes.
+//
+// The list comes out sorted by bytes without one sort of the long paths:
+// within a folder, an entry's own path sorts by its name, and the paths
+// below it sort together, by its name followed by a separator (no name
+// holds a separator, so no other entry's paths fall among them). So each
+// folder sorts those keys of its entries and lists, in their order, the
+// entry itself or the scan of the folder below.
 class Scan {
  public:
   Scan(std::string_view pattern, bool recursive, bool files_only, int max_depth)
       : patterns_(utils::SplitAndTrim(pattern, ",")),
         recursive_(recursive),
         files_only_(files_only),
-        max_depth_(max_depth) {}
+        max_depth_(max_depth),
+        list_(rt::Strings::Make(0)) {}
 
   // Lists the folder at path, which is open as fd (and is closed here).
   // abs is its absolute form, "" when there is none.
@@ -46,14 +55,25 @@ class Scan {
       ::close(fd);
       return yerror::Wrapf(err, "read directory files failed from path \"%s\"", path);
     }
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
     for (const detail::FolderEntry& entry : entries) {
       const bool dir = (recursive_ || files_only_) && IsFolder(fd, entry);
-      if (recursive_ && dir) Below(depth + 1, fd, entry.name, path, abs);
+      if (recursive_ && dir) keys.push_back(Key{entry.name + kSep, &entry, 0});
       if (files_only_ && dir) continue;
-      if (abs.empty()) continue;
-      for (const std::string& pattern : patterns_) {
-        if (pathmatch::Match(pattern, entry.name).value) list_.push_back(Child(abs, entry.name));
+      int matches = 0;
+      for (const std::string& pattern : patterns_) matches += pathmatch::Match(pattern, entry.name).value ? 1 : 0;
+      if (matches > 0 && !abs.empty()) keys.push_back(Key{entry.name, &entry, matches});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.text < b.text; });
+    for (const Key& key : keys) {
+      if (key.times == 0) {
+        Below(depth + 1, fd, key.entry->name, path, abs);
+        continue;
       }
+      std::string listed = Child(abs, key.entry->name);
+      for (int i = 1; i < key.times; ++i) list_.Append(listed);
+      list_.Append(std::move(listed));
     }
     ::close(fd);
     return nullptr;
@@ -66,9 +86,17 @@ class Scan {
     return visited_.insert(FolderId{st.st_dev, st.st_ino}).second;
   }
 
-  std::vector<std::string>& list() { return list_; }
+  rt::Strings& list() { return list_; }
 
  private:
+  // What an entry adds to the list: itself, as many times as patterns
+  // match its name, or (times 0) the paths below it.
+  struct Key {
+    std::string text;
+    const detail::FolderEntry* entry;
+    int times;
+  };
+
   static std::string Child(const std::string& folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
@@ -103,7 +131,7 @@ class Scan {
   bool files_only_;
   int max_depth_;
   std::unordered_set<FolderId, FolderIdHash> visited_;
-  std::vector<std::string> list_;
+  rt::Strings list_;
 };
 
 }  // namespace
@@ -118,11 +146,7 @@ rt::Result<rt::Strings> detail::ScanTree(std::string_view path, std::string_view
   if (fd < 0) return {{}, platform::PathErrno("dup", path, errno)};
   scan.Enter(fd);
   if (rt::error failed = scan.Folder(0, fd, std::string(path), Abs(path))) return {{}, std::move(failed)};
-  std::vector<std::string>& list = scan.list();
-  std::sort(list.begin(), list.end());
-  rt::Strings out = rt::Strings::Make(0, list.size());
-  for (std::string& p : list) out.Append(std::move(p));
-  return {std::move(out), nullptr};
+  return {std::move(scan.list()), nullptr};
 }
 
 rt::Result<rt::Strings> ScanDir(std::string_view path, std::string_view pattern, bool recursive) {

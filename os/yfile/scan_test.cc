@@ -96,6 +96,11 @@ TEST_F(Scan, LinkedFolderIsScannedThroughTheLink) {
   const auto [list, err] = yfile::ScanDir(At("top"), "*", true);
   ASSERT_EQ(err, nullptr) << ErrorText(err);
   EXPECT_EQ(Relative(list), (Paths{"top/linked", "top/linked/f.txt"}));
+  // Reached twice in one scan: its content is listed under the path that
+  // sorts first.
+  const auto [both, both_err] = yfile::ScanDir(dir_.string(), "*", true);
+  ASSERT_EQ(both_err, nullptr) << ErrorText(both_err);
+  EXPECT_EQ(Relative(both), (Paths{"real", "real/f.txt", "top", "top/linked"}));
 }
 
 TEST_F(Scan, TopFolderFailures) {
