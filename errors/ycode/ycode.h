@@ -48,18 +48,20 @@ Code New(std::int64_t code, std::string message, rt::Any detail = {});
 // The number and message of code with another detail; absent for the absent code.
 Code WithCode(const Code& code, rt::Any detail);
 
-inline const Code CodeNil{-1, ""};  // no code: an error with it takes its cause's code
-inline const Code CodeInternalError{50, "Internal Error"};
-inline const Code CodeValidationFailed{51, "Validation Failed"};
-inline const Code CodeDbOperationError{52, "Database Operation Error"};
-inline const Code CodeInvalidParameter{53, "Invalid Parameter"};
-inline const Code CodeMissingParameter{54, "Missing Parameter"};
-inline const Code CodeInvalidOperation{55, "Invalid Operation"};
-inline const Code CodeInvalidConfiguration{56, "Invalid Configuration"};
-inline const Code CodeMissingConfiguration{57, "Missing Configuration"};
-inline const Code CodeNotSupported{59, "Not Supported"};
-inline const Code CodeNotFound{65, "Not Found"};
-inline const Code CodeInvalidRequest{66, "Invalid Request"};
+// The predefined codes are never destroyed: tasks still running while the
+// process exits may make errors with them.
+inline const Code& CodeNil = *new Code(-1, "");  // no code: an error with it takes its cause's code
+inline const Code& CodeInternalError = *new Code(50, "Internal Error");
+inline const Code& CodeValidationFailed = *new Code(51, "Validation Failed");
+inline const Code& CodeDbOperationError = *new Code(52, "Database Operation Error");
+inline const Code& CodeInvalidParameter = *new Code(53, "Invalid Parameter");
+inline const Code& CodeMissingParameter = *new Code(54, "Missing Parameter");
+inline const Code& CodeInvalidOperation = *new Code(55, "Invalid Operation");
+inline const Code& CodeInvalidConfiguration = *new Code(56, "Invalid Configuration");
+inline const Code& CodeMissingConfiguration = *new Code(57, "Missing Configuration");
+inline const Code& CodeNotSupported = *new Code(59, "Not Supported");
+inline const Code& CodeNotFound = *new Code(65, "Not Found");
+inline const Code& CodeInvalidRequest = *new Code(66, "Invalid Request");
 
 namespace detail {
 void DescribeCode(rt::Type& t);
