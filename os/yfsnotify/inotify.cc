@@ -143,6 +143,11 @@ void HostWatcher::Run(const std::function<void(RawEvent)>& event, const std::fun
       RawEvent e = impl_->EventOf(r);
       if (e.Ops != 0) event(std::move(e));
     });
+    // Events that come meanwhile wait in the kernel's queue, which merges
+    // an event into an identical one before it; so a busy writer does not
+    // wake this task at every write, and what is read together is what the
+    // repeat filter would have merged anyway.
+    ::usleep(1000);
   }
   std::lock_guard lock(impl_->mu);
   impl_->closed = true;
