@@ -41,17 +41,6 @@ void ExpectDrained(const yqueue::Queue& q, std::int64_t from, std::int64_t to) {
   EXPECT_TRUE(q.Pop().IsNil()) << "a closed, empty queue answers at once every time";
 }
 
-// Waits up to a few seconds for done().
-template <class F>
-bool Eventually(F done) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 TEST(Queue, UnboundedUnlessLimitIsPositive) {
   for (const rt::Int limit : {rt::Int(0), rt::Int(-3)}) {
     const yqueue::Queue q = yqueue::New(limit);
@@ -247,14 +236,14 @@ TEST(Queue, MovingTaskEnds) {
     PushRange(q, 0, kMany);
     q.Close();
     ExpectDrained(q, 0, kMany);
-    EXPECT_TRUE(Eventually([&] { return BusyTaskThreads() == before; }));
+    EXPECT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before; }));
   }
   {
     const yqueue::Queue q = yqueue::New();
     PushRange(q, 0, kMany);
-    ASSERT_TRUE(Eventually([&] { return BusyTaskThreads() == before + 1; }));
+    ASSERT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before + 1; }));
   }
-  EXPECT_TRUE(Eventually([&] { return BusyTaskThreads() == before; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before; }));
 }
 
 }  // namespace

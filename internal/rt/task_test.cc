@@ -16,17 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits until pred holds, at most for the time given.
-template <class P>
-bool Eventually(P pred, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 TEST(Go, TasksRunTogetherWhileOthersBlock) {
   constexpr int kTasks = 64;
   std::mutex mu;
@@ -49,12 +38,12 @@ TEST(Go, TasksRunTogetherWhileOthersBlock) {
 
 TEST(Go, AnIdleThreadIsReused) {
   // Tasks of earlier tests may still be on their way to idling.
-  ASSERT_TRUE(Eventually([] { return rt::CountTaskThreads().idle == rt::CountTaskThreads().total; }));
+  ASSERT_TRUE(testutil::WaitFor([] { return rt::CountTaskThreads().idle == rt::CountTaskThreads().total; }, 10s));
   const rt::TaskThreads before = rt::CountTaskThreads();
   std::promise<std::thread::id> first;
   rt::Go([&] { first.set_value(std::this_thread::get_id()); });
   const std::thread::id first_id = first.get_future().get();
-  ASSERT_TRUE(Eventually([&] { return rt::CountTaskThreads().idle == before.idle + 1; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return rt::CountTaskThreads().idle == before.idle + 1; }, 10s));
   const rt::TaskThreads idle = rt::CountTaskThreads();
 
   std::promise<std::thread::id> second;

@@ -122,4 +122,6 @@ std::string PanicText(const std::function<void()>& f) {
   return "";
 }
 
+std::string ErrorText(const rt::error& err) { return err ? err->Error() : "<nil>"; }
+
 }  // namespace testutil

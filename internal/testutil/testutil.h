@@ -14,10 +14,13 @@
 //   }
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "internal/rt/error.h"
 
 namespace testutil {
 
@@ -47,5 +50,13 @@ bool InChild(std::string_view test_name);
 // The text of the framework panic that f raises ("%v" of its value), or ""
 // when f returns.
 std::string PanicText(const std::function<void()>& f);
+
+// Polls done() every 2 ms until it holds or limit has passed; whether it
+// held. Tests wait this way for what happens on other threads.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// The text of err, "<nil>" for no error: one value to compare, so that a
+// failure shows which error came.
+std::string ErrorText(const rt::error& err);
 
 }  // namespace testutil

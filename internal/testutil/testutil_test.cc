@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,16 @@ TEST(RunThisTestInChild, ATestTheChildDoesNotRunIsAFailure) {
 
 TEST(RunThisTestInChild, MalformedEnvironmentChangeIsAFailure) {
   EXPECT_NONFATAL_FAILURE(testutil::RunThisTestInChild(kChild, {"TESTUTIL_NO_VALUE"}), "neither NAME=value nor -NAME");
+}
+
+TEST(WaitFor, TellsWhetherTheConditionCameTrueBeforeTheLimit) {
+  using namespace std::chrono_literals;
+  int calls = 0;
+  EXPECT_TRUE(testutil::WaitFor([&] { return ++calls == 3; }));
+  EXPECT_EQ(calls, 3);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(testutil::WaitFor([] { return false; }, 20ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "internal/rt/panic.h"
+#include "internal/testutil/testutil.h"
 
 namespace {
 
@@ -29,6 +29,8 @@ std::int64_t NowMilli() {
 }
 
 // A cache of its own, closed at the end of the test so its sweep ends.
+// The sweep runs once a second: testutil::WaitFor's five seconds give it a
+// few rounds.
 class CacheTest : public ::testing::Test {
  protected:
   void TearDown() override { EXPECT_EQ(c->Close(Ctx()), nullptr); }
@@ -44,16 +46,6 @@ class CacheTest : public ::testing::Test {
     std::vector<std::string> keys = c->MustKeyStrings(Ctx()).ToVector();
     std::sort(keys.begin(), keys.end());
     return keys;
-  }
-
-  // Waits until done() holds, giving the once-a-second sweep a few rounds.
-  static bool Eventually(const std::function<bool()>& done, nanoseconds limit = 5s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
   }
 
   rt::Ptr<ycache::Cache> c = ycache::New();
@@ -294,7 +286,7 @@ TEST_F(CacheTest, SetMapKeysValuesClear) {
 TEST_F(CacheTest, SweepDeletesExpiredItems) {
   for (int i = 0; i < 100; ++i) Set(i, i, 1ms);
   Set("live", 1, 1h);
-  EXPECT_TRUE(Eventually([&] { return Size() == 1; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return Size() == 1; }));
   EXPECT_EQ(Get("live"), rt::Any(1));
   EXPECT_EQ(Filed(), 1);
 }
@@ -304,7 +296,7 @@ TEST_F(CacheTest, SweepDeletesExpiredItems) {
 TEST_F(CacheTest, SweepCatchesUpWithPastSeconds) {
   Set("long ago", 1, -100s);
   Set("a while ago", 1, -10s);
-  EXPECT_TRUE(Eventually([&] { return Size() == 0; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return Size() == 0; }));
   EXPECT_EQ(Filed(), 0);
 }
 
@@ -316,7 +308,7 @@ TEST_F(CacheTest, KeptItemExpiresAtItsOwnTime) {
   EXPECT_FALSE(c->SetIfNotExist(Ctx(), "k", 2, 1ms).value);
   Producer nil{Producer::kNil};
   EXPECT_TRUE(c->MustGetOrSetFuncLock(Ctx(), "other", nil.Func(), 1ms).IsNil());
-  EXPECT_TRUE(Eventually([&] { return Size() == 0; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return Size() == 0; }));
   EXPECT_EQ(Filed(), 0);
 }
 
@@ -329,10 +321,10 @@ TEST_F(CacheTest, FilingsStayBounded) {
       ASSERT_FALSE(c->Remove(Ctx(), std::to_string(round * 100 + i)).value.IsNil());
     }
   }
-  EXPECT_TRUE(Eventually([&] { return Filed() == 100; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return Filed() == 100; }));
   EXPECT_EQ(Size(), 100);
   for (int i = 0; i < 100; ++i) ASSERT_FALSE(c->Remove(Ctx(), i).value.IsNil());
-  EXPECT_TRUE(Eventually([&] { return Filed() == 0; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return Filed() == 0; }));
 }
 
 class BoundedCacheTest : public CacheTest {
@@ -345,7 +337,7 @@ TEST_F(BoundedCacheTest, LeastRecentlyUsedGoes) {
   Set("b", 2);
   Set("c", 3);
   EXPECT_EQ(Size(), 3);  // enforced by the sweep
-  EXPECT_TRUE(Eventually([&] { return Size() == 2; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return Size() == 2; }));
   EXPECT_EQ(SortedKeys(), (std::vector<std::string>{"b", "c"}));
 }
 
@@ -354,7 +346,7 @@ TEST_F(BoundedCacheTest, ReadCountsAsLaterUse) {
   Set("b", 2);
   Set("c", 3);
   EXPECT_EQ(Get("a"), rt::Any(1));
-  EXPECT_TRUE(Eventually([&] { return Size() == 2; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return Size() == 2; }));
   EXPECT_EQ(SortedKeys(), (std::vector<std::string>{"a", "c"}));
 }
 
@@ -402,7 +394,7 @@ TEST_F(BoundedCacheTest, ManyTasksAtOnce) {
   std::this_thread::sleep_for(1500ms);  // a sweep or two runs meanwhile
   stop = true;
   for (auto& t : threads) t.join();
-  EXPECT_TRUE(Eventually([&] { return Size() <= 2; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return Size() <= 2; }));
 }
 
 TEST(DefaultCache, IsOneCache) {

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "internal/testutil/temp_folder.h"
 #include "internal/testutil/testutil.h"
 #include "os/yfile/yfile.h"
 #include "os/yfsnotify/yfsnotify.h"
@@ -23,27 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-class CacheTest : public ::testing::Test {
+class CacheTest : public testutil::TempFolder {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "yfile_cache_test_XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
-    path_ = dir_ + "/data.txt";
+    TempFolder::SetUp();
+    path_ = At("data.txt");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string dir_;
   std::string path_;
 };
 
@@ -69,7 +54,7 @@ TEST_F(CacheTest, ReadsWithinTheExpiryReadTheFileOnceAndAWriteDropsTheEntry) {
   // Every change drops the entry, also after the entry was loaded again.
   for (const std::string text : {"v3", "v4", "v5"}) {
     ASSERT_EQ(yfile::PutContents(path_, text), nullptr);
-    EXPECT_TRUE(WaitFor([&] { return yfile::GetContentsWithCache(path_) == text; })) << text;
+    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_) == text; })) << text;
   }
 }
 
@@ -102,7 +87,7 @@ TEST_F(CacheTest, AChangeWhileTheFileIsBeingReadDropsTheEntry) {
   EXPECT_EQ(yfile::GetContentsWithCache(path_, 1h), "x");
   first.join();
   std::thread second = WriteToPipe(path_, "y");
-  const bool read_again = WaitFor([&] { return yfile::GetContentsWithCache(path_, 1h) == "y"; });
+  const bool read_again = testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1h) == "y"; });
   if (!read_again) DrainPipe(path_);
   second.join();
   EXPECT_TRUE(read_again);
@@ -117,12 +102,12 @@ TEST_F(CacheTest, ReloadsAfterExpiryKeepOneWatchAndChangesStillDropTheEntry) {
   const rt::Int before = probe();
   for (const std::string text : {"r1", "r2", "r3"}) {
     ChangeUnseen(path_, text);
-    EXPECT_TRUE(WaitFor([&] { return yfile::GetContentsWithCache(path_, 1ms) == text; })) << text;
+    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1ms) == text; })) << text;
   }
   EXPECT_EQ(probe(), before + 1);
   EXPECT_EQ(yfile::GetContentsWithCache(path_, 1h), "r3");
   ASSERT_EQ(yfile::PutContents(path_, "w1"), nullptr);
-  EXPECT_TRUE(WaitFor([&] { return yfile::GetContentsWithCache(path_, 1h) == "w1"; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1h) == "w1"; }));
 }
 
 TEST_F(CacheTest, AMissingFileStaysMissingForTheExpiryEvenAfterItIsCreated) {
@@ -131,7 +116,7 @@ TEST_F(CacheTest, AMissingFileStaysMissingForTheExpiryEvenAfterItIsCreated) {
   EXPECT_TRUE(yfile::GetBytesWithCache(path_, 1h).IsNil());
   EXPECT_EQ(yfile::GetContentsWithCache(path_, 1h), "");
   // An empty file is a value, not a missing one.
-  const std::string empty = dir_ + "/empty";
+  const std::string empty = At("empty");
   ASSERT_EQ(yfile::PutContents(empty, ""), nullptr);
   const rt::Bytes bytes = yfile::GetBytesWithCache(empty, 1h);
   EXPECT_FALSE(bytes.IsNil());
@@ -147,7 +132,7 @@ TEST(CacheOption, Child) {
   EXPECT_EQ(yfile::GetContentsWithCache(path), "old");
   ChangeUnseen(path, "new");
   if (want == "new") {
-    EXPECT_TRUE(WaitFor([&] { return yfile::GetContentsWithCache(path) == "new"; }));
+    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path) == "new"; }));
   } else {
     EXPECT_EQ(yfile::GetContentsWithCache(path), "old");
   }

@@ -3,25 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "internal/testutil/temp_folder.h"
+#include "internal/testutil/testutil.h"
 #include "os/yfile/yfile.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class FileOps : public ::testing::Test {
+class FileOps : public testutil::TempFolder {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = (fs::temp_directory_path() / (std::string("yfile_ops_") + info->name() + "_" + std::to_string(getpid())))
-                .string();
-    std::ofstream(path_, std::ios::binary) << "0123456789";
+    TempFolder::SetUp();
+    path_ = Write("file", "0123456789");
   }
-  void TearDown() override { fs::remove(path_); }
 
   yfile::File OpenWith(int flag) const {
     auto [file, err] = yfile::OpenFile(path_, flag, 0666);
@@ -36,8 +31,6 @@ class FileOps : public ::testing::Test {
 
   std::string path_;
 };
-
-std::string ErrorText(const rt::error& err) { return err ? err->Error() : "<nil>"; }
 
 TEST_F(FileOps, PositionedReadsAndWritesLeaveThePosition) {
   yfile::File f = OpenWith(O_RDWR);
@@ -111,7 +104,7 @@ TEST_F(FileOps, FailuresNameTheFile) {
       {read_only.Truncate(0), "truncate " + path_ + ": invalid argument"},
       {appending.WriteAt("x", 0).err, "os: invalid use of WriteAt on file opened with O_APPEND"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ErrorText(c.err), c.want);
+  for (const Case& c : cases) EXPECT_EQ(testutil::ErrorText(c.err), c.want);
   EXPECT_EQ(yfile::GetContents(path_), "0123456789") << "a refused write changed the file";
 }
 

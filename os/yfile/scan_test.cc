@@ -4,18 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "internal/testutil/temp_folder.h"
+#include "internal/testutil/testutil.h"
 #include "os/yfile/internal.h"
-#include "os/yfile/test_folder.h"
 #include "os/yfile/yfile.h"
 
 namespace {
 
-using yfile_test::Folder;
 namespace fs = std::filesystem;
 
-std::string ErrorText(const rt::error& err) { return err ? err->Error() : "<nil>"; }
-
-class Scan : public Folder {
+class Scan : public testutil::TempFolder {
  protected:
   // The paths of the list relative to the test's folder, which must hold
   // them all.
@@ -61,7 +59,7 @@ TEST_F(Scan, PatternsRecursionAndOrder) {
   for (const auto& c : cases) {
     const auto [list, err] = c.files_only ? yfile::ScanDirFile(dir_.string(), c.pattern, c.recursive)
                                           : yfile::ScanDir(dir_.string(), c.pattern, c.recursive);
-    ASSERT_EQ(err, nullptr) << ErrorText(err);
+    ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
     EXPECT_EQ(Relative(list), c.want) << "pattern \"" << c.pattern << "\" recursive " << c.recursive << " files only "
                                       << c.files_only;
   }
@@ -73,7 +71,7 @@ TEST_F(Scan, RelativeFolderGivesAbsolutePaths) {
   fs::current_path(dir_);
   const auto [list, err] = yfile::ScanDir("./sub/", "*");
   fs::current_path(old);
-  ASSERT_EQ(err, nullptr) << ErrorText(err);
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
   EXPECT_EQ(Relative(list), Paths{"sub/a.txt"});
 }
 
@@ -82,10 +80,10 @@ TEST_F(Scan, FolderReachedAgainThroughALinkIsNotEnteredAgain) {
   fs::create_directory_symlink(dir_, dir_ / "a" / "up");
   fs::create_directory_symlink(".", dir_ / "a" / "self");
   const auto [all, err] = yfile::ScanDir(dir_.string(), "*", true);
-  ASSERT_EQ(err, nullptr) << ErrorText(err);
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
   EXPECT_EQ(Relative(all), (Paths{"a", "a/f.txt", "a/self", "a/up"}));
   const auto [files, files_err] = yfile::ScanDirFile(dir_.string(), "*", true);
-  ASSERT_EQ(files_err, nullptr) << ErrorText(files_err);
+  ASSERT_EQ(files_err, nullptr) << testutil::ErrorText(files_err);
   EXPECT_EQ(Relative(files), Paths{"a/f.txt"});
 }
 
@@ -94,12 +92,12 @@ TEST_F(Scan, LinkedFolderIsScannedThroughTheLink) {
   fs::create_directories(dir_ / "top");
   fs::create_directory_symlink(dir_ / "real", dir_ / "top" / "linked");
   const auto [list, err] = yfile::ScanDir(At("top"), "*", true);
-  ASSERT_EQ(err, nullptr) << ErrorText(err);
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
   EXPECT_EQ(Relative(list), (Paths{"top/linked", "top/linked/f.txt"}));
   // Reached twice in one scan: its content is listed under the path that
   // sorts first.
   const auto [both, both_err] = yfile::ScanDir(dir_.string(), "*", true);
-  ASSERT_EQ(both_err, nullptr) << ErrorText(both_err);
+  ASSERT_EQ(both_err, nullptr) << testutil::ErrorText(both_err);
   EXPECT_EQ(Relative(both), (Paths{"real", "real/f.txt", "top", "top/linked"}));
 }
 
@@ -107,20 +105,20 @@ TEST_F(Scan, TopFolderFailures) {
   const std::string missing = At("missing");
   const auto [none, err] = yfile::ScanDir(missing, "*");
   EXPECT_EQ(none.Len(), 0u);
-  EXPECT_EQ(ErrorText(err),
+  EXPECT_EQ(testutil::ErrorText(err),
             "os.Open failed for name \"" + missing + "\": open " + missing + ": no such file or directory");
   const std::string file = Write("file.txt", "x");
-  EXPECT_EQ(ErrorText(yfile::ScanDirFile(file, "*", true).err),
+  EXPECT_EQ(testutil::ErrorText(yfile::ScanDirFile(file, "*", true).err),
             "read directory files failed from path \"" + file + "\": readdirent " + file + ": not a directory");
 }
 
 TEST_F(Scan, DepthLimit) {
   Write("a/b/c/d.txt", "x");
-  EXPECT_EQ(ErrorText(yfile::detail::ScanTree(dir_.string(), "*", true, false, 0).err),
+  EXPECT_EQ(testutil::ErrorText(yfile::detail::ScanTree(dir_.string(), "*", true, false, 0).err),
             "directory scanning exceeds max recursive depth: 0");
   // Inner folders at the limit are left out without an error.
   const auto [list, err] = yfile::detail::ScanTree(dir_.string(), "*", true, false, 2);
-  ASSERT_EQ(err, nullptr) << ErrorText(err);
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
   EXPECT_EQ(Relative(list), (Paths{"a", "a/b"}));
 }
 
@@ -138,8 +136,8 @@ TEST_F(Scan, ReplaceDirFunc) {
   EXPECT_EQ(Read(At("a.txt")), "a!");
   EXPECT_EQ(Read(At("sub/b.txt")), "b!");
   EXPECT_EQ(Read(At("c.md")), "c");
-  EXPECT_EQ(ErrorText(yfile::ReplaceDirFunc(upper, At("missing"), "*")),
-            ErrorText(yfile::ScanDirFile(At("missing"), "*").err));
+  EXPECT_EQ(testutil::ErrorText(yfile::ReplaceDirFunc(upper, At("missing"), "*")),
+            testutil::ErrorText(yfile::ScanDirFile(At("missing"), "*").err));
 }
 
 }  // namespace

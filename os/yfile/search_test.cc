@@ -6,27 +6,25 @@
 
 #include "internal/platform/platform.h"
 #include "internal/rt/env.h"
-#include "os/yfile/test_folder.h"
+#include "internal/testutil/temp_folder.h"
+#include "internal/testutil/testutil.h"
 #include "os/yfile/yfile.h"
 
 namespace {
 
-using yfile_test::Folder;
 namespace fs = std::filesystem;
 
-std::string ErrorText(const rt::error& err) { return err ? err->Error() : "<nil>"; }
-
 // Runs the test with the working folder at the test's folder.
-class Search : public Folder {
+class Search : public testutil::TempFolder {
  protected:
   void SetUp() override {
-    Folder::SetUp();
+    TempFolder::SetUp();
     old_ = fs::current_path();
     fs::current_path(dir_);
   }
   void TearDown() override {
     fs::current_path(old_);
-    Folder::TearDown();
+    TempFolder::TearDown();
   }
   fs::path old_;
 };
@@ -48,7 +46,7 @@ TEST_F(Search, NameAsWrittenComesFirst) {
   };
   for (const auto& c : cases) {
     const auto [found, err] = yfile::Search(c.name, {At("missing"), other});
-    EXPECT_EQ(err, nullptr) << ErrorText(err);
+    EXPECT_EQ(err, nullptr) << testutil::ErrorText(err);
     EXPECT_EQ(found, c.want) << c.name;
   }
 }
@@ -65,7 +63,7 @@ TEST_F(Search, NotFoundListsEachFolderOnceNumbered) {
   }
   const auto [found, err] = yfile::Search("nothing", {b, a, dir_.string(), b});
   EXPECT_EQ(found, "");
-  EXPECT_EQ(ErrorText(err),
+  EXPECT_EQ(testutil::ErrorText(err),
             "cannot find \"nothing\" in following paths:\n1. " + b + "\n2. " + a + "\n3. " + dir_.string() + rest);
 }
 

@@ -11,15 +11,13 @@
 
 #include "errors/yerror/yerror.h"
 #include "internal/rt/env.h"
+#include "internal/testutil/temp_folder.h"
 #include "internal/testutil/testutil.h"
-#include "os/yfile/test_folder.h"
 
 namespace {
 
-using yfile_test::Folder;
+using Folder = testutil::TempFolder;
 namespace fs = std::filesystem;
-
-std::string ErrorText(const rt::error& err) { return err ? err->Error() : "<nil>"; }
 
 TEST(Exists, FilesFoldersLinksAndMissingPaths) {
   const fs::path dir = fs::temp_directory_path() / ("yfile_exists_" + std::to_string(getpid()));
@@ -193,7 +191,7 @@ TEST_F(Folder, ChangesAndTheirFailures) {
                                    ": invalid argument"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorText(c.err), c.want);
+    EXPECT_EQ(testutil::ErrorText(c.err), c.want);
     EXPECT_TRUE(yerror::HasStack(c.err));
     EXPECT_EQ(yerror::Code(c.err), ycode::CodeNil);
   }
@@ -234,7 +232,7 @@ TEST_F(Folder, CopyFile) {
   for (const std::string& other : {At("./src"), At("sub/../src"), At("hard")}) {
     fs::create_directories(At("sub"));
     const rt::error err = yfile::CopyFile(src, other);
-    EXPECT_EQ(ErrorText(err),
+    EXPECT_EQ(testutil::ErrorText(err),
               "source file \"" + src + "\" and destination file \"" + other + "\" are the same file");
     EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidParameter);
     EXPECT_EQ(Read(src), "content") << other;
@@ -249,10 +247,10 @@ TEST_F(Folder, CopyFile) {
   };
   for (const Case& c : cases) {
     const rt::error err = yfile::CopyFile(c.src, c.dst);
-    EXPECT_EQ(ErrorText(err), c.want);
+    EXPECT_EQ(testutil::ErrorText(err), c.want);
     EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidParameter);
   }
-  EXPECT_EQ(ErrorText(yfile::CopyFile(At("missing"), At("x"))),
+  EXPECT_EQ(testutil::ErrorText(yfile::CopyFile(At("missing"), At("x"))),
             "os.Open failed for name \"" + At("missing") + "\": open " + At("missing") +
                 ": no such file or directory");
   EXPECT_EQ(Names(), (std::vector<std::string>{"hard", "link", "made", "old", "src", "sub"}));
@@ -269,7 +267,7 @@ TEST_F(Folder, CopyDir) {
   EXPECT_EQ(yfile::CopyDir(At("src"), At("src/inner")), nullptr) << "a destination inside the source";
   EXPECT_EQ(Read(At("src/inner/sub/b.txt")), "b");
   EXPECT_FALSE(yfile::Exists(At("src/inner/inner")));
-  EXPECT_EQ(ErrorText(yfile::CopyDir(At("src/a.txt"), At("x"))),
+  EXPECT_EQ(testutil::ErrorText(yfile::CopyDir(At("src/a.txt"), At("x"))),
             "source path \"" + At("src/a.txt") + "\" is not a directory");
 }
 
@@ -307,7 +305,7 @@ TEST_F(Folder, WholeContents) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"big", "empty", "one", "script", "three"})) << "no temporary left";
 
   const std::string folder = At("one");
-  EXPECT_EQ(ErrorText(yfile::PutContents(folder, "x")), "os.OpenFile failed with name \"" + folder +
+  EXPECT_EQ(testutil::ErrorText(yfile::PutContents(folder, "x")), "os.OpenFile failed with name \"" + folder +
                                                              "\", flag \"577\", perm \"438\": open " + folder +
                                                              ": is a directory");
 }
@@ -404,7 +402,7 @@ TEST_F(Folder, SizesAndTimes) {
 TEST(Folders, Child) {
   if (!testutil::InChild("Folders.Child")) GTEST_SKIP() << "runs as a child of Folders.HomeAndTemp";
   auto [home, err] = yfile::Home("a", " b/");
-  printf("home=[%s] err=%s\n", home.c_str(), ErrorText(err).c_str());
+  printf("home=[%s] err=%s\n", home.c_str(), testutil::ErrorText(err).c_str());
   printf("temp=[%s] [%s]\n", yfile::Temp().c_str(), yfile::Temp("x ", "y").c_str());
 }
 

@@ -7,13 +7,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
+#include "internal/testutil/temp_folder.h"
+#include "internal/testutil/testutil.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kAppend = O_WRONLY | O_CREAT | O_APPEND;
-
-std::string ErrorText(const rt::error& err) { return err ? err->Error() : "<nil>"; }
-
-// Polls the condition until it holds or two seconds have passed.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 // The descriptors of this process open on the file that /proc shows as
 // target: its path, the path it was moved to, or its path and " (deleted)".
@@ -47,18 +36,8 @@ int DescriptorsOn(const std::string& target) {
 
 // A fresh folder per test; pools live as long as the process, so every test
 // has paths of its own.
-class Pooled : public ::testing::Test {
+class Pooled : public testutil::TempFolder {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("yfpool_") + info->name() + "_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string At(const std::string& name) const { return (dir_ / name).string(); }
-
   // A handle of the pool of the key, which must open.
   static rt::Ptr<yfpool::File> MustOpen(const std::string& path, int flag,
                                         std::chrono::nanoseconds ttl = std::chrono::nanoseconds::zero()) {
@@ -73,8 +52,6 @@ class Pooled : public ::testing::Test {
     EXPECT_EQ(n, static_cast<std::int64_t>(text.size()));
   }
   static std::int64_t Position(const rt::Ptr<yfpool::File>& f) { return f->Seek(0, SEEK_CUR).value; }
-
-  fs::path dir_;
 };
 
 TEST_F(Pooled, OneKeySharesOnePool) {
@@ -120,7 +97,7 @@ TEST_F(Pooled, GetGivesTheIdleHandleAsItIsAndMakesNoPool) {
   ASSERT_FALSE(fresh.IsNil());
   EXPECT_NE(fresh.get(), f.get());
   auto [info, err] = fresh->Stat();
-  EXPECT_EQ(ErrorText(err), "file stat is empty");
+  EXPECT_EQ(testutil::ErrorText(err), "file stat is empty");
   EXPECT_EQ(yerror::Code(err), ycode::CodeNil);
 }
 
@@ -186,7 +163,7 @@ TEST_F(Pooled, FailedOpeningsNameThePathFlagsAndMode) {
   const std::string path = At("missing/file");
   auto [f, err] = yfpool::Open(path, kAppend, 0666);
   EXPECT_TRUE(f.IsNil());
-  EXPECT_EQ(ErrorText(err), "os.OpenFile failed with name \"" + path + "\", flag \"1089\", perm \"-rw-rw-rw-\": open " +
+  EXPECT_EQ(testutil::ErrorText(err), "os.OpenFile failed with name \"" + path + "\", flag \"1089\", perm \"-rw-rw-rw-\": open " +
                                 path + ": no such file or directory");
   EXPECT_TRUE(yerror::HasStack(err));
 }
@@ -200,7 +177,7 @@ TEST_F(Pooled, HandlesOutWhenTheFileIsMovedAwayAreClosedWhenGivenBack) {
   ASSERT_EQ(idle->Close(), nullptr);
 
   ASSERT_EQ(yfile::Rename(path, moved), nullptr);
-  ASSERT_TRUE(Eventually([&] { return DescriptorsOn(moved) == 1; })) << "the idle handle was not closed";
+  ASSERT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 1; })) << "the idle handle was not closed";
   EXPECT_EQ(out->Close(), nullptr);
   EXPECT_EQ(DescriptorsOn(moved), 0) << "the outdated handle stayed open";
 
@@ -231,7 +208,7 @@ TEST_F(Pooled, RemovedFileIsCreatedAgainAndLeftClosed) {
   EXPECT_EQ(first->Close(), nullptr);
   EXPECT_EQ(second->Close(), nullptr);
   EXPECT_EQ(yfile::GetContents(path), "a\nb\n");
-  EXPECT_TRUE(Eventually([&] { return DescriptorsOn(path + " (deleted)") == 0; })) << "the removed file stayed open";
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; })) << "the removed file stayed open";
 }
 
 // Rotation as a logger does it: lines through the pool, the file moved
@@ -255,7 +232,7 @@ TEST_F(Pooled, RotationsLeaveNoDescriptorOpen) {
     const std::string rotated = path + "." + std::to_string(r);
     const std::string line = std::to_string(r) + "\n";
     EXPECT_EQ(yfile::GetContents(rotated), line + line + line);
-    EXPECT_TRUE(Eventually([&] { return DescriptorsOn(rotated) == 0; })) << rotated << " stayed open";
+    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(rotated) == 0; })) << rotated << " stayed open";
   }
   EXPECT_LE(DescriptorsOn(path), 1) << "more than the one idle handle";
   EXPECT_EQ(yfile::GetContents(path), "end\n");
@@ -289,7 +266,7 @@ TEST_F(Pooled, ClosedHandleNeverClosesItsDescriptorNumberAgain) {
     ::close(other);
 
     auto [next, err] = yfpool::Open(path, c.flag, 0666, c.ttl);
-    EXPECT_EQ(ErrorText(err), c.want_err) << c.name;
+    EXPECT_EQ(testutil::ErrorText(err), c.want_err) << c.name;
     next = nullptr;
     f = nullptr;  // the last holder of the handle
     char buf[8] = {};
@@ -310,16 +287,16 @@ TEST_F(Pooled, ClosedPoolRefusesHandlesAndClosesThem) {
   pool.Close();
 
   const rt::error err = out->Close();
-  EXPECT_EQ(ErrorText(err), "pool is closed");
+  EXPECT_EQ(testutil::ErrorText(err), "pool is closed");
   EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidOperation);
-  EXPECT_TRUE(Eventually([&] { return DescriptorsOn(path) == 0; })) << "handles of the closed pool stayed open";
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path) == 0; })) << "handles of the closed pool stayed open";
 
   auto [later, e3] = pool.File();
   ASSERT_EQ(e3, nullptr);
   EXPECT_NE(later.get(), idle.get());
   Write(later, "late\n");
   EXPECT_EQ(yfile::GetContents(path), "late\n");
-  EXPECT_EQ(ErrorText(later->Close()), "pool is closed");
+  EXPECT_EQ(testutil::ErrorText(later->Close()), "pool is closed");
 }
 
 TEST_F(Pooled, TasksShareOnePool) {

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -19,6 +18,7 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/rt/panic.h"
+#include "internal/testutil/temp_folder.h"
 #include "internal/testutil/testutil.h"
 
 namespace {
@@ -32,34 +32,6 @@ using yfsnotify::Op;
 using yfsnotify::REMOVE;
 using yfsnotify::RENAME;
 using yfsnotify::WRITE;
-
-// Polls until done() or the time is up; whether done() came true.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempTree {
- public:
-  TempTree() {
-    std::string templ = (fs::temp_directory_path() / "yfsnotify_test_XXXXXX").string();
-    root_ = ::mkdtemp(templ.data());
-  }
-  ~TempTree() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string operator/(std::string_view name) const { return root_ + "/" + std::string(name); }
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-};
 
 // Appends text to the file (created when missing) with one write: one
 // modification the host reports.
@@ -97,7 +69,7 @@ class Recorder {
     return false;
   }
   bool WaitFor(const std::string& path, Op op) const {
-    return ::WaitFor([&] { return Has(path, op); });
+    return testutil::WaitFor([&] { return Has(path, op); });
   }
   int CountAt(const std::string& path) const { return CountOf(path, ~Op{0}); }
   int CountOf(const std::string& path, Op op) const {
@@ -122,15 +94,19 @@ yfsnotify::CallbackFunc CountAndExit(const std::shared_ptr<std::atomic<int>>& ca
   };
 }
 
-// A watcher of the test's own, closed at the end.
-class WatcherTest : public ::testing::Test {
+// A watcher of the test's own, closed at the end, and a fresh folder.
+class WatcherTest : public testutil::TempFolder {
  protected:
   void SetUp() override {
+    TempFolder::SetUp();
     auto [w, err] = yfsnotify::New();
     ASSERT_EQ(err, nullptr) << err->Error();
     w_ = w;
   }
-  void TearDown() override { EXPECT_EQ(w_.Close(), nullptr); }
+  void TearDown() override {
+    EXPECT_EQ(w_.Close(), nullptr);
+    TempFolder::TearDown();
+  }
 
   yfsnotify::CallbackPtr MustAdd(const std::string& path, yfsnotify::CallbackFunc f, bool recursive = true) {
     auto [cb, err] = w_.Add(path, std::move(f), recursive);
@@ -139,15 +115,14 @@ class WatcherTest : public ::testing::Test {
     return cb;
   }
 
-  TempTree tree_;
   yfsnotify::Watcher w_;
 };
 
 TEST_F(WatcherTest, ChangesInAWatchedFolderReachItsCallback) {
   Recorder rec;
-  MustAdd(tree_.root(), rec.Func());
-  const std::string a = tree_ / "a";
-  const std::string b = tree_ / "b";
+  MustAdd(dir_.string(), rec.Func());
+  const std::string a = At("a");
+  const std::string b = At("b");
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -169,11 +144,11 @@ TEST_F(WatcherTest, ChangesInAWatchedFolderReachItsCallback) {
 }
 
 TEST_F(WatcherTest, EditorReplacingAWatchedFileIsSeenAsRenameAndTheNewFileStaysWatched) {
-  const std::string f = tree_ / "config.toml";
+  const std::string f = At("config.toml");
   Append(f, "a=1");
   Recorder rec;
   MustAdd(f, rec.Func());
-  const std::string temp = tree_ / ".config.toml.swp";
+  const std::string temp = At(".config.toml.swp");
   Append(temp, "a=2");
   fs::rename(temp, f);
   ASSERT_TRUE(rec.WaitFor(f, RENAME));
@@ -184,8 +159,8 @@ TEST_F(WatcherTest, EditorReplacingAWatchedFileIsSeenAsRenameAndTheNewFileStaysW
 
 TEST_F(WatcherTest, NewFoldersBelowARecursiveCallbackAreWatchedAtOnce) {
   Recorder rec;
-  MustAdd(tree_.root(), rec.Func());
-  const std::string sub = tree_ / "s";
+  MustAdd(dir_.string(), rec.Func());
+  const std::string sub = At("s");
   fs::create_directory(sub);
   ASSERT_TRUE(rec.WaitFor(sub, CREATE));
   Append(sub + "/f", "x");
@@ -194,25 +169,25 @@ TEST_F(WatcherTest, NewFoldersBelowARecursiveCallbackAreWatchedAtOnce) {
   // A tree made at once: its folders are watched as the creation is seen,
   // inner ones by the walk or by their own creation events, so the write
   // is repeated until one is reported.
-  const std::string deep = tree_ / "t/u/v";
+  const std::string deep = At("t/u/v");
   fs::create_directories(deep);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(testutil::WaitFor([&] {
     Append(deep + "/g", "x");
     return rec.Has(deep + "/g", WRITE);
   }));
 }
 
 TEST_F(WatcherTest, NonRecursiveCallbackSeesOnlyTheEntriesDirectlyInItsFolder) {
-  const std::string old_sub = tree_ / "old";
+  const std::string old_sub = At("old");
   fs::create_directory(old_sub);
   Recorder rec;
-  MustAdd(tree_.root(), rec.Func(), false);
-  const std::string new_sub = tree_ / "new";
+  MustAdd(dir_.string(), rec.Func(), false);
+  const std::string new_sub = At("new");
   fs::create_directory(new_sub);
   ASSERT_TRUE(rec.WaitFor(new_sub, CREATE));
   Append(old_sub + "/f", "x");
   Append(new_sub + "/f", "x");
-  const std::string direct = tree_ / "g";
+  const std::string direct = At("g");
   Append(direct, "x");
   ASSERT_TRUE(rec.WaitFor(direct, WRITE));
   EXPECT_EQ(rec.CountAt(old_sub + "/f"), 0);
@@ -220,7 +195,7 @@ TEST_F(WatcherTest, NonRecursiveCallbackSeesOnlyTheEntriesDirectlyInItsFolder) {
 }
 
 TEST_F(WatcherTest, TwoAddsOnOnePathGiveConsecutiveIdsAndBothAreCalled) {
-  const std::string f = tree_ / "f";
+  const std::string f = At("f");
   Append(f, "");
   Recorder first, second;
   const yfsnotify::CallbackPtr a = MustAdd(f, first.Func());
@@ -234,7 +209,7 @@ TEST_F(WatcherTest, TwoAddsOnOnePathGiveConsecutiveIdsAndBothAreCalled) {
 }
 
 TEST_F(WatcherTest, AddOnceAddsANameOnceUntilItsCallbackExits) {
-  const std::string f = tree_ / "f";
+  const std::string f = At("f");
   Append(f, "");
   const auto exits = std::make_shared<std::atomic<int>>(0);
   auto [cb, err] = w_.AddOnce("reload", f, CountAndExit(exits));
@@ -246,7 +221,7 @@ TEST_F(WatcherTest, AddOnceAddsANameOnceUntilItsCallbackExits) {
 
   Append(f, "x");
   Recorder rec;
-  EXPECT_TRUE(WaitFor([&] { return w_.AddOnce("reload", f, rec.Func()).callback != nullptr; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return w_.AddOnce("reload", f, rec.Func()).callback != nullptr; }));
   EXPECT_GE(exits->load(), 1);
 
   // Remove leaves the names of the callbacks it drops.
@@ -257,7 +232,7 @@ TEST_F(WatcherTest, AddOnceAddsANameOnceUntilItsCallbackExits) {
 }
 
 TEST_F(WatcherTest, AMissingPathIsRefusedAndNothingIsRegistered) {
-  for (const std::string& path : {tree_ / "missing", std::string("no/such/file")}) {
+  for (const std::string& path : {At("missing"), std::string("no/such/file")}) {
     auto [cb, err] = w_.Add(path, [](const EventPtr&) {});
     EXPECT_EQ(cb, nullptr);
     ASSERT_NE(err, nullptr);
@@ -267,11 +242,11 @@ TEST_F(WatcherTest, AMissingPathIsRefusedAndNothingIsRegistered) {
 }
 
 TEST_F(WatcherTest, RemoveOfAFolderKeepsTheWatchesAParentsRecursiveCallbackNeeds) {
-  const std::string sub = tree_ / "sub";
+  const std::string sub = At("sub");
   const std::string deep = sub + "/deep";
   fs::create_directories(deep);
   Recorder parent, own;
-  MustAdd(tree_.root(), parent.Func());
+  MustAdd(dir_.string(), parent.Func());
   MustAdd(sub, own.Func());
   ASSERT_EQ(w_.Remove(sub), nullptr);
   Append(deep + "/f", "x");
@@ -280,8 +255,8 @@ TEST_F(WatcherTest, RemoveOfAFolderKeepsTheWatchesAParentsRecursiveCallbackNeeds
 }
 
 TEST_F(WatcherTest, RemoveResolvesARelativePathAsAddDoes) {
-  const std::string f = tree_ / "f";
-  const std::string sentinel = tree_ / "sentinel";
+  const std::string f = At("f");
+  const std::string sentinel = At("sentinel");
   Append(f, "");
   Append(sentinel, "");
   Recorder removed, kept;
@@ -297,8 +272,8 @@ TEST_F(WatcherTest, RemoveResolvesARelativePathAsAddDoes) {
 }
 
 TEST_F(WatcherTest, AfterTheLastCallbackExitedTheNextEventReachesNobody) {
-  const std::string f = tree_ / "f";
-  const std::string sentinel = tree_ / "sentinel";
+  const std::string f = At("f");
+  const std::string sentinel = At("sentinel");
   Append(f, "");
   Append(sentinel, "");
   const auto calls = std::make_shared<std::atomic<int>>(0);
@@ -306,7 +281,7 @@ TEST_F(WatcherTest, AfterTheLastCallbackExitedTheNextEventReachesNobody) {
   Append(f, "x");
   // The name comes free when the callback is gone.
   Recorder rec;
-  ASSERT_TRUE(WaitFor([&] { return w_.AddOnce("once", sentinel, rec.Func()).callback != nullptr; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return w_.AddOnce("once", sentinel, rec.Func()).callback != nullptr; }));
   const int before = calls->load();
   EXPECT_EQ(before, 1);
   Append(f, "y");
@@ -318,12 +293,12 @@ TEST_F(WatcherTest, AfterTheLastCallbackExitedTheNextEventReachesNobody) {
 TEST_F(WatcherTest, IdenticalEventsWithinAMillisecondAreDeliveredOnce) {
   // A file watched itself and through its folder: the host reports each
   // change twice, with one path and the same bits.
-  const std::string f = tree_ / "f";
-  const std::string sentinel = tree_ / "sentinel";
+  const std::string f = At("f");
+  const std::string sentinel = At("sentinel");
   Append(f, "");
   Recorder file, folder;
   MustAdd(f, file.Func());
-  MustAdd(tree_.root(), folder.Func(), false);
+  MustAdd(dir_.string(), folder.Func(), false);
   // The two reports are read together, but a task can be held up for more
   // than the filter's millisecond on a busy machine, so a few rounds are
   // allowed; without the filter every round doubles.
@@ -332,8 +307,8 @@ TEST_F(WatcherTest, IdenticalEventsWithinAMillisecondAreDeliveredOnce) {
     const int writes = file.CountOf(f, WRITE);
     Append(f, "x");
     Append(sentinel, std::to_string(round));
-    ASSERT_TRUE(WaitFor([&] { return folder.CountOf(sentinel, WRITE) > round; }));
-    ASSERT_TRUE(WaitFor([&] { return file.CountOf(f, WRITE) > writes; }));
+    ASSERT_TRUE(testutil::WaitFor([&] { return folder.CountOf(sentinel, WRITE) > round; }));
+    ASSERT_TRUE(testutil::WaitFor([&] { return file.CountOf(f, WRITE) > writes; }));
     once = file.CountOf(f, WRITE) == writes + 1;
   }
   EXPECT_TRUE(once);
@@ -342,23 +317,23 @@ TEST_F(WatcherTest, IdenticalEventsWithinAMillisecondAreDeliveredOnce) {
   const int writes = file.CountOf(f, WRITE);
   Append(f, "y");
   ::chmod(f.c_str(), 0600);
-  EXPECT_TRUE(WaitFor([&] { return file.CountOf(f, WRITE) > writes && file.Has(f, CHMOD); }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return file.CountOf(f, WRITE) > writes && file.Has(f, CHMOD); }));
 }
 
 TEST_F(WatcherTest, RecursiveAddDoesNotFollowLinkedFolderCycles) {
-  const std::string a = tree_ / "a";
+  const std::string a = At("a");
   fs::create_directories(a + "/b");
-  fs::create_directory_symlink(tree_.root(), a + "/up");
+  fs::create_directory_symlink(dir_.string(), a + "/up");
   fs::create_directory_symlink("..", a + "/b/parent");
   Recorder rec;
-  MustAdd(tree_.root(), rec.Func());
+  MustAdd(dir_.string(), rec.Func());
   Append(a + "/b/f", "x");
   EXPECT_TRUE(rec.WaitFor(a + "/b/f", WRITE));
   // A folder created with a link cycle inside is walked the same way.
-  const std::string c = tree_ / "c";
+  const std::string c = At("c");
   fs::create_directories(c + "/d");
   fs::create_directory_symlink(c, c + "/d/loop");
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(testutil::WaitFor([&] {
     Append(c + "/d/g", "x");
     return rec.Has(c + "/d/g", WRITE);
   }));
@@ -377,7 +352,7 @@ struct FirstEvent {
   }
   EventPtr Wait() {
     EventPtr e;
-    ::WaitFor([&] {
+    testutil::WaitFor([&] {
       std::lock_guard lock(mu);
       e = event;
       return e != nullptr;
@@ -387,7 +362,7 @@ struct FirstEvent {
 };
 
 TEST_F(WatcherTest, EventsNameTheirWatcher) {
-  const std::string f = tree_ / "f";
+  const std::string f = At("f");
   Append(f, "");
   const auto first = std::make_shared<FirstEvent>();
   MustAdd(f, FirstEvent::Keep(first));
@@ -404,9 +379,12 @@ TEST_F(WatcherTest, EventsNameTheirWatcher) {
   EXPECT_TRUE(rec.WaitFor(f, CHMOD));
 }
 
-TEST(Watcher, CloseWhileChangesComeInEndsTheTasksAndReleasesTheWatcher) {
-  TempTree tree;
-  const std::string f = tree / "f";
+// Tests that make their own watcher or use the default one.
+using Watcher = testutil::TempFolder;
+using Default = testutil::TempFolder;
+
+TEST_F(Watcher, CloseWhileChangesComeInEndsTheTasksAndReleasesTheWatcher) {
+  const std::string f = At("f");
   Append(f, "");
   const auto first = std::make_shared<FirstEvent>();
   {
@@ -427,7 +405,7 @@ TEST(Watcher, CloseWhileChangesComeInEndsTheTasksAndReleasesTheWatcher) {
   // Once its tasks have ended, nothing holds the watcher: not even the
   // event a callback kept.
   const EventPtr kept = first->Wait();
-  EXPECT_TRUE(WaitFor([&] { return !kept->Watcher().has_value(); }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return !kept->Watcher().has_value(); }));
 }
 
 TEST(Event, StringQuotesTheRawPathAndNamesTheRawOperations) {
@@ -460,9 +438,8 @@ TEST(Event, StringQuotesTheRawPathAndNamesTheRawOperations) {
   EXPECT_FALSE(e.Watcher().has_value());
 }
 
-TEST(Default, PackageFunctionsUseTheDefaultWatcher) {
-  TempTree tree;
-  const std::string f = tree / "f";
+TEST_F(Default, PackageFunctionsUseTheDefaultWatcher) {
+  const std::string f = At("f");
   Append(f, "");
   Recorder rec;
   auto [cb, err] = yfsnotify::AddOnce("default-test", f, rec.Func());
@@ -472,23 +449,24 @@ TEST(Default, PackageFunctionsUseTheDefaultWatcher) {
   ASSERT_TRUE(rec.WaitFor(f, WRITE));
   EXPECT_EQ(yfsnotify::AddOnce("default-test", f, [](const EventPtr&) {}).callback, nullptr);
   EXPECT_EQ(yfsnotify::Remove(f), nullptr);
-  EXPECT_EQ(yfsnotify::Add(tree / "missing", [](const EventPtr&) {}).callback, nullptr);
+  EXPECT_EQ(yfsnotify::Add(At("missing"), [](const EventPtr&) {}).callback, nullptr);
 }
 
-TEST(CallbackPanic, Child) {
+using CallbackPanic = testutil::TempFolder;
+
+TEST_F(CallbackPanic, Child) {
   if (!testutil::InChild("CallbackPanic.Child")) GTEST_SKIP() << "runs as a child of CallbackPanic.EndsTheProcess";
-  TempTree tree;
-  const std::string f = tree / "f";
+  const std::string f = At("f");
   Append(f, "");
   ASSERT_NE(yfsnotify::Add(f, [](const EventPtr&) { rt::Throw(rt::Any("callback failed")); }).callback, nullptr);
   // The panic ends the process before the deadline.
-  EXPECT_FALSE(WaitFor([&] {
+  EXPECT_FALSE(testutil::WaitFor([&] {
     Append(f, "x");
     return false;
   }));
 }
 
-TEST(CallbackPanic, EndsTheProcess) {
+TEST_F(CallbackPanic, EndsTheProcess) {
   const testutil::ChildRun run = testutil::RunThisTestInChild("CallbackPanic.Child", {});
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.output.find("panic: callback failed"), std::string::npos) << run.output;

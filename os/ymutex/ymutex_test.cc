@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "internal/rt/panic.h"
+#include "internal/testutil/testutil.h"
 
 namespace {
 
@@ -38,17 +39,6 @@ void RunThreadsBounded(int n, const std::function<void(int)>& body, std::chrono:
   for (auto& t : threads) t.join();
   done = true;
   watchdog.join();
-}
-
-// Waits until pred holds; false after the limit.
-template <class P>
-bool Eventually(P pred, std::chrono::seconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 struct StateCase {
@@ -169,7 +159,7 @@ TEST(Mutex, UnlockLetsEveryWaitingReaderIn) {
     const int now = ++inside;
     for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
     }
-    EXPECT_TRUE(Eventually([&] { return most.load() == kReaders; }));
+    EXPECT_TRUE(testutil::WaitFor([&] { return most.load() == kReaders; }, 30s));
     mu.RUnlock();
   });
   releaser.join();

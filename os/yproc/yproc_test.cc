@@ -74,8 +74,6 @@ yproc::ProcessPtr NewHelper(const rt::Strings& args, const rt::Strings& env = {}
   return yproc::NewProcess(SelfPath(), all, extra);
 }
 
-std::string ErrorText(const rt::error& err) { return err ? err->Error() : "<nil>"; }
-
 TEST(Helper, Print) {
   if (!testutil::InChild("Helper.Print")) GTEST_SKIP() << "runs as a child of the process tests";
   const std::vector<std::string>& args = rt::ProcessArgs();
@@ -139,7 +137,7 @@ TEST(ShellExec, ReturnsOutputInOrderAndTheExitStatus) {
   for (const auto& c : cases) {
     auto [out, err] = yproc::ShellExec(rt::Background(), c.command);
     EXPECT_EQ(out, c.output) << c.command;
-    EXPECT_EQ(ErrorText(err), c.error) << c.command;
+    EXPECT_EQ(testutil::ErrorText(err), c.error) << c.command;
   }
 }
 
@@ -151,7 +149,7 @@ TEST(ShellExec, AddsTheGivenEntriesAndTakesTheWholeTextAsOneCommand) {
 
 TEST(ShellRun, ReportsTheOutcome) {
   EXPECT_EQ(yproc::ShellRun(rt::Background(), "exit 0"), nullptr);
-  EXPECT_EQ(ErrorText(yproc::ShellRun(rt::Background(), "exit 3")), "exit status 3");
+  EXPECT_EQ(testutil::ErrorText(yproc::ShellRun(rt::Background(), "exit 3")), "exit status 3");
   try {
     yproc::MustShellRun(rt::Background(), "exit 4");
     ADD_FAILURE() << "no panic";
@@ -163,9 +161,9 @@ TEST(ShellRun, ReportsTheOutcome) {
 TEST(Start, FailsForAMissingProgramAndAnEmptyPath) {
   auto [pid, err] = yproc::NewProcess("/no/such/program")->Start(rt::Background());
   EXPECT_EQ(pid, 0);
-  EXPECT_EQ(ErrorText(err), "fork/exec /no/such/program: no such file or directory");
+  EXPECT_EQ(testutil::ErrorText(err), "fork/exec /no/such/program: no such file or directory");
   auto p = yproc::NewProcess("");
-  EXPECT_EQ(ErrorText(p->Run(rt::Background())), "exec: no command");
+  EXPECT_EQ(testutil::ErrorText(p->Run(rt::Background())), "exec: no command");
 }
 
 TEST(Start, TwiceStartsOneChild) {
@@ -283,13 +281,13 @@ TEST(Process, SignalAndKill) {
   auto p = yproc::NewProcess("/bin/sleep", {"30"});
   ASSERT_EQ(p->Start(rt::Background()).err, nullptr);
   EXPECT_EQ(p->Signal(platform::Signal::Terminate), nullptr);
-  EXPECT_EQ(ErrorText(p->Wait()), "signal: terminated");
+  EXPECT_EQ(testutil::ErrorText(p->Wait()), "signal: terminated");
 
   auto q = yproc::NewProcess("/bin/sleep", {"30"});
   ASSERT_EQ(q->Start(rt::Background()).err, nullptr);
   EXPECT_EQ(q->Kill(), nullptr);
-  EXPECT_EQ(ErrorText(q->Wait()), "signal: killed");
-  EXPECT_EQ(ErrorText(q->Kill()),
+  EXPECT_EQ(testutil::ErrorText(q->Wait()), "signal: killed");
+  EXPECT_EQ(testutil::ErrorText(q->Kill()),
             "kill process failed for pid \"" + std::to_string(q->Pid()) + "\": os: process already finished");
 }
 
@@ -311,7 +309,7 @@ TEST(Manager, RegistersStartedProcessesAndKillRemovesThem) {
   EXPECT_EQ(m->Pids(), std::vector<rt::Int>{ended->Pid()});
 
   const rt::error err2 = m->SignalAll(platform::Signal::Terminate);
-  EXPECT_EQ(ErrorText(err2), "send signal to process failed for pid \"" + std::to_string(ended->Pid()) +
+  EXPECT_EQ(testutil::ErrorText(err2), "send signal to process failed for pid \"" + std::to_string(ended->Pid()) +
                                  "\" with signal \"terminated\": os: process already finished");
   m->RemoveProcess(ended->Pid());
   EXPECT_EQ(m->Size(), 0);

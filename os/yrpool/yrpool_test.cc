@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -16,6 +15,7 @@
 #include "errors/yerror/yerror.h"
 #include "os/yrpool/pool_state.h"
 #include "os/yrpool/supervision_period.h"
+#include "internal/testutil/testutil.h"
 #include "os/ytimer/ytimer.h"
 
 namespace {
@@ -23,15 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const rt::Context kCtx = rt::Background();
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 // A gate that jobs wait at until it is opened.
 class Gate {
@@ -90,7 +81,7 @@ TEST(Pool, OneWorkerRunsJobsInTheOrderAdded) {
   Record record;
   constexpr int kJobs = 20;
   for (int i = 0; i < kJobs; ++i) ASSERT_EQ(pool->Add(kCtx, record.Job(i, 1ms)), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return record.Done() == kJobs; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return record.Done() == kJobs; }));
   std::vector<int> want(kJobs);
   for (int i = 0; i < kJobs; ++i) want[i] = i;
   EXPECT_EQ(record.order, want);
@@ -108,12 +99,12 @@ TEST(Pool, LimitBoundsTheWorkers) {
       job(ctx);
     }), nullptr);
   }
-  EXPECT_TRUE(WaitFor([&] { return pool->Jobs() == 9; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return pool->Jobs() == 9; }));
   EXPECT_EQ(pool->Size(), 3);
   gate.Open();
-  ASSERT_TRUE(WaitFor([&] { return record.Done() == 12; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return record.Done() == 12; }));
   EXPECT_LE(record.most_going.load(), 3);
-  EXPECT_TRUE(WaitFor([&] { return pool->Size() == 0; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return pool->Size() == 0; }));
 }
 
 TEST(Pool, CapOfLimits) {
@@ -139,10 +130,10 @@ TEST(Pool, WithoutLimitEveryAddStartsAWorker) {
                         }),
               nullptr);
   }
-  EXPECT_TRUE(WaitFor([&] { return pool->Jobs() == 0; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return pool->Jobs() == 0; }));
   EXPECT_EQ(pool->Size(), 5);
   gate.Open();
-  EXPECT_TRUE(WaitFor([&] { return done == 5 && pool->Size() == 0; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return done == 5 && pool->Size() == 0; }));
 }
 
 TEST(Pool, JobsWaitForAFreeWorker) {
@@ -154,10 +145,10 @@ TEST(Pool, JobsWaitForAFreeWorker) {
     ++done;
   };
   for (int i = 0; i < 4; ++i) ASSERT_EQ(pool->Add(kCtx, job), nullptr);
-  EXPECT_TRUE(WaitFor([&] { return pool->Jobs() == 3; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return pool->Jobs() == 3; }));
   EXPECT_EQ(pool->Size(), 1);
   gate.Open();
-  EXPECT_TRUE(WaitFor([&] { return done == 4 && pool->Jobs() == 0 && pool->Size() == 0; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return done == 4 && pool->Jobs() == 0 && pool->Size() == 0; }));
 }
 
 TEST(Pool, ClosedPoolRefusesJobsAndRunsNoMore) {
@@ -169,7 +160,7 @@ TEST(Pool, ClosedPoolRefusesJobsAndRunsNoMore) {
     ++done;
   };
   for (int i = 0; i < 4; ++i) ASSERT_EQ(pool.Add(kCtx, job), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return pool.Jobs() == 3; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return pool.Jobs() == 3; }));
   EXPECT_FALSE(pool.IsClosed());
   pool.Close();
   EXPECT_TRUE(pool.IsClosed());
@@ -179,7 +170,7 @@ TEST(Pool, ClosedPoolRefusesJobsAndRunsNoMore) {
   EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidOperation);
   gate.Open();
   // The running job finishes; its worker ends before the next one.
-  EXPECT_TRUE(WaitFor([&] { return pool.Size() == 0; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return pool.Size() == 0; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(done.load(), 1);
   EXPECT_EQ(pool.Jobs(), 3);
@@ -204,13 +195,13 @@ TEST(Supervision, StartsWorkersForJobsLeftWaiting) {
                             }});
     }
     yrpool::detail::Supervise(pool);
-    EXPECT_TRUE(WaitFor([&] { return pool->list.Len() == c.waiting - c.workers; })) << c.limit;
+    EXPECT_TRUE(testutil::WaitFor([&] { return pool->list.Len() == c.waiting - c.workers; })) << c.limit;
     EXPECT_EQ(pool->count.load(), c.workers) << c.limit;
     // Workers running: nothing more to start.
     yrpool::detail::Supervise(pool);
     EXPECT_EQ(pool->count.load(), c.workers) << c.limit;
     gate.Open();
-    EXPECT_TRUE(WaitFor([&] { return done == c.waiting && pool->count.load() == 0; })) << c.limit;
+    EXPECT_TRUE(testutil::WaitFor([&] { return done == c.waiting && pool->count.load() == 0; })) << c.limit;
   }
 }
 
@@ -221,14 +212,14 @@ TEST(Supervision, EndsItsEntryOnceThePoolIsClosed) {
   std::this_thread::sleep_for(50ms);
   EXPECT_NE(e.Status(), ytimer::StatusClosed);
   pool->closed.store(true);
-  EXPECT_TRUE(WaitFor([&] { return e.Status() == ytimer::StatusClosed; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return e.Status() == ytimer::StatusClosed; }));
   timer.Close();
 }
 
 TEST(Pool, DefaultPoolRunsJobs) {
   std::atomic<int> done{0};
   for (int i = 0; i < 10; ++i) ASSERT_EQ(yrpool::Add(kCtx, [&](const rt::Context&) { ++done; }), nullptr);
-  EXPECT_TRUE(WaitFor([&] { return done == 10; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return done == 10; }));
 }
 
 TEST(Pool, SupervisionPeriodIsAWholeStepBetweenTheBounds) {

@@ -2,30 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
-#include "os/yfile/test_folder.h"
+#include "internal/testutil/temp_folder.h"
+#include "internal/testutil/testutil.h"
 
 namespace {
 
-using yfile_test::Folder;
 namespace fs = std::filesystem;
-
-std::string ErrorText(const rt::error& err) { return err ? err->Error() : "<nil>"; }
 
 // A project folder "app" and its neighbour "app2":
 //   app/config/app.toml  app/views/index.html  app/views/admin/  app/only.txt
 //   app2/secret  app2/only.txt  app2/second.txt
-class SPath : public Folder {
+class SPath : public testutil::TempFolder {
  protected:
   void SetUp() override {
-    Folder::SetUp();
+    TempFolder::SetUp();
     for (const char* file : {"app/config/app.toml", "app/views/index.html", "app/only.txt", "app2/secret",
                              "app2/only.txt", "app2/second.txt"}) {
       Write(file, "x");
@@ -105,10 +100,10 @@ TEST_F(SPath, AddAndSet) {
   EXPECT_EQ(set->AllPaths().Len(), 0u);
 
   const auto [only, err] = set->Set(app2_ + "/");
-  EXPECT_EQ(ErrorText(err), "<nil>");
+  EXPECT_EQ(testutil::ErrorText(err), "<nil>");
   EXPECT_EQ(only, app2_);
   EXPECT_EQ(set->Paths(), rt::Strings{app2_});
-  EXPECT_EQ(ErrorText(set->Set("no/such").err), "path \"no/such\" does not exist");
+  EXPECT_EQ(testutil::ErrorText(set->Set("no/such").err), "path \"no/such\" does not exist");
   EXPECT_EQ(set->Paths(), rt::Strings{app2_});
 }
 
@@ -124,16 +119,6 @@ TEST_F(SPath, SharedSetsByRoot) {
   EXPECT_EQ(yspath::Search(app_, "views", {"index.html"}), Found(app_ + "/views/index.html", false));
   EXPECT_EQ(yspath::Search(app_, "../app2/secret"), Found("", false));
   EXPECT_EQ(yspath::Get(app_, true)->AllPaths().Len(), 0u);
-}
-
-// Waits up to two seconds for the condition.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 TEST_F(SPath, CachedNamesFollowTheDisk) {
@@ -163,10 +148,10 @@ TEST_F(SPath, CachedNamesFollowTheDisk) {
   // Changes below the folder reach the names once their events arrive.
   Write("app/views/admin/new.html", "x");
   fs::create_directories(dir_ / "app" / "logs");
-  EXPECT_TRUE(Eventually([&] { return set->Search("views/admin/new.html").first == app_ + "/views/admin/new.html"; }));
-  EXPECT_TRUE(Eventually([&] { return set->Search("logs") == Found(app_ + "/logs", true); }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("views/admin/new.html").first == app_ + "/views/admin/new.html"; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("logs") == Found(app_ + "/logs", true); }));
   fs::remove(dir_ / "app" / "config" / "app.toml");
-  EXPECT_TRUE(Eventually([&] { return set->Search("config/app.toml").first.empty(); }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("config/app.toml").first.empty(); }));
 }
 
 }  // namespace

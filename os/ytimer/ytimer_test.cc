@@ -28,16 +28,6 @@ using ytimer::StatusStopped;
 
 const rt::Context kCtx = rt::Background();
 
-// Polls until done() or the time is up; whether done() came true.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 // Counts the runs of a job and the most runs seen going at once. Copies
 // share the counts, and the jobs hold them too, so a run still going when
 // a test ends counts into live memory.
@@ -77,8 +67,8 @@ TEST(Timer, OnceEntryRunsOnceAndIsClosedAtItsNextDueTick) {
   ScopedTimer timer({.Interval = 20ms});
   Runs runs;
   const ytimer::Entry e = timer->AddOnce(kCtx, 50ms, runs.Job());
-  ASSERT_TRUE(WaitFor([&] { return runs() == 1; }));
-  ASSERT_TRUE(WaitFor([&] { return e.Status() == StatusClosed; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return runs() == 1; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return e.Status() == StatusClosed; }));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(runs(), 1);
 }
@@ -107,7 +97,7 @@ TEST(Timer, QuickTimerRunsNewEntriesAtTheNextTick) {
   Runs quick_runs, slow_runs;
   quick->AddOnce(kCtx, 10s, quick_runs.Job());
   slow->AddOnce(kCtx, 10s, slow_runs.Job());
-  EXPECT_TRUE(WaitFor([&] { return quick_runs() == 1; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return quick_runs() == 1; }));
   EXPECT_EQ(slow_runs(), 0);
 }
 
@@ -139,8 +129,8 @@ TEST(Timer, TimesLimitTheRuns) {
   const ytimer::Entry limited = timer->AddTimes(kCtx, 10ms, 3, three.Job());
   timer->AddTimes(kCtx, 10ms, 0, zero.Job());
   timer->AddTimes(kCtx, 10ms, -1, negative.Job());
-  ASSERT_TRUE(WaitFor([&] { return limited.Status() == StatusClosed; }));
-  EXPECT_TRUE(WaitFor([&] { return zero() > 5 && negative() > 5; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return limited.Status() == StatusClosed; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return zero() > 5 && negative() > 5; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(three(), 3);
 }
@@ -149,13 +139,13 @@ TEST(Timer, SetTimesLimitsAnUnlimitedEntry) {
   ScopedTimer timer({.Interval = 10ms});
   Runs runs;
   const ytimer::Entry e = timer->Add(kCtx, 10ms, runs.Job());
-  ASSERT_TRUE(WaitFor([&] { return runs() >= 2; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return runs() >= 2; }));
   e.Stop();
   std::this_thread::sleep_for(50ms);
   const int before = runs();
   e.SetTimes(2);
   e.Start();
-  ASSERT_TRUE(WaitFor([&] { return e.Status() == StatusClosed; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return e.Status() == StatusClosed; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(runs(), before + 2);
 }
@@ -176,7 +166,7 @@ TEST(Timer, ExitEndsTheEntryAndNoOtherCatchTakesIt) {
       swallowed = true;
     }
   });
-  ASSERT_TRUE(WaitFor([&] { return e.Status() == StatusClosed; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return e.Status() == StatusClosed; }));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(runs.load(), 2);
   EXPECT_FALSE(swallowed.load());
@@ -219,7 +209,7 @@ TEST(Entry, StopStartAndClose) {
   ScopedTimer timer({.Interval = 10ms});
   Runs runs;
   const ytimer::Entry e = timer->Add(kCtx, 10ms, runs.Job());
-  ASSERT_TRUE(WaitFor([&] { return runs() >= 2; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return runs() >= 2; }));
 
   e.Stop();
   EXPECT_EQ(e.Status(), StatusStopped);
@@ -229,7 +219,7 @@ TEST(Entry, StopStartAndClose) {
   EXPECT_EQ(runs(), stopped);
 
   e.Start();
-  EXPECT_TRUE(WaitFor([&] { return runs() >= stopped + 2; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return runs() >= stopped + 2; }));
 
   e.Close();
   std::this_thread::sleep_for(30ms);
@@ -251,7 +241,7 @@ TEST(Entry, ResetMakesItDueOneIntervalFromNow) {
   e.Reset();
   std::this_thread::sleep_until(added + 240ms);
   EXPECT_EQ(runs(), 0);
-  EXPECT_TRUE(WaitFor([&] { return runs() == 1; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return runs() == 1; }));
 }
 
 TEST(Entry, FormsAndAccessors) {
@@ -297,7 +287,7 @@ TEST(Entry, RunUsesUpRuns) {
   const ytimer::Entry e = timer->AddTimes(kCtx, 1s, 2, runs.Job());
   e.Run();
   e.Run();
-  EXPECT_TRUE(WaitFor([&] { return runs() == 2; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return runs() == 2; }));
   EXPECT_EQ(e.Status(), StatusReady);
   e.Run();
   EXPECT_EQ(e.Status(), StatusClosed);
@@ -314,7 +304,7 @@ TEST(Timer, StoppedTimerHoldsTheTickCount) {
   EXPECT_EQ(runs(), 0);
   const auto started = std::chrono::steady_clock::now();
   timer->Start();
-  ASSERT_TRUE(WaitFor([&] { return runs() == 1; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return runs() == 1; }));
   // It still had at least four of its five ticks to wait.
   EXPECT_GE(std::chrono::steady_clock::now() - started, 60ms);
 }
@@ -323,7 +313,7 @@ TEST(Timer, ClosedTimerRunsNothingAgain) {
   const ytimer::Timer timer = ytimer::New({.Interval = 10ms});
   Runs runs, added_later;
   timer.Add(kCtx, 10ms, runs.Job());
-  ASSERT_TRUE(WaitFor([&] { return runs() >= 2; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return runs() >= 2; }));
   timer.Close();
   std::this_thread::sleep_for(30ms);
   const int closed = runs();
@@ -366,7 +356,7 @@ TEST(Timer, QuickTimerIgnoresTheDelay) {
   ScopedTimer timer({.Interval = 20ms, .Quick = true});
   Runs runs;
   timer->DelayAddOnce(kCtx, 10s, 10s, runs.Job());
-  EXPECT_TRUE(WaitFor([&] { return runs() == 1; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return runs() == 1; }));
 }
 
 TEST(Timer, NegativeIntervalPanics) {
@@ -387,8 +377,8 @@ TEST(DefaultTimer, RunsThePackageForms) {
   const ytimer::Entry s = ytimer::AddSingleton(kCtx, 100ms, singleton.Job());
   const ytimer::Entry o = ytimer::AddOnce(kCtx, 100ms, [](const rt::Context&) { ytimer::Exit(); });
   EXPECT_TRUE(s.IsSingleton());
-  EXPECT_TRUE(WaitFor([&] { return once() == 1 && repeated() >= 2 && singleton() >= 2; }));
-  EXPECT_TRUE(WaitFor([&] { return o.Status() == StatusClosed; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return once() == 1 && repeated() >= 2 && singleton() >= 2; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return o.Status() == StatusClosed; }));
   e.Close();
   s.Close();
   EXPECT_EQ(once(), 1);
