@@ -27,16 +27,16 @@ rt::Result<yfile::FileInfo> File::Stat() const {
 rt::error File::Refresh() {
   rt::error stat_err;
   struct ::stat st;
-  if (::stat(path_.c_str(), &st) == 0) {
-    stat_.emplace(yfile::Basename(path_), st);
+  if (::stat(pool_->path.c_str(), &st) == 0) {
+    stat_.emplace(pool_->name, st);
   } else {
     stat_.reset();
-    stat_err = platform::PathErrno("stat", path_, errno);
+    stat_err = platform::PathErrno("stat", pool_->path, errno);
   }
 
   // The path is gone, or another file took its place while this one was
   // moved away or removed (a closed file too: it still is the one it was).
-  if ((flag_ & O_CREAT) != 0 && (!stat_ || !SameFile(*stat_, opened_))) {
+  if ((pool_->flag & O_CREAT) != 0 && (!stat_ || !SameFile(*stat_, opened_))) {
     auto [file, open_err] = pool_->OpenFile();
     if (open_err) return open_err;
     // Assigning closes the replaced descriptor, unless its holder closed it.
@@ -48,14 +48,14 @@ rt::error File::Refresh() {
     stat_err = nullptr;
   }
 
-  if ((flag_ & O_TRUNC) != 0) {
+  if ((pool_->flag & O_TRUNC) != 0) {
     if (!stat_) return stat_err;
     if (stat_->Size() > 0) {
       if (rt::error err = file_->Truncate(0)) return err;
     }
   }
 
-  return file_->Seek(0, (flag_ & O_APPEND) != 0 ? SEEK_END : SEEK_SET).err;
+  return file_->Seek(0, (pool_->flag & O_APPEND) != 0 ? SEEK_END : SEEK_SET).err;
 }
 
 rt::error File::Close(bool close_file) {

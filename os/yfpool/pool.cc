@@ -12,6 +12,7 @@ namespace detail {
 
 PoolState::PoolState(std::string_view p, int f, yfile::FileMode m, std::chrono::nanoseconds t)
     : path(p),
+      name(yfile::Basename(p)),
       flag(f),
       perm(m),
       ttl(t),
@@ -29,9 +30,6 @@ PoolState::PoolState(std::string_view p, int f, yfile::FileMode m, std::chrono::
             handle->opened_ = handle->file_->Stat().value;
             handle->pid_ = id.load();
             handle->pool_ = shared_from_this();
-            handle->flag_ = flag;
-            handle->perm_ = perm;
-            handle->path_ = path;
             return {rt::Any(rt::Ptr<File>(std::move(handle))), nullptr};
           },
           // A handle closed by its holder is not closed again.

@@ -22,6 +22,7 @@ struct PoolState : std::enable_shared_from_this<PoolState> {
   void WatchOnce();
 
   const std::string path;
+  const std::string name;  // the last element of path, as Stat names it
   const int flag;
   const yfile::FileMode perm;
   const std::chrono::nanoseconds ttl;

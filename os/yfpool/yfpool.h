@@ -112,9 +112,6 @@ class File : public std::enable_shared_from_this<File> {
   yfile::FileInfo opened_;  // of the open file when it was opened: which file it is
   std::int64_t pid_ = 0;  // the pool's generation when opened
   std::shared_ptr<detail::PoolState> pool_;
-  int flag_ = 0;
-  yfile::FileMode perm_ = 0;
-  std::string path_;
 };
 
 // The pool's handle, the pool of (path, flag, perm, ttl) made on first use
