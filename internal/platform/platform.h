@@ -37,6 +37,17 @@ std::vector<std::string> ShellCommand(std::string_view text);
 // with ^.
 std::string QuoteShellArg(std::string_view text);
 
+// ---- Path texts ----
+
+// Go's filepath.Clean with the host's separator: the shortest path that
+// names the same file by lexical processing alone ("." for nothing).
+std::string CleanPath(std::string_view path);
+// The working folder; "" when it cannot be read.
+std::string WorkingFolder();
+// The cleaned absolute form, from the working folder; "" when that cannot
+// be read.
+std::string AbsPath(std::string_view path);
+
 // ---- Folders of the user and of the system ----
 
 // The current user's home folder, or nothing when none is found. POSIX: the

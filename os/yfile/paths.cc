@@ -1,7 +1,4 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "internal/platform/platform.h"
 #include "os/yfile/internal.h"
@@ -19,48 +16,9 @@ std::string detail::JoinParts(std::initializer_list<std::string_view> parts) {
   return joined;
 }
 
-std::string Clean(std::string_view path) {
-  if (path.empty()) return ".";
-  const bool rooted = path[0] == kSep;
-  const std::size_t n = path.size();
-  std::string out;
-  std::size_t r = 0;
-  std::size_t dotdot = 0;  // out[:dotdot] cannot be taken back by ".."
-  if (rooted) {
-    out = kSep;
-    r = 1;
-    dotdot = 1;
-  }
-  while (r < n) {
-    if (path[r] == kSep) {
-      ++r;
-    } else if (path[r] == '.' && (r + 1 == n || path[r + 1] == kSep)) {
-      ++r;
-    } else if (path[r] == '.' && path[r + 1] == '.' && (r + 2 == n || path[r + 2] == kSep)) {
-      r += 2;
-      if (out.size() > dotdot) {
-        std::size_t w = out.size() - 1;
-        while (w > dotdot && out[w] != kSep) --w;
-        out.resize(w);
-      } else if (!rooted) {
-        if (!out.empty()) out += kSep;
-        out += "..";
-        dotdot = out.size();
-      }
-    } else {
-      if (out.size() > (rooted ? 1u : 0u)) out += kSep;
-      for (; r < n && path[r] != kSep; ++r) out += path[r];
-    }
-  }
-  return out.empty() ? "." : out;
-}
+std::string Clean(std::string_view path) { return platform::CleanPath(path); }
 
-std::string Abs(std::string_view path) {
-  if (!path.empty() && path[0] == kSep) return Clean(path);
-  const std::string cwd = Pwd();
-  if (cwd.empty()) return "";
-  return Clean(cwd + kSep + std::string(path));
-}
+std::string Abs(std::string_view path) { return platform::AbsPath(path); }
 
 std::string RealPath(std::string_view path) {
   std::string abs = Abs(path);
@@ -108,14 +66,6 @@ std::string ExtName(std::string_view path) {
   return ext.substr(std::min(ext.find_first_not_of('.'), ext.size()));
 }
 
-std::string Pwd() {
-  std::string buf(256, '\0');
-  while (::getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return "";
-    buf.resize(buf.size() * 2);
-  }
-  buf.resize(buf.find('\0'));
-  return buf;
-}
+std::string Pwd() { return platform::WorkingFolder(); }
 
 }  // namespace yfile

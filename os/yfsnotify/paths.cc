@@ -12,19 +12,6 @@
 namespace yfsnotify::detail {
 namespace fs = std::filesystem;
 
-std::string AbsPath(std::string_view path) {
-  std::error_code ec;
-  fs::path p(path);
-  if (p.is_relative()) {
-    const fs::path cwd = fs::current_path(ec);
-    if (ec) return "";
-    p = cwd / p;
-  }
-  std::string text = p.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 std::string ParentDir(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";

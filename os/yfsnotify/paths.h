@@ -8,9 +8,6 @@
 
 namespace yfsnotify::detail {
 
-// The cleaned absolute form, from the working folder; "" when that cannot
-// be read.
-std::string AbsPath(std::string_view path);
 // The parent of a cleaned absolute path; "/" is its own parent.
 std::string ParentDir(const std::string& path);
 bool PathExists(const std::string& path);

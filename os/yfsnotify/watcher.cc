@@ -5,6 +5,7 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/intlog/intlog.h"
+#include "internal/platform/platform.h"
 #include "internal/rt/runtime_error.h"
 #include "internal/rt/task.h"
 #include "os/yfsnotify/paths.h"
@@ -21,7 +22,7 @@ const rt::Context kCtx = rt::Background();
 
 rt::Result<CallbackPtr> WatcherState::Register(std::string_view name, std::string_view path,
                                                CallbackFunc callback, bool recursive) {
-  const std::string abs = AbsPath(path);
+  const std::string abs = platform::AbsPath(path);
   if (abs.empty() || !PathExists(abs)) {
     return {nullptr, yerror::NewCodef(ycode::CodeInvalidParameter, "\"%s\" does not exist", path)};
   }
@@ -83,7 +84,7 @@ bool WatcherState::HasCallbacksAtOrAboveLocked(const std::string& path) const {
 }
 
 rt::error WatcherState::Remove(std::string_view path) {
-  const std::string abs = AbsPath(path);
+  const std::string abs = platform::AbsPath(path);
   std::vector<CallbackPtr> removed;
   {
     std::lock_guard lock(callbacks_mu);
