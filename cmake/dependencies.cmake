@@ -1,13 +1,22 @@
 # Libraries from Debian's packages (scripts/setup installs them).
 find_package(Threads REQUIRED)
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(OpenSSL REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
-find_package(RapidJSON REQUIRED)
-find_package(fmt REQUIRED)
-include(GoogleTest)
+if(YX_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(YX_BUILD_BENCHMARKS)
+  # The benchmarks measure against Google Benchmark's own loop and against
+  # RapidJSON and fmt as baselines.
+  find_package(benchmark REQUIRED)
+  find_package(RapidJSON REQUIRED)
+  find_package(fmt REQUIRED)
+  add_library(yx_rapidjson INTERFACE)
+  target_include_directories(yx_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
+  target_compile_definitions(yx_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+endif()
 
 # libbacktrace ships with GCC's own support files: it resolves return
 # addresses to function, file and line from the program's debug information.
@@ -24,14 +33,12 @@ execute_process(COMMAND ${yx_gcc} -print-file-name=include
 if(NOT EXISTS "${YX_LIBBACKTRACE}" OR NOT EXISTS "${YX_GCC_INCLUDE}/backtrace.h")
   message(FATAL_ERROR "libbacktrace from GCC's support files was not found")
 endif()
-add_library(yx_libbacktrace STATIC IMPORTED)
-set_target_properties(yx_libbacktrace PROPERTIES IMPORTED_LOCATION "${YX_LIBBACKTRACE}")
+# The libraries below name system files by their full paths, so they are
+# exported with the package's own libraries as they are.
+add_library(yx_libbacktrace INTERFACE)
+target_link_libraries(yx_libbacktrace INTERFACE "${YX_LIBBACKTRACE}")
 add_library(yx_libbacktrace_headers INTERFACE)
 target_include_directories(yx_libbacktrace_headers SYSTEM INTERFACE "${YX_GCC_INCLUDE}")
-
-add_library(yx_rapidjson INTERFACE)
-target_include_directories(yx_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
-target_compile_definitions(yx_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 
 find_package(ICU REQUIRED COMPONENTS uc)
 

@@ -2,7 +2,7 @@
 
 namespace fileinfo {
 
-Info New(std::string name, std::int64_t size, FileMode mode, std::chrono::system_clock::time_point modTime) {
+Info New(std::string name, std::int64_t size, FileMode mode, ytime::StdTime modTime) {
   return Info(std::move(name), size, mode, modTime);
 }
 

@@ -5,7 +5,7 @@
 namespace fileinfotest {
 
 TEST(Info, AnswersTheFileInformationOperations) {
-  const auto when = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+  const ytime::StdTime when = ytime::StdTime::Unix(1700000000, 0);
   const fileinfo::Info dir = fileinfo::New("conf", 0, fileinfo::ModeDir | 0755, when);
   EXPECT_EQ(dir.Name(), "conf");
   EXPECT_TRUE(dir.IsDir());
