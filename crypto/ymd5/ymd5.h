@@ -1,4 +1,7 @@
 // MD5 digests (RFC 1321) as 32 lower-case hexadecimal characters.
+//
+//   auto [sum, err] = ymd5::EncryptString("abc");  // "900150983cd24fb0d6963f7d28e17f72"
+//   std::string s = ymd5::MustEncryptString("abc");
 #pragma once
 
 #include <string>

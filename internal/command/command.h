@@ -1,6 +1,11 @@
 // The process command line as the framework reads it: positional arguments
 // and options, shared by the whole process, and framework options looked up
 // on the command line first, then in the environment, then a default.
+//
+//   command::Init({"yx", "build", "--debug", "-o=out"});
+//   command::GetArgAll();                  // "yx", "build"
+//   command::GetOpt("o");                  // "out"
+//   command::GetOptWithEnv("yx.ycfg.path");  // option "yx.ycfg.path", else YX_YCFG_PATH
 #pragma once
 
 #include <map>

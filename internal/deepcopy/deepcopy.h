@@ -1,5 +1,8 @@
 // Deep copy of any value, honouring the DeepCopy hook
 // (rt::Any DeepCopy() const) of the value's type.
+//
+//   rt::AnyMap src{{"list", rt::AnyList{1, 2}}};
+//   rt::Any copy = deepcopy::Copy(src);   // changing copy's list leaves src's alone
 #pragma once
 
 #include "internal/rt/any.h"

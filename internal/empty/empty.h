@@ -1,5 +1,9 @@
 // Emptiness and nil tests shared by conversion, variants, containers,
 // validation and the database layer.
+//
+//   empty::IsEmpty(rt::Any(0));              // true
+//   empty::IsEmpty(rt::AnyList{});            // true
+//   empty::IsNil(rt::Any(rt::Ptr<int64_t>()));  // true: a nil pointer
 #pragma once
 
 #include "internal/rt/value.h"

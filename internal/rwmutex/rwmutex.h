@@ -4,6 +4,9 @@
 //
 // Copies share the inner lock; an owner that clones itself calls Create
 // again with its own safety. The inner lock is not re-entrant.
+//
+//   rwmutex::RWMutex mu = rwmutex::Create(safe);
+//   std::shared_lock lock(mu);   // locks only when made safe
 #pragma once
 
 #include <initializer_list>

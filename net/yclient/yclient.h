@@ -1,5 +1,7 @@
 // What the framework's HTTP client sets up when the program starts; the
 // client itself is not part of this program.
+//
+//   request.SetHeader("User-Agent", yclient::DefaultUserAgent());
 #pragma once
 
 #include <string>

@@ -1,5 +1,8 @@
 // What the framework's HTTP server sets up when the program starts; the
 // server itself is not part of this program.
+//
+//   if (!yhttp::SupportedMethods().contains(method)) { ... }
+//   return yhttp::ErrNeedJsonBody();
 #pragma once
 
 #include <set>

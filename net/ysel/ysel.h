@@ -1,5 +1,9 @@
 // Choosing one node of a service for each request: selectors made by a
 // builder, the round-robin one being the default.
+//
+//   auto selector = ysel::GetBuilder().Build();   // round robin
+//   rt::error err = selector->Update(ctx, nodes);
+//   ysel::Picked p = selector->Pick(ctx);   // p.node; p.done(ctx) when the request is over
 #pragma once
 
 #include <functional>

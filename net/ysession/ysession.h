@@ -1,5 +1,7 @@
 // What the framework's session storage sets up when the program starts;
 // the storage itself is not part of this program.
+//
+//   std::string folder = ysession::DefaultStorageFilePath();   // <temp>/ysessions
 #pragma once
 
 #include <string>

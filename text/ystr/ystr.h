@@ -6,6 +6,10 @@
 // bytes unless a function says characters; where characters are walked, a
 // byte that does not begin a valid UTF-8 sequence counts as one U+FFFD.
 // Only Parse fails; elsewhere bad arguments give empty text or -1.
+//
+//   ystr::CaseCamel("user_id");          // "UserId"
+//   ystr::Trim("  a b  ");                // "a b"
+//   ystr::SplitAndTrim("a, b,,c", ",");   // "a", "b", "c"
 #pragma once
 
 #include <optional>

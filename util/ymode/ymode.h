@@ -1,5 +1,7 @@
 // The run mode of the program: "develop", "product" or the text of the
 // framework option yx.ymode.
+//
+//   if (ymode::IsDevelop()) { ... }   // ymode::Mode() is "develop", "product" or yx.ymode
 #pragma once
 
 #include <string>

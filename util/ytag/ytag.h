@@ -4,6 +4,10 @@
 // read through record reflection mentions them, so a help text registered
 // as "cBuildBrief" shows wherever a tag says "{cBuildBrief}". The registries
 // take no lock: they are written by start-up code only and read afterwards.
+//
+//   ytag::Set("cBuildBrief", "build the project");
+//   ytag::Parse("usage: {cBuildBrief}");   // "usage: build the project"
+//   ytag::GetEnumsByType("example.com/app/model.Status");   // "[0,1]" once registered
 #pragma once
 
 #include <string>
