@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "internal/platform/platform.h"
+#include "os/yfile/internal.h"
 
 namespace yfile::detail {
 namespace {
@@ -67,6 +68,7 @@ rt::error Replacement::Install() {
     return std::make_shared<platform::LinkError>("rename", temp_, target_, std::make_shared<platform::Errno>(errno));
   }
   temp_.clear();
+  detail::NotePathChange();
   return nullptr;
 }
 

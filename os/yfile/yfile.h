@@ -27,6 +27,7 @@
 #include "internal/rt/error.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
+#include "os/ytime/std_time.h"
 
 struct stat;
 
@@ -68,7 +69,8 @@ class FileInfo {
   const std::string& Name() const { return name_; }
   std::int64_t Size() const { return size_; }
   FileMode Mode() const { return mode_; }
-  std::chrono::system_clock::time_point ModTime() const { return mod_time_; }
+  // In the local zone.
+  ytime::StdTime ModTime() const { return ytime::StdTime::Unix(mod_sec_, mod_nsec_); }
   bool IsDir() const { return (mode_ & ModeDir) != 0; }
 
   // Whether both describe one file (the same device and inode number).
@@ -80,7 +82,8 @@ class FileInfo {
   std::string name_;
   std::int64_t size_ = 0;
   FileMode mode_ = 0;
-  std::chrono::system_clock::time_point mod_time_;
+  std::int64_t mod_sec_ = 0;  // since 1970
+  std::int64_t mod_nsec_ = 0;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
 };
@@ -198,6 +201,11 @@ inline rt::error Rename(std::string_view src, std::string_view dst) { return Mov
 // is no error. Links are removed, not followed.
 rt::error Remove(std::string_view path);
 rt::error Chdir(std::string_view dir);
+// How many times this process has moved, removed or replaced a path
+// through this package (Move, Remove, the writes that replace a file);
+// counted once each has happened. Code that keeps files open by path
+// looks at the paths again only when the count has moved.
+std::uint64_t PathChanges();
 
 // ---- Copying ----
 
@@ -271,9 +279,16 @@ std::string SearchProgramInPath(std::string_view name);
 // for ever) or until the file changes. An unreadable file gives a nil
 // slice, kept as such for the expiry.
 rt::Bytes GetBytesWithCache(std::string_view path);
-rt::Bytes GetBytesWithCache(std::string_view path, std::chrono::nanoseconds expiry);
+rt::Bytes GetBytesWithCache(std::string_view path, ytime::Duration expiry);
 std::string GetContentsWithCache(std::string_view path);
-std::string GetContentsWithCache(std::string_view path, std::chrono::nanoseconds expiry);
+std::string GetContentsWithCache(std::string_view path, ytime::Duration expiry);
+// The forms above with the expiry as a std::chrono duration.
+inline rt::Bytes GetBytesWithCache(std::string_view path, std::chrono::nanoseconds expiry) {
+  return GetBytesWithCache(path, ytime::Duration(expiry.count()));
+}
+inline std::string GetContentsWithCache(std::string_view path, std::chrono::nanoseconds expiry) {
+  return GetContentsWithCache(path, ytime::Duration(expiry.count()));
+}
 
 // ---- Sizes and times ----
 
@@ -284,8 +299,8 @@ std::string SizeFormat(std::string_view path);
 std::string FormatSize(std::int64_t count);
 // "1.5k" is 1536, "2MB" 2097152, "10" 10; an unknown unit gives -1.
 std::int64_t StrToSize(std::string_view text);
-// The modification time; the zero time point when unreadable.
-std::chrono::system_clock::time_point MTime(std::string_view path);
+// The modification time in the local zone; the zero time when unreadable.
+ytime::StdTime MTime(std::string_view path);
 // The modification time in milliseconds since 1970; -1 when unreadable.
 std::int64_t MTimestampMilli(std::string_view path);
 
