@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +210,77 @@ TEST_F(Pooled, RemovedFileIsCreatedAgainAndLeftClosed) {
   EXPECT_EQ(second->Close(), nullptr);
   EXPECT_EQ(yfile::GetContents(path), "a\nb\n");
   EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; })) << "the removed file stayed open";
+}
+
+// Without O_CREAT a handle whose file was removed is given back without an
+// error and never handed out again: the next handout opens the path, which
+// fails while nothing is there. A removal through yfile is seen at once, one
+// by another hand once the watch has reported it.
+TEST_F(Pooled, HandleOfARemovedFileIsNotHandedOutAgainWithoutCreate) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> remove;
+    bool seen_at_once;
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& p) { ASSERT_EQ(yfile::Remove(p), nullptr); }, true},
+      {"unlinked", [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.name);
+    ASSERT_EQ(yfile::PutContents(path, ""), nullptr);
+    yfpool::Pool pool = yfpool::New(path, O_WRONLY | O_APPEND, 0666);
+    auto [out, err] = pool.File();
+    ASSERT_EQ(err, nullptr) << c.name;
+    c.remove(path);
+    EXPECT_EQ(out->Close(), nullptr) << c.name;
+    out = nullptr;
+
+    const auto handout_fails = [&] {
+      auto [f, e] = pool.File();
+      if (!e) {
+        Write(f, "lost\n");
+        EXPECT_EQ(f->Close(), nullptr);
+        return false;
+      }
+      EXPECT_EQ(testutil::ErrorText(e), "open " + path + ": no such file or directory") << c.name;
+      return true;
+    };
+    if (c.seen_at_once) {
+      EXPECT_TRUE(handout_fails()) << c.name << ": the handle of the removed file was handed out";
+    } else {
+      EXPECT_TRUE(testutil::WaitFor(handout_fails)) << c.name << ": the handle of the removed file stays in use";
+    }
+    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; }))
+        << c.name << ": the removed file stayed open";
+
+    ASSERT_EQ(yfile::PutContents(path, "again\n"), nullptr);
+    auto [next, next_err] = pool.File();
+    ASSERT_EQ(next_err, nullptr) << c.name;
+    Write(next, "next\n");
+    EXPECT_EQ(next->Close(), nullptr);
+    EXPECT_EQ(yfile::GetContents(path), "again\nnext\n") << c.name;
+  }
+}
+
+// A file moved away by another hand is seen through the watch: the handles
+// write to a new file at the path from then on.
+TEST_F(Pooled, FileMovedByAnotherHandIsSeenThroughTheWatch) {
+  const std::string path = At("outside.log");
+  const std::string moved = path + ".1";
+  rt::Ptr<yfpool::File> f = MustOpen(path, kAppend);
+  Write(f, "old\n");
+  ASSERT_EQ(f->Close(), nullptr);
+  ASSERT_EQ(::rename(path.c_str(), moved.c_str()), 0);
+  EXPECT_TRUE(testutil::WaitFor([&] {
+    rt::Ptr<yfpool::File> next = MustOpen(path, kAppend);
+    Write(next, "new\n");
+    EXPECT_EQ(next->Close(), nullptr);
+    return yfile::Exists(path);
+  })) << "the handles went on writing to the moved file";
+  EXPECT_EQ(yfile::GetContents(path), "new\n");
+  EXPECT_TRUE(yfile::GetContents(moved).starts_with("old\n"));
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 0; })) << "the moved file stayed open";
 }
 
 // Rotation as a logger does it: lines through the pool, the file moved
