@@ -3,16 +3,27 @@
 // writes, reading line by line, sizes, times, and the home and temporary
 // folders.
 //
+//   std::string conf = yfile::Join(yfile::SelfDir(), "config", "app.toml");
+//   if (!yfile::Exists(conf)) {
+//     if (rt::error err = yfile::PutContents(conf, "debug = false\n")) return err;
+//   }
+//   std::string text = yfile::GetContents(conf);        // "" when unreadable
+//   rt::error err = yfile::PutContentsNew(yfile::Join(out, "gen.go"), code, 0644);
+//   // fails with "file ... exists" rather than overwrite a file
+//
 // Operations that change something return an error that names the failed
 // step, quotes the path and wraps the platform's error (its text follows
 // after ": "). Operations that only answer a question never fail: they
 // answer false, 0, -1 or empty.
 //
-// Writes that replace a whole file (PutContents, PutBytes, ReplaceFileFunc,
-// CopyFile) write a temporary file beside it, flush it to stable storage and
-// rename it over the file, so the file always holds either its old or its
-// new content; the replaced file keeps its permissions (a copy's are 0777
-// less the process's umask), and a symbolic link is written through.
+// Writes of a whole file (PutContents, PutBytes, ReplaceFileFunc, CopyFile
+// and their forms below) write a temporary file beside it, flush it to
+// stable storage and rename it over the file, so the file always holds
+// either its old or its new content, and a failed write leaves no
+// temporary file behind. Without a mode the replaced file keeps its
+// permissions (a new file gets 0666, a copy 0777, less the process's
+// umask); the forms taking a mode give the file exactly that mode, umask
+// or not. A symbolic link is written through.
 #pragma once
 
 #include <chrono>
@@ -213,6 +224,8 @@ std::uint64_t PathChanges();
 // both are the same text; two spellings of one file are an error, as are
 // empty paths (code CodeInvalidParameter).
 rt::error CopyFile(std::string_view src, std::string_view dst);
+// CopyFile giving dst exactly the permission bits perm.
+rt::error CopyFile(std::string_view src, std::string_view dst, FileMode perm);
 // The folder src and everything in it into dst, made when missing: files
 // by CopyFile, folders with mode 0777, symbolic links as links. A dst
 // inside src is not copied into itself.
@@ -228,6 +241,15 @@ std::string GetContents(std::string_view path);
 // Replace the file's content (its folder made first).
 rt::error PutContents(std::string_view path, std::string_view content);
 rt::error PutBytes(std::string_view path, const rt::Bytes& content);
+// The same, the file getting exactly the permission bits perm.
+rt::error PutContents(std::string_view path, std::string_view content, FileMode perm);
+rt::error PutBytes(std::string_view path, const rt::Bytes& content, FileMode perm);
+// A new file with the content and exactly the permission bits perm, put in
+// place whole only when nothing is at the path: otherwise the error is
+// "file \"<path>\" exists" (wrapping the platform's EEXIST error) and
+// nothing is written. Its folder is made first.
+rt::error PutContentsNew(std::string_view path, std::string_view content, FileMode perm = DefaultPermOpen);
+rt::error PutBytesNew(std::string_view path, const rt::Bytes& content, FileMode perm = DefaultPermOpen);
 // Appends to the file, created when missing (its folder made first).
 rt::error PutContentsAppend(std::string_view path, std::string_view content);
 // Rewrites the file with what f returns for its path and content, unless
@@ -246,8 +268,10 @@ rt::error ReadLines(std::string_view path, const std::function<rt::error(std::st
 // folder, the program's folder and the main source folder in that order.
 // Not found: an error listing the folders tried, numbered.
 rt::Result<std::string> Search(std::string_view name, std::initializer_list<std::string_view> priority_folders = {});
-// The running program's folder: that of its first argument, looked up as
-// SearchProgram looks it up, made absolute.
+// The running program's absolute path: its first argument, looked up as
+// SearchProgram looks it up (as the program started), made absolute.
+const std::string& SelfPath();
+// Dir of SelfPath: the program's folder.
 std::string SelfDir();
 // The source folder of the running program's main function, "" when it
 // cannot be found (no debug information, sources not on this machine).
