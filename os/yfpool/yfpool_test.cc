@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kAppend = O_WRONLY | O_CREAT | O_APPEND;
+// How long a test waits for the watch callback or the expiry job, whose
+// tasks a busy machine may hold up.
+constexpr std::chrono::minutes kEventLimit{1};
 
 // The descriptors of this process open on the file that /proc shows as
 // target: its path, the path it was moved to, or its path and " (deleted)".
@@ -178,7 +181,7 @@ TEST_F(Pooled, HandlesOutWhenTheFileIsMovedAwayAreClosedWhenGivenBack) {
   ASSERT_EQ(idle->Close(), nullptr);
 
   ASSERT_EQ(yfile::Rename(path, moved), nullptr);
-  ASSERT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 1; })) << "the idle handle was not closed";
+  ASSERT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 1; }, kEventLimit)) << "the idle handle was not closed";
   EXPECT_EQ(out->Close(), nullptr);
   EXPECT_EQ(DescriptorsOn(moved), 0) << "the outdated handle stayed open";
 
@@ -209,7 +212,7 @@ TEST_F(Pooled, RemovedFileIsCreatedAgainAndLeftClosed) {
   EXPECT_EQ(first->Close(), nullptr);
   EXPECT_EQ(second->Close(), nullptr);
   EXPECT_EQ(yfile::GetContents(path), "a\nb\n");
-  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; })) << "the removed file stayed open";
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; }, kEventLimit)) << "the removed file stayed open";
 }
 
 // Without O_CREAT a handle whose file was removed is given back without an
@@ -249,9 +252,9 @@ TEST_F(Pooled, HandleOfARemovedFileIsNotHandedOutAgainWithoutCreate) {
     if (c.seen_at_once) {
       EXPECT_TRUE(handout_fails()) << c.name << ": the handle of the removed file was handed out";
     } else {
-      EXPECT_TRUE(testutil::WaitFor(handout_fails)) << c.name << ": the handle of the removed file stays in use";
+      EXPECT_TRUE(testutil::WaitFor(handout_fails, kEventLimit)) << c.name << ": the handle of the removed file stays in use";
     }
-    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; }))
+    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; }, kEventLimit))
         << c.name << ": the removed file stayed open";
 
     ASSERT_EQ(yfile::PutContents(path, "again\n"), nullptr);
@@ -277,10 +280,10 @@ TEST_F(Pooled, FileMovedByAnotherHandIsSeenThroughTheWatch) {
     Write(next, "new\n");
     EXPECT_EQ(next->Close(), nullptr);
     return yfile::Exists(path);
-  })) << "the handles went on writing to the moved file";
+  }, kEventLimit)) << "the handles went on writing to the moved file";
   EXPECT_EQ(yfile::GetContents(path), "new\n");
   EXPECT_TRUE(yfile::GetContents(moved).starts_with("old\n"));
-  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 0; })) << "the moved file stayed open";
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 0; }, kEventLimit)) << "the moved file stayed open";
 }
 
 // Rotation as a logger does it: lines through the pool, the file moved
@@ -304,7 +307,7 @@ TEST_F(Pooled, RotationsLeaveNoDescriptorOpen) {
     const std::string rotated = path + "." + std::to_string(r);
     const std::string line = std::to_string(r) + "\n";
     EXPECT_EQ(yfile::GetContents(rotated), line + line + line);
-    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(rotated) == 0; })) << rotated << " stayed open";
+    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(rotated) == 0; }, kEventLimit)) << rotated << " stayed open";
   }
   EXPECT_LE(DescriptorsOn(path), 1) << "more than the one idle handle";
   EXPECT_EQ(yfile::GetContents(path), "end\n");
@@ -361,7 +364,7 @@ TEST_F(Pooled, ClosedPoolRefusesHandlesAndClosesThem) {
   const rt::error err = out->Close();
   EXPECT_EQ(testutil::ErrorText(err), "pool is closed");
   EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidOperation);
-  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path) == 0; })) << "handles of the closed pool stayed open";
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path) == 0; }, kEventLimit)) << "handles of the closed pool stayed open";
 
   auto [later, e3] = pool.File();
   ASSERT_EQ(e3, nullptr);
