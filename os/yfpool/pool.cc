@@ -59,11 +59,14 @@ void PoolState::WatchOnce() {
   if (!init.compare_exchange_strong(expected, true)) return;
   // The watcher keeps its callbacks for good; it must not keep the pool.
   std::weak_ptr<PoolState> weak = weak_from_this();
+  const std::uint64_t generation = watch_generation.fetch_add(1) + 1;
   auto [callback, err] = yfsnotify::Add(
       path,
-      [weak](const yfsnotify::EventPtr& event) {
+      [weak, generation](const yfsnotify::EventPtr& event) {
         const std::shared_ptr<PoolState> state = weak.lock();
-        if (!state) yfsnotify::Exit();
+        // A call of an earlier watch that was still running when that watch
+        // was given up counts for nothing.
+        if (!state || state->watch_generation.load() != generation) yfsnotify::Exit();
         state->Changed(event->Ops);
       },
       false, kWatchedOps);
@@ -76,7 +79,9 @@ void PoolState::WatchOnce() {
 }
 
 void PoolState::Changed(yfsnotify::Op ops) {
-  if ((ops & (yfsnotify::REMOVE | yfsnotify::RENAME)) == 0) {
+  // While a handle holds it open, a removed file reports only its link
+  // count; the path then is gone.
+  if ((ops & (yfsnotify::REMOVE | yfsnotify::RENAME)) == 0 && yfile::Exists(path)) {
     watch_events.fetch_add(1, std::memory_order_acq_rel);
     return;
   }
@@ -89,6 +94,7 @@ void PoolState::Changed(yfsnotify::Op ops) {
   id.fetch_add(1);
   pool.Clear();
   id.fetch_add(1);
+  watch_generation.fetch_add(1);
   init.store(false, std::memory_order_release);
   yfsnotify::Exit();
 }

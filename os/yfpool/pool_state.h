@@ -46,6 +46,9 @@ struct PoolState : std::enable_shared_from_this<PoolState> {
   // the path; without it every handout looks at the path.
   std::atomic<bool> watched{false};
   std::atomic<std::uint64_t> watch_events{0};
+  // Which watch is the pool's: raised for each one added and when one is
+  // given up.
+  std::atomic<std::uint64_t> watch_generation{0};
   // Idle handles (rt::Ptr<File>); made last, since its functions use the
   // fields above.
   const ypool::Pool pool;

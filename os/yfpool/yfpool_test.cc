@@ -172,26 +172,40 @@ TEST_F(Pooled, FailedOpeningsNameThePathFlagsAndMode) {
   EXPECT_TRUE(yerror::HasStack(err));
 }
 
-TEST_F(Pooled, HandlesOutWhenTheFileIsMovedAwayAreClosedWhenGivenBack) {
-  const std::string path = At("moved");
-  const std::string moved = path + ".old";
-  rt::Ptr<yfpool::File> out = MustOpen(path, kAppend);
-  rt::Ptr<yfpool::File> idle = MustOpen(path, kAppend);
-  ASSERT_NE(out.get(), idle.get());
-  ASSERT_EQ(idle->Close(), nullptr);
+// Moved away, or removed by another hand while the pool holds it open (the
+// host then reports only the link count): the idle handles are closed at
+// once, those handed out before when given back.
+TEST_F(Pooled, HandlesOfAFileMovedAwayOrRemovedAreClosed) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& path)> take_away;
+    std::string suffix;  // of the path the descriptors are on afterwards
+  };
+  const Case cases[] = {
+      {"moved", [](const std::string& p) { ASSERT_EQ(yfile::Rename(p, p + ".old"), nullptr); }, ".old"},
+      {"unlinked", [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }, " (deleted)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.name);
+    const std::string gone = path + c.suffix;
+    rt::Ptr<yfpool::File> out = MustOpen(path, kAppend);
+    rt::Ptr<yfpool::File> idle = MustOpen(path, kAppend);
+    ASSERT_NE(out.get(), idle.get());
+    ASSERT_EQ(idle->Close(), nullptr);
 
-  ASSERT_EQ(yfile::Rename(path, moved), nullptr);
-  ASSERT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 1; }, kEventLimit)) << "the idle handle was not closed";
-  EXPECT_EQ(out->Close(), nullptr);
-  EXPECT_EQ(DescriptorsOn(moved), 0) << "the outdated handle stayed open";
+    c.take_away(path);
+    ASSERT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(gone) == 1; }, kEventLimit))
+        << c.name << ": the idle handle was not closed";
+    EXPECT_EQ(out->Close(), nullptr);
+    EXPECT_EQ(DescriptorsOn(gone), 0) << c.name << ": the outdated handle stayed open";
 
-  rt::Ptr<yfpool::File> next = MustOpen(path, kAppend);
-  EXPECT_NE(next.get(), out.get());
-  EXPECT_NE(next.get(), idle.get());
-  Write(next, "new\n");
-  EXPECT_EQ(next->Close(), nullptr);
-  EXPECT_EQ(yfile::GetContents(path), "new\n");
-  EXPECT_EQ(yfile::GetContents(moved), "");
+    rt::Ptr<yfpool::File> next = MustOpen(path, kAppend);
+    EXPECT_NE(next.get(), out.get());
+    EXPECT_NE(next.get(), idle.get());
+    Write(next, "new\n");
+    EXPECT_EQ(next->Close(), nullptr);
+    EXPECT_EQ(yfile::GetContents(path), "new\n") << c.name;
+  }
 }
 
 // The host reports a removal only once the last descriptor on the file is
