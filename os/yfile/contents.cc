@@ -73,6 +73,10 @@ struct Placing {
 constexpr Placing kReplacing{DefaultPermOpen, detail::NewPerm::kKeepExisting, false};
 
 rt::error PlaceContent(std::string_view path, std::string_view data, const Placing& how) {
+  // Anything at the path, a folder or a dangling link too, is refused
+  // before a byte is written; the placing checks again.
+  struct ::stat st;
+  if (how.only_new && ::lstat(std::string(path).c_str(), &st) == 0) return detail::ExistsError(path);
   if (rt::error err = detail::MakeParent(path)) return err;
   auto [replacement, err] = detail::Replacement::Begin(std::string(path), how.mode, how.perm);
   if (err) return yerror::Wrapf(err, detail::kOpenFileFailed, path, kReplaceFlags, how.mode);

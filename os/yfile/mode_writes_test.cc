@@ -76,8 +76,7 @@ TEST_F(ModeWrites, CreatingWriteRefusesWhatIsThere) {
   const Case cases[] = {
       {"file", "file \"" + At("file") + "\" exists: create " + At("file") + ": file exists"},
       {"dangling", "file \"" + At("dangling") + "\" exists: create " + At("dangling") + ": file exists"},
-      {"folder", "os.OpenFile failed with name \"" + At("folder") + "\", flag \"577\", perm \"438\": open " +
-                     At("folder") + ": is a directory"},
+      {"folder", "file \"" + At("folder") + "\" exists: create " + At("folder") + ": file exists"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(testutil::ErrorText(yfile::PutContentsNew(At(c.name), "second", 0666)), c.want) << c.name;

@@ -50,6 +50,10 @@ int MoveIfAbsent(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+rt::error ExistsError(std::string_view shown) {
+  return yerror::Wrapf(platform::PathErrno("create", shown, EEXIST), "file \"%s\" exists", shown);
+}
+
 rt::Result<Replacement> Replacement::Begin(const std::string& path, FileMode mode, NewPerm perm) {
   Replacement r;
   r.target_ = WriteTarget(path);
@@ -94,9 +98,7 @@ rt::error Replacement::InstallNew(std::string_view shown) {
     temp_.clear();
     return nullptr;
   }
-  if (e == EEXIST) {
-    return yerror::Wrapf(platform::PathErrno("create", shown, EEXIST), "file \"%s\" exists", shown);
-  }
+  if (e == EEXIST) return ExistsError(shown);
   return LinkFailed("rename", e);
 }
 

@@ -10,6 +10,9 @@
 
 namespace yfile::detail {
 
+// "file \"%s\" exists" for shown, wrapping the platform's EEXIST error.
+rt::error ExistsError(std::string_view shown);
+
 // The permission bits the new content's file gets.
 enum class NewPerm {
   kKeepExisting,  // those of the file replaced; mode less the umask for a new one
@@ -40,9 +43,8 @@ class Replacement {
   rt::error Close() { return file_.Close(); }
   // Puts the file at the path, replacing what is there.
   rt::error Install();
-  // Puts the file at the path only when nothing is there: otherwise the
-  // error is "file \"%s\" exists" with shown, wrapping the platform's
-  // EEXIST error for it.
+  // Puts the file at the path only when nothing is there: otherwise
+  // ExistsError(shown).
   rt::error InstallNew(std::string_view shown);
   // Sync, Close and Install, the first error ending it.
   rt::error Finish();
