@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "errors/yerror/yerror.h"
@@ -36,7 +37,13 @@ rt::Result<File> OpenPath(std::string_view path, int flag, FileMode perm) {
   return {File(fd, std::move(p)), nullptr};
 }
 
+std::atomic<std::uint64_t> path_changes{0};
+
 }  // namespace
+
+void detail::NotePathChange() { path_changes.fetch_add(1, std::memory_order_release); }
+
+std::uint64_t PathChanges() { return path_changes.load(std::memory_order_acquire); }
 
 rt::error Mkdir(std::string_view path) {
   return yerror::Wrapf(MkdirAll(std::string(path)), "os.MkdirAll failed for path \"%s\" with perm \"%d\"", path,
@@ -76,7 +83,10 @@ rt::error Chmod(std::string_view path, FileMode mode) {
 
 rt::error Move(std::string_view src, std::string_view dst) {
   const std::string from(src), to(dst);
-  if (::rename(from.c_str(), to.c_str()) == 0) return nullptr;
+  if (::rename(from.c_str(), to.c_str()) == 0) {
+    detail::NotePathChange();
+    return nullptr;
+  }
   const rt::error cause =
       std::make_shared<platform::LinkError>("rename", from, to, std::make_shared<platform::Errno>(errno));
   return yerror::Wrapf(cause, "os.Rename failed from \"%s\" to \"%s\"", src, dst);

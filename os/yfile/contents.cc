@@ -64,12 +64,27 @@ rt::error WriteAll(const File& file, std::string_view path, std::string_view dat
   return nullptr;
 }
 
-rt::error ReplaceContent(std::string_view path, std::string_view data) {
+// How a whole content is put in place.
+struct Placing {
+  FileMode mode;
+  detail::NewPerm perm;
+  bool only_new;  // fails when something is at the path
+};
+constexpr Placing kReplacing{DefaultPermOpen, detail::NewPerm::kKeepExisting, false};
+
+rt::error PlaceContent(std::string_view path, std::string_view data, const Placing& how) {
+  // Anything at the path, a folder or a dangling link too, is refused
+  // before a byte is written; the placing checks again.
+  struct ::stat st;
+  if (how.only_new && ::lstat(std::string(path).c_str(), &st) == 0) return detail::ExistsError(path);
   if (rt::error err = detail::MakeParent(path)) return err;
-  auto [replacement, err] = detail::Replacement::Begin(std::string(path), DefaultPermOpen, true);
-  if (err) return yerror::Wrapf(err, detail::kOpenFileFailed, path, kReplaceFlags, DefaultPermOpen);
+  auto [replacement, err] = detail::Replacement::Begin(std::string(path), how.mode, how.perm);
+  if (err) return yerror::Wrapf(err, detail::kOpenFileFailed, path, kReplaceFlags, how.mode);
   if (rt::error e = WriteAll(replacement.file(), path, data)) return e;
-  return yerror::Wrapf(replacement.Finish(), detail::kWriteFailed, path);
+  if (!how.only_new) return yerror::Wrapf(replacement.Finish(), detail::kWriteFailed, path);
+  if (rt::error e = replacement.Sync()) return yerror::Wrapf(e, detail::kWriteFailed, path);
+  if (rt::error e = replacement.Close()) return yerror::Wrapf(e, detail::kWriteFailed, path);
+  return replacement.InstallNew(path);
 }
 
 }  // namespace
@@ -86,9 +101,29 @@ std::string GetContents(std::string_view path) {
   return content;
 }
 
-rt::error PutContents(std::string_view path, std::string_view content) { return ReplaceContent(path, content); }
+rt::error PutContents(std::string_view path, std::string_view content) {
+  return PlaceContent(path, content, kReplacing);
+}
 
-rt::error PutBytes(std::string_view path, const rt::Bytes& content) { return ReplaceContent(path, rt::View(content)); }
+rt::error PutBytes(std::string_view path, const rt::Bytes& content) {
+  return PlaceContent(path, rt::View(content), kReplacing);
+}
+
+rt::error PutContents(std::string_view path, std::string_view content, FileMode perm) {
+  return PlaceContent(path, content, {perm, detail::NewPerm::kExact, false});
+}
+
+rt::error PutBytes(std::string_view path, const rt::Bytes& content, FileMode perm) {
+  return PutContents(path, rt::View(content), perm);
+}
+
+rt::error PutContentsNew(std::string_view path, std::string_view content, FileMode perm) {
+  return PlaceContent(path, content, {perm, detail::NewPerm::kExact, true});
+}
+
+rt::error PutBytesNew(std::string_view path, const rt::Bytes& content, FileMode perm) {
+  return PutContentsNew(path, rt::View(content), perm);
+}
 
 rt::error PutContentsAppend(std::string_view path, std::string_view content) {
   if (rt::error err = detail::MakeParent(path)) return err;

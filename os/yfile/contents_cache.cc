@@ -105,8 +105,8 @@ rt::Bytes GetBytesWithCache(std::string_view path) {
   return Load(c, path, c.expiry);
 }
 
-rt::Bytes GetBytesWithCache(std::string_view path, std::chrono::nanoseconds expiry) {
-  return Load(TheContentCache(), path, expiry);
+rt::Bytes GetBytesWithCache(std::string_view path, ytime::Duration expiry) {
+  return Load(TheContentCache(), path, std::chrono::nanoseconds(expiry.v));
 }
 
 std::string GetContentsWithCache(std::string_view path) {
@@ -114,7 +114,7 @@ std::string GetContentsWithCache(std::string_view path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::string GetContentsWithCache(std::string_view path, std::chrono::nanoseconds expiry) {
+std::string GetContentsWithCache(std::string_view path, ytime::Duration expiry) {
   const rt::Bytes bytes = GetBytesWithCache(path, expiry);
   return std::string(bytes.begin(), bytes.end());
 }

@@ -23,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// An entry is dropped by a watch callback, on a task a busy machine can
+// hold up: the waits for it are long.
+constexpr std::chrono::minutes kEventLimit{1};
+
 class CacheTest : public testutil::TempFolder {
  protected:
   void SetUp() override {
@@ -54,7 +58,7 @@ TEST_F(CacheTest, ReadsWithinTheExpiryReadTheFileOnceAndAWriteDropsTheEntry) {
   // Every change drops the entry, also after the entry was loaded again.
   for (const std::string text : {"v3", "v4", "v5"}) {
     ASSERT_EQ(yfile::PutContents(path_, text), nullptr);
-    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_) == text; })) << text;
+    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_) == text; }, kEventLimit)) << text;
   }
 }
 
@@ -87,7 +91,7 @@ TEST_F(CacheTest, AChangeWhileTheFileIsBeingReadDropsTheEntry) {
   EXPECT_EQ(yfile::GetContentsWithCache(path_, 1h), "x");
   first.join();
   std::thread second = WriteToPipe(path_, "y");
-  const bool read_again = testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1h) == "y"; });
+  const bool read_again = testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1h) == "y"; }, kEventLimit);
   if (!read_again) DrainPipe(path_);
   second.join();
   EXPECT_TRUE(read_again);
@@ -102,12 +106,12 @@ TEST_F(CacheTest, ReloadsAfterExpiryKeepOneWatchAndChangesStillDropTheEntry) {
   const rt::Int before = probe();
   for (const std::string text : {"r1", "r2", "r3"}) {
     ChangeUnseen(path_, text);
-    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1ms) == text; })) << text;
+    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1ms) == text; }, kEventLimit)) << text;
   }
   EXPECT_EQ(probe(), before + 1);
   EXPECT_EQ(yfile::GetContentsWithCache(path_, 1h), "r3");
   ASSERT_EQ(yfile::PutContents(path_, "w1"), nullptr);
-  EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1h) == "w1"; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path_, 1h) == "w1"; }, kEventLimit));
 }
 
 TEST_F(CacheTest, AMissingFileStaysMissingForTheExpiryEvenAfterItIsCreated) {
@@ -132,7 +136,7 @@ TEST(CacheOption, Child) {
   EXPECT_EQ(yfile::GetContentsWithCache(path), "old");
   ChangeUnseen(path, "new");
   if (want == "new") {
-    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path) == "new"; }));
+    EXPECT_TRUE(testutil::WaitFor([&] { return yfile::GetContentsWithCache(path) == "new"; }, kEventLimit));
   } else {
     EXPECT_EQ(yfile::GetContentsWithCache(path), "old");
   }

@@ -41,8 +41,9 @@ rt::error CopyBytes(const File& in, const File& out) {
   }
 }
 
-// CopyFile once the source is open.
-rt::error CopyOpened(const File& in, std::string_view src, std::string_view dst) {
+// CopyFile once the source is open; the destination gets mode as perm says.
+rt::error CopyOpened(const File& in, std::string_view src, std::string_view dst, FileMode mode,
+                     detail::NewPerm perm) {
   struct ::stat src_st, dst_st;
   if (::fstat(in.Fd(), &src_st) != 0) {
     return yerror::Wrapf(platform::PathErrno("stat", src, errno), kCopyFailed, src, dst);
@@ -52,7 +53,7 @@ rt::error CopyOpened(const File& in, std::string_view src, std::string_view dst)
                             "source file \"%s\" and destination file \"%s\" are the same file", src, dst);
   }
   if (rt::error err = detail::MakeParent(dst)) return err;
-  auto [out, err] = detail::Replacement::Begin(std::string(dst), DefaultPermCopy, false);
+  auto [out, err] = detail::Replacement::Begin(std::string(dst), mode, perm);
   if (err) return yerror::Wrapf(err, detail::kCreateFailed, dst);
   if (rt::error e = CopyBytes(in, out.file())) return yerror::Wrapf(e, kCopyFailed, src, dst);
   if (rt::error e = out.Sync()) return yerror::Wrapf(e, "file sync failed for file \"%s\"", dst);
@@ -91,17 +92,25 @@ rt::error CopyTree(const std::string& src, const std::string& dst, const struct 
   return nullptr;
 }
 
-}  // namespace
-
-rt::error CopyFile(std::string_view src, std::string_view dst) {
+rt::error CopyWithPerm(std::string_view src, std::string_view dst, FileMode mode, detail::NewPerm perm) {
   if (src.empty()) return yerror::NewCode(ycode::CodeInvalidParameter, "source file cannot be empty");
   if (dst.empty()) return yerror::NewCode(ycode::CodeInvalidParameter, "destination file cannot be empty");
   if (src == dst) return nullptr;
   auto [in, err] = Open(src);
   if (err) return err;
-  rt::error result = CopyOpened(in, src, dst);
+  rt::error result = CopyOpened(in, src, dst, mode, perm);
   if (rt::error e = in.Close()) result = yerror::Wrapf(e, detail::kCloseFailed, src);
   return result;
+}
+
+}  // namespace
+
+rt::error CopyFile(std::string_view src, std::string_view dst) {
+  return CopyWithPerm(src, dst, DefaultPermCopy, detail::NewPerm::kUmasked);
+}
+
+rt::error CopyFile(std::string_view src, std::string_view dst, FileMode perm) {
+  return CopyWithPerm(src, dst, perm, detail::NewPerm::kExact);
 }
 
 rt::error CopyDir(std::string_view src, std::string_view dst) {

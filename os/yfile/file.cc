@@ -34,8 +34,8 @@ FileInfo::FileInfo(std::string name, const struct ::stat& st)
     : name_(std::move(name)),
       size_(st.st_size),
       mode_(detail::ModeFromStat(st.st_mode)),
-      mod_time_(std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)))),
+      mod_sec_(st.st_mtim.tv_sec),
+      mod_nsec_(st.st_mtim.tv_nsec),
       device_(st.st_dev),
       inode_(st.st_ino) {}
 

@@ -43,6 +43,9 @@ rt::Result<std::vector<std::string>> ReadDirNames(std::string_view path);
 rt::Result<std::vector<std::string>> ListFolder(int fd, std::string_view shown);
 rt::Result<std::vector<FolderEntry>> ListFolderEntries(int fd, std::string_view shown);
 
+// Counts a path moved, removed or replaced (PathChanges), after the fact.
+void NotePathChange();
+
 // Makes the folder of path by Mkdir when it does not exist.
 rt::error MakeParent(std::string_view path);
 

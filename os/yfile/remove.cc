@@ -45,6 +45,7 @@ rt::error Remove(std::string_view path) {
   } else {
     while (p.size() > 1 && p.back() == platform::kPathSeparator) p.pop_back();
     err = RemoveAt(AT_FDCWD, p, std::string(path));
+    detail::NotePathChange();  // also after a partial removal
   }
   return yerror::Wrapf(err, "os.RemoveAll failed for path \"%s\"", path);
 }

@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
+#include "errors/yerror/yerror.h"
 #include "internal/platform/platform.h"
+#include "os/yfile/internal.h"
 
 namespace yfile::detail {
 namespace {
@@ -31,9 +34,27 @@ std::string TempName(const std::string& target) {
          std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
+// Renames from to to unless something is at to: 0, else the error number.
+int MoveIfAbsent(const std::string& from, const std::string& to) {
+#ifdef __linux__
+  // The kernel's rename that refuses an existing target; file systems
+  // without it take the link below.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#endif
+  // A hard link fails when the target exists; the temporary name then goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
 }  // namespace
 
-rt::Result<Replacement> Replacement::Begin(const std::string& path, FileMode mode, bool keep_mode) {
+rt::error ExistsError(std::string_view shown) {
+  return yerror::Wrapf(platform::PathErrno("create", shown, EEXIST), "file \"%s\" exists", shown);
+}
+
+rt::Result<Replacement> Replacement::Begin(const std::string& path, FileMode mode, NewPerm perm) {
   Replacement r;
   r.target_ = WriteTarget(path);
   struct ::stat st;
@@ -52,7 +73,9 @@ rt::Result<Replacement> Replacement::Begin(const std::string& path, FileMode mod
       return {{}, platform::PathErrno("open", path, e)};
     }
   }
-  if (keep_mode && exists && ::fchmod(r.file_.Fd(), st.st_mode & 07777) != 0) {
+  const bool keep = perm == NewPerm::kKeepExisting && exists;
+  if ((keep || perm == NewPerm::kExact) &&
+      ::fchmod(r.file_.Fd(), keep ? st.st_mode & 07777 : detail::UnixMode(mode)) != 0) {
     return {{}, platform::PathErrno("chmod", r.temp_, errno)};
   }
   return {std::move(r), nullptr};
@@ -63,11 +86,24 @@ Replacement::~Replacement() {
 }
 
 rt::error Replacement::Install() {
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    return std::make_shared<platform::LinkError>("rename", temp_, target_, std::make_shared<platform::Errno>(errno));
-  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return LinkFailed("rename", errno);
   temp_.clear();
+  detail::NotePathChange();
   return nullptr;
+}
+
+rt::error Replacement::InstallNew(std::string_view shown) {
+  const int e = MoveIfAbsent(temp_, target_);
+  if (e == 0) {
+    temp_.clear();
+    return nullptr;
+  }
+  if (e == EEXIST) return ExistsError(shown);
+  return LinkFailed("rename", e);
+}
+
+rt::error Replacement::LinkFailed(const char* op, int e) const {
+  return std::make_shared<platform::LinkError>(op, temp_, target_, std::make_shared<platform::Errno>(e));
 }
 
 rt::error Replacement::Finish() {

@@ -10,13 +10,22 @@
 
 namespace yfile::detail {
 
+// "file \"%s\" exists" for shown, wrapping the platform's EEXIST error.
+rt::error ExistsError(std::string_view shown);
+
+// The permission bits the new content's file gets.
+enum class NewPerm {
+  kKeepExisting,  // those of the file replaced; mode less the umask for a new one
+  kUmasked,       // mode less the umask
+  kExact,         // exactly mode
+};
+
 class Replacement {
  public:
   // The temporary file for path; through a symbolic link, for the file the
-  // link names. With keep_mode an existing file's permission bits pass to
-  // the new one; otherwise it gets mode less the umask. The platform's
-  // error when path is a folder or nothing can be created beside it.
-  static rt::Result<Replacement> Begin(const std::string& path, FileMode mode, bool keep_mode);
+  // link names. The platform's error when path is a folder or nothing can
+  // be created beside it.
+  static rt::Result<Replacement> Begin(const std::string& path, FileMode mode, NewPerm perm);
 
   Replacement() = default;
   Replacement(Replacement&& other) noexcept
@@ -32,11 +41,17 @@ class Replacement {
   // when the replacement ends.
   rt::error Sync() const { return file_.Sync(); }
   rt::error Close() { return file_.Close(); }
+  // Puts the file at the path, replacing what is there.
   rt::error Install();
+  // Puts the file at the path only when nothing is there: otherwise
+  // ExistsError(shown).
+  rt::error InstallNew(std::string_view shown);
   // Sync, Close and Install, the first error ending it.
   rt::error Finish();
 
  private:
+  rt::error LinkFailed(const char* op, int e) const;
+
   File file_;
   std::string temp_;
   std::string target_;

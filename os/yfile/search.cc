@@ -10,18 +10,6 @@
 namespace yfile {
 namespace {
 
-// The absolute path of the running program, found once.
-const std::string& SelfPath() {
-  static const std::string* path = [] {
-    const std::vector<std::string>& args = rt::ProcessArgs();
-    const std::string first = args.empty() ? "" : args.front();
-    const std::string found = SearchProgram(first);
-    std::string abs = found.empty() ? "" : Abs(found);
-    return new std::string(abs.empty() ? Abs(first) : std::move(abs));
-  }();
-  return *path;
-}
-
 // Found as the program starts: a first argument relative to the working
 // folder names the program only until the working folder changes. Only
 // state made on first use is read, so the order of start-up does not matter.
@@ -49,6 +37,17 @@ class Candidates {
 };
 
 }  // namespace
+
+const std::string& SelfPath() {
+  static const std::string* path = [] {
+    const std::vector<std::string>& args = rt::ProcessArgs();
+    const std::string first = args.empty() ? "" : args.front();
+    const std::string found = SearchProgram(first);
+    std::string abs = found.empty() ? "" : Abs(found);
+    return new std::string(abs.empty() ? Abs(first) : std::move(abs));
+  }();
+  return *path;
+}
 
 std::string SelfDir() { return Dir(SelfPath()); }
 

@@ -68,9 +68,9 @@ std::int64_t StrToSize(std::string_view text) {
   return -1;
 }
 
-std::chrono::system_clock::time_point MTime(std::string_view path) {
+ytime::StdTime MTime(std::string_view path) {
   auto [info, err] = Stat(path);
-  return err ? std::chrono::system_clock::time_point() : info.ModTime();
+  return err ? ytime::StdTime() : info.ModTime();
 }
 
 std::int64_t MTimestampMilli(std::string_view path) {

@@ -3,16 +3,27 @@
 // writes, reading line by line, sizes, times, and the home and temporary
 // folders.
 //
+//   std::string conf = yfile::Join(yfile::SelfDir(), "config", "app.toml");
+//   if (!yfile::Exists(conf)) {
+//     if (rt::error err = yfile::PutContents(conf, "debug = false\n")) return err;
+//   }
+//   std::string text = yfile::GetContents(conf);        // "" when unreadable
+//   rt::error err = yfile::PutContentsNew(yfile::Join(out, "gen.go"), code, 0644);
+//   // fails with "file ... exists" rather than overwrite a file
+//
 // Operations that change something return an error that names the failed
 // step, quotes the path and wraps the platform's error (its text follows
 // after ": "). Operations that only answer a question never fail: they
 // answer false, 0, -1 or empty.
 //
-// Writes that replace a whole file (PutContents, PutBytes, ReplaceFileFunc,
-// CopyFile) write a temporary file beside it, flush it to stable storage and
-// rename it over the file, so the file always holds either its old or its
-// new content; the replaced file keeps its permissions (a copy's are 0777
-// less the process's umask), and a symbolic link is written through.
+// Writes of a whole file (PutContents, PutBytes, ReplaceFileFunc, CopyFile
+// and their forms below) write a temporary file beside it, flush it to
+// stable storage and rename it over the file, so the file always holds
+// either its old or its new content, and a failed write leaves no
+// temporary file behind. Without a mode the replaced file keeps its
+// permissions (a new file gets 0666, a copy 0777, less the process's
+// umask); the forms taking a mode give the file exactly that mode, umask
+// or not. A symbolic link is written through.
 #pragma once
 
 #include <chrono>
@@ -27,6 +38,7 @@
 #include "internal/rt/error.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
+#include "os/ytime/std_time.h"
 
 struct stat;
 
@@ -68,7 +80,8 @@ class FileInfo {
   const std::string& Name() const { return name_; }
   std::int64_t Size() const { return size_; }
   FileMode Mode() const { return mode_; }
-  std::chrono::system_clock::time_point ModTime() const { return mod_time_; }
+  // In the local zone.
+  ytime::StdTime ModTime() const { return ytime::StdTime::Unix(mod_sec_, mod_nsec_); }
   bool IsDir() const { return (mode_ & ModeDir) != 0; }
 
   // Whether both describe one file (the same device and inode number).
@@ -80,7 +93,8 @@ class FileInfo {
   std::string name_;
   std::int64_t size_ = 0;
   FileMode mode_ = 0;
-  std::chrono::system_clock::time_point mod_time_;
+  std::int64_t mod_sec_ = 0;  // since 1970
+  std::int64_t mod_nsec_ = 0;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
 };
@@ -198,6 +212,11 @@ inline rt::error Rename(std::string_view src, std::string_view dst) { return Mov
 // is no error. Links are removed, not followed.
 rt::error Remove(std::string_view path);
 rt::error Chdir(std::string_view dir);
+// How many times this process has moved, removed or replaced a path
+// through this package (Move, Remove, the writes that replace a file);
+// counted once each has happened. Code that keeps files open by path
+// looks at the paths again only when the count has moved.
+std::uint64_t PathChanges();
 
 // ---- Copying ----
 
@@ -205,6 +224,8 @@ rt::error Chdir(std::string_view dir);
 // both are the same text; two spellings of one file are an error, as are
 // empty paths (code CodeInvalidParameter).
 rt::error CopyFile(std::string_view src, std::string_view dst);
+// CopyFile giving dst exactly the permission bits perm.
+rt::error CopyFile(std::string_view src, std::string_view dst, FileMode perm);
 // The folder src and everything in it into dst, made when missing: files
 // by CopyFile, folders with mode 0777, symbolic links as links. A dst
 // inside src is not copied into itself.
@@ -220,6 +241,15 @@ std::string GetContents(std::string_view path);
 // Replace the file's content (its folder made first).
 rt::error PutContents(std::string_view path, std::string_view content);
 rt::error PutBytes(std::string_view path, const rt::Bytes& content);
+// The same, the file getting exactly the permission bits perm.
+rt::error PutContents(std::string_view path, std::string_view content, FileMode perm);
+rt::error PutBytes(std::string_view path, const rt::Bytes& content, FileMode perm);
+// A new file with the content and exactly the permission bits perm, put in
+// place whole only when nothing is at the path: otherwise the error is
+// "file \"<path>\" exists" (wrapping the platform's EEXIST error) and
+// nothing is written. Its folder is made first.
+rt::error PutContentsNew(std::string_view path, std::string_view content, FileMode perm = DefaultPermOpen);
+rt::error PutBytesNew(std::string_view path, const rt::Bytes& content, FileMode perm = DefaultPermOpen);
 // Appends to the file, created when missing (its folder made first).
 rt::error PutContentsAppend(std::string_view path, std::string_view content);
 // Rewrites the file with what f returns for its path and content, unless
@@ -238,8 +268,10 @@ rt::error ReadLines(std::string_view path, const std::function<rt::error(std::st
 // folder, the program's folder and the main source folder in that order.
 // Not found: an error listing the folders tried, numbered.
 rt::Result<std::string> Search(std::string_view name, std::initializer_list<std::string_view> priority_folders = {});
-// The running program's folder: that of its first argument, looked up as
-// SearchProgram looks it up, made absolute.
+// The running program's absolute path: its first argument, looked up as
+// SearchProgram looks it up (as the program started), made absolute.
+const std::string& SelfPath();
+// Dir of SelfPath: the program's folder.
 std::string SelfDir();
 // The source folder of the running program's main function, "" when it
 // cannot be found (no debug information, sources not on this machine).
@@ -271,9 +303,16 @@ std::string SearchProgramInPath(std::string_view name);
 // for ever) or until the file changes. An unreadable file gives a nil
 // slice, kept as such for the expiry.
 rt::Bytes GetBytesWithCache(std::string_view path);
-rt::Bytes GetBytesWithCache(std::string_view path, std::chrono::nanoseconds expiry);
+rt::Bytes GetBytesWithCache(std::string_view path, ytime::Duration expiry);
 std::string GetContentsWithCache(std::string_view path);
-std::string GetContentsWithCache(std::string_view path, std::chrono::nanoseconds expiry);
+std::string GetContentsWithCache(std::string_view path, ytime::Duration expiry);
+// The forms above with the expiry as a std::chrono duration.
+inline rt::Bytes GetBytesWithCache(std::string_view path, std::chrono::nanoseconds expiry) {
+  return GetBytesWithCache(path, ytime::Duration(expiry.count()));
+}
+inline std::string GetContentsWithCache(std::string_view path, std::chrono::nanoseconds expiry) {
+  return GetContentsWithCache(path, ytime::Duration(expiry.count()));
+}
 
 // ---- Sizes and times ----
 
@@ -284,8 +323,8 @@ std::string SizeFormat(std::string_view path);
 std::string FormatSize(std::int64_t count);
 // "1.5k" is 1536, "2MB" 2097152, "10" 10; an unknown unit gives -1.
 std::int64_t StrToSize(std::string_view text);
-// The modification time; the zero time point when unreadable.
-std::chrono::system_clock::time_point MTime(std::string_view path);
+// The modification time in the local zone; the zero time when unreadable.
+ytime::StdTime MTime(std::string_view path);
 // The modification time in milliseconds since 1970; -1 when unreadable.
 std::int64_t MTimestampMilli(std::string_view path);
 

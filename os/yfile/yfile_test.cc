@@ -391,12 +391,14 @@ TEST_F(Folder, SizesAndTimes) {
   EXPECT_EQ(yfile::SizeFormat(file), "5.00B");
   EXPECT_EQ(yfile::Size(At("missing")), 0);
   EXPECT_EQ(yfile::MTimestampMilli(At("missing")), -1);
-  EXPECT_EQ(yfile::MTime(At("missing")), std::chrono::system_clock::time_point());
+  EXPECT_TRUE(yfile::MTime(At("missing")).IsZero());
   const timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   EXPECT_EQ(yfile::MTimestampMilli(file), 1700000000123);
-  EXPECT_EQ(std::chrono::duration_cast<std::chrono::nanoseconds>(yfile::MTime(file).time_since_epoch()).count(),
-            1700000000123456789);
+  const ytime::StdTime mtime = yfile::MTime(file);
+  EXPECT_EQ(mtime.UnixNano(), 1700000000123456789);
+  EXPECT_EQ(mtime.Location(), ytime::LocalLocation());
+  EXPECT_EQ(yfile::Stat(file).value.ModTime(), mtime);
 }
 
 TEST(Folders, Child) {

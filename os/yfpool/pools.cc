@@ -21,11 +21,11 @@ Pools& ThePools() {
 }
 
 // path&flag&ttl in nanoseconds&mode, the numbers in decimal.
-std::string Key(std::string_view path, int flag, yfile::FileMode perm, std::chrono::nanoseconds ttl) {
+std::string Key(std::string_view path, int flag, yfile::FileMode perm, ytime::Duration ttl) {
   std::string key;
   key.reserve(path.size() + 40);
   key.append(path).append("&").append(std::to_string(flag)).append("&");
-  key.append(std::to_string(ttl.count())).append("&").append(std::to_string(perm));
+  key.append(std::to_string(ttl.v)).append("&").append(std::to_string(perm));
   return key;
 }
 
@@ -38,7 +38,7 @@ const Pool* Lookup(const std::string& key) {
   return it == pools.by_key.end() ? nullptr : &it->second;
 }
 
-const Pool& PoolOf(std::string_view path, int flag, yfile::FileMode perm, std::chrono::nanoseconds ttl) {
+const Pool& PoolOf(std::string_view path, int flag, yfile::FileMode perm, ytime::Duration ttl) {
   std::string key = Key(path, flag, perm, ttl);
   if (const Pool* pool = Lookup(key)) return *pool;
   Pools& pools = ThePools();
@@ -50,11 +50,11 @@ const Pool& PoolOf(std::string_view path, int flag, yfile::FileMode perm, std::c
 
 }  // namespace
 
-rt::Result<rt::Ptr<File>> Open(std::string_view path, int flag, yfile::FileMode perm, std::chrono::nanoseconds ttl) {
+rt::Result<rt::Ptr<File>> Open(std::string_view path, int flag, yfile::FileMode perm, ytime::Duration ttl) {
   return PoolOf(path, flag, perm, ttl).File();
 }
 
-rt::Ptr<File> Get(std::string_view path, int flag, yfile::FileMode perm, std::chrono::nanoseconds ttl) {
+rt::Ptr<File> Get(std::string_view path, int flag, yfile::FileMode perm, ytime::Duration ttl) {
   const Pool* pool = Lookup(Key(path, flag, perm, ttl));
   if (pool == nullptr) return nullptr;
   auto [value, err] = pool->state_->pool.Get();

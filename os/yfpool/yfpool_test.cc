@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kAppend = O_WRONLY | O_CREAT | O_APPEND;
+// How long a test waits for the watch callback or the expiry job, whose
+// tasks a busy machine may hold up.
+constexpr std::chrono::minutes kEventLimit{1};
 
 // The descriptors of this process open on the file that /proc shows as
 // target: its path, the path it was moved to, or its path and " (deleted)".
@@ -168,26 +172,40 @@ TEST_F(Pooled, FailedOpeningsNameThePathFlagsAndMode) {
   EXPECT_TRUE(yerror::HasStack(err));
 }
 
-TEST_F(Pooled, HandlesOutWhenTheFileIsMovedAwayAreClosedWhenGivenBack) {
-  const std::string path = At("moved");
-  const std::string moved = path + ".old";
-  rt::Ptr<yfpool::File> out = MustOpen(path, kAppend);
-  rt::Ptr<yfpool::File> idle = MustOpen(path, kAppend);
-  ASSERT_NE(out.get(), idle.get());
-  ASSERT_EQ(idle->Close(), nullptr);
+// Moved away, or removed by another hand while the pool holds it open (the
+// host then reports only the link count): the idle handles are closed at
+// once, those handed out before when given back.
+TEST_F(Pooled, HandlesOfAFileMovedAwayOrRemovedAreClosed) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& path)> take_away;
+    std::string suffix;  // of the path the descriptors are on afterwards
+  };
+  const Case cases[] = {
+      {"moved", [](const std::string& p) { ASSERT_EQ(yfile::Rename(p, p + ".old"), nullptr); }, ".old"},
+      {"unlinked", [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }, " (deleted)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.name);
+    const std::string gone = path + c.suffix;
+    rt::Ptr<yfpool::File> out = MustOpen(path, kAppend);
+    rt::Ptr<yfpool::File> idle = MustOpen(path, kAppend);
+    ASSERT_NE(out.get(), idle.get());
+    ASSERT_EQ(idle->Close(), nullptr);
 
-  ASSERT_EQ(yfile::Rename(path, moved), nullptr);
-  ASSERT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 1; })) << "the idle handle was not closed";
-  EXPECT_EQ(out->Close(), nullptr);
-  EXPECT_EQ(DescriptorsOn(moved), 0) << "the outdated handle stayed open";
+    c.take_away(path);
+    ASSERT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(gone) == 1; }, kEventLimit))
+        << c.name << ": the idle handle was not closed";
+    EXPECT_EQ(out->Close(), nullptr);
+    EXPECT_EQ(DescriptorsOn(gone), 0) << c.name << ": the outdated handle stayed open";
 
-  rt::Ptr<yfpool::File> next = MustOpen(path, kAppend);
-  EXPECT_NE(next.get(), out.get());
-  EXPECT_NE(next.get(), idle.get());
-  Write(next, "new\n");
-  EXPECT_EQ(next->Close(), nullptr);
-  EXPECT_EQ(yfile::GetContents(path), "new\n");
-  EXPECT_EQ(yfile::GetContents(moved), "");
+    rt::Ptr<yfpool::File> next = MustOpen(path, kAppend);
+    EXPECT_NE(next.get(), out.get());
+    EXPECT_NE(next.get(), idle.get());
+    Write(next, "new\n");
+    EXPECT_EQ(next->Close(), nullptr);
+    EXPECT_EQ(yfile::GetContents(path), "new\n") << c.name;
+  }
 }
 
 // The host reports a removal only once the last descriptor on the file is
@@ -208,7 +226,78 @@ TEST_F(Pooled, RemovedFileIsCreatedAgainAndLeftClosed) {
   EXPECT_EQ(first->Close(), nullptr);
   EXPECT_EQ(second->Close(), nullptr);
   EXPECT_EQ(yfile::GetContents(path), "a\nb\n");
-  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; })) << "the removed file stayed open";
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; }, kEventLimit)) << "the removed file stayed open";
+}
+
+// Without O_CREAT a handle whose file was removed is given back without an
+// error and never handed out again: the next handout opens the path, which
+// fails while nothing is there. A removal through yfile is seen at once, one
+// by another hand once the watch has reported it.
+TEST_F(Pooled, HandleOfARemovedFileIsNotHandedOutAgainWithoutCreate) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> remove;
+    bool seen_at_once;
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& p) { ASSERT_EQ(yfile::Remove(p), nullptr); }, true},
+      {"unlinked", [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.name);
+    ASSERT_EQ(yfile::PutContents(path, ""), nullptr);
+    yfpool::Pool pool = yfpool::New(path, O_WRONLY | O_APPEND, 0666);
+    auto [out, err] = pool.File();
+    ASSERT_EQ(err, nullptr) << c.name;
+    c.remove(path);
+    EXPECT_EQ(out->Close(), nullptr) << c.name;
+    out = nullptr;
+
+    const auto handout_fails = [&] {
+      auto [f, e] = pool.File();
+      if (!e) {
+        Write(f, "lost\n");
+        EXPECT_EQ(f->Close(), nullptr);
+        return false;
+      }
+      EXPECT_EQ(testutil::ErrorText(e), "open " + path + ": no such file or directory") << c.name;
+      return true;
+    };
+    if (c.seen_at_once) {
+      EXPECT_TRUE(handout_fails()) << c.name << ": the handle of the removed file was handed out";
+    } else {
+      EXPECT_TRUE(testutil::WaitFor(handout_fails, kEventLimit)) << c.name << ": the handle of the removed file stays in use";
+    }
+    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path + " (deleted)") == 0; }, kEventLimit))
+        << c.name << ": the removed file stayed open";
+
+    ASSERT_EQ(yfile::PutContents(path, "again\n"), nullptr);
+    auto [next, next_err] = pool.File();
+    ASSERT_EQ(next_err, nullptr) << c.name;
+    Write(next, "next\n");
+    EXPECT_EQ(next->Close(), nullptr);
+    EXPECT_EQ(yfile::GetContents(path), "again\nnext\n") << c.name;
+  }
+}
+
+// A file moved away by another hand is seen through the watch: the handles
+// write to a new file at the path from then on.
+TEST_F(Pooled, FileMovedByAnotherHandIsSeenThroughTheWatch) {
+  const std::string path = At("outside.log");
+  const std::string moved = path + ".1";
+  rt::Ptr<yfpool::File> f = MustOpen(path, kAppend);
+  Write(f, "old\n");
+  ASSERT_EQ(f->Close(), nullptr);
+  ASSERT_EQ(::rename(path.c_str(), moved.c_str()), 0);
+  EXPECT_TRUE(testutil::WaitFor([&] {
+    rt::Ptr<yfpool::File> next = MustOpen(path, kAppend);
+    Write(next, "new\n");
+    EXPECT_EQ(next->Close(), nullptr);
+    return yfile::Exists(path);
+  }, kEventLimit)) << "the handles went on writing to the moved file";
+  EXPECT_EQ(yfile::GetContents(path), "new\n");
+  EXPECT_TRUE(yfile::GetContents(moved).starts_with("old\n"));
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(moved) == 0; }, kEventLimit)) << "the moved file stayed open";
 }
 
 // Rotation as a logger does it: lines through the pool, the file moved
@@ -232,7 +321,7 @@ TEST_F(Pooled, RotationsLeaveNoDescriptorOpen) {
     const std::string rotated = path + "." + std::to_string(r);
     const std::string line = std::to_string(r) + "\n";
     EXPECT_EQ(yfile::GetContents(rotated), line + line + line);
-    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(rotated) == 0; })) << rotated << " stayed open";
+    EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(rotated) == 0; }, kEventLimit)) << rotated << " stayed open";
   }
   EXPECT_LE(DescriptorsOn(path), 1) << "more than the one idle handle";
   EXPECT_EQ(yfile::GetContents(path), "end\n");
@@ -289,7 +378,7 @@ TEST_F(Pooled, ClosedPoolRefusesHandlesAndClosesThem) {
   const rt::error err = out->Close();
   EXPECT_EQ(testutil::ErrorText(err), "pool is closed");
   EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidOperation);
-  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path) == 0; })) << "handles of the closed pool stayed open";
+  EXPECT_TRUE(testutil::WaitFor([&] { return DescriptorsOn(path) == 0; }, kEventLimit)) << "handles of the closed pool stayed open";
 
   auto [later, e3] = pool.File();
   ASSERT_EQ(e3, nullptr);

@@ -22,14 +22,14 @@ rt::Result<Watcher> DefaultWatcher() {
 
 }  // namespace
 
-AddResult Add(std::string_view path, CallbackFunc callback, bool recursive) {
-  return AddOnce("", path, std::move(callback), recursive);
+AddResult Add(std::string_view path, CallbackFunc callback, bool recursive, Op ops) {
+  return AddOnce("", path, std::move(callback), recursive, ops);
 }
 
-AddResult AddOnce(std::string_view name, std::string_view path, CallbackFunc callback, bool recursive) {
+AddResult AddOnce(std::string_view name, std::string_view path, CallbackFunc callback, bool recursive, Op ops) {
   auto [w, err] = DefaultWatcher();
   if (err) return {nullptr, err};
-  return w.AddOnce(name, path, std::move(callback), recursive);
+  return w.AddOnce(name, path, std::move(callback), recursive, ops);
 }
 
 rt::error Remove(std::string_view path) {

@@ -21,7 +21,9 @@ class HostWatcher {
   static rt::Result<std::unique_ptr<HostWatcher>> Open();
   ~HostWatcher();
 
-  rt::error Add(const std::string& path);
+  // Watches path for at least ops: a path watched already keeps reporting
+  // what it reported.
+  rt::error Add(const std::string& path, Op ops);
   rt::error Remove(const std::string& path);
   // Ends Run; later adds and removes fail. A second call does nothing.
   rt::error Close();

@@ -21,8 +21,16 @@
 namespace yfsnotify::detail {
 namespace {
 
-constexpr std::uint32_t kWatchMask = IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_DELETE | IN_DELETE_SELF |
-                                     IN_MOVED_FROM | IN_MOVE_SELF | IN_ATTRIB;
+// The host's events for the operations.
+std::uint32_t MaskOf(Op ops) {
+  std::uint32_t mask = 0;
+  if (ops & CREATE) mask |= IN_CREATE | IN_MOVED_TO;
+  if (ops & WRITE) mask |= IN_MODIFY;
+  if (ops & REMOVE) mask |= IN_DELETE | IN_DELETE_SELF;
+  if (ops & RENAME) mask |= IN_MOVED_FROM | IN_MOVE_SELF;
+  if (ops & CHMOD) mask |= IN_ATTRIB;
+  return mask;
+}
 
 Op OpsOf(std::uint32_t mask) {
   Op ops = 0;
@@ -86,10 +94,12 @@ rt::Result<std::unique_ptr<HostWatcher>> HostWatcher::Open() {
   return {std::unique_ptr<HostWatcher>(new HostWatcher(std::move(impl))), nullptr};
 }
 
-rt::error HostWatcher::Add(const std::string& path) {
+rt::error HostWatcher::Add(const std::string& path, Op ops) {
   std::lock_guard lock(impl_->mu);
   if (impl_->closed) return yerror::New("inotify instance already closed");
-  const int wd = ::inotify_add_watch(impl_->fd, path.c_str(), kWatchMask);
+  // Added to the events of a watch the file has (through this path or
+  // another), so no caller's events are lost.
+  const int wd = ::inotify_add_watch(impl_->fd, path.c_str(), MaskOf(ops) | IN_MASK_ADD);
   if (wd < 0) return Errno();
   impl_->wds[path] = wd;
   impl_->paths[wd] = path;

@@ -65,7 +65,12 @@ std::vector<CallbackPtr> WatcherState::GatherLocked(const std::string& path) con
 void WatcherState::Repair(Event& event) {
   const std::string& path = event.Path;
   const auto readd = [&](std::string_view log_format) {
-    if (rt::error err = host->Add(path)) {
+    Op wanted;
+    {
+      std::lock_guard lock(callbacks_mu);
+      wanted = WantedLocked(path);
+    }
+    if (rt::error err = host->Add(path, wanted)) {
       LogError(err);
     } else {
       intlog::Printf(kCtx, log_format, path);
@@ -108,7 +113,9 @@ void WatcherState::EventLoop() {
     if (found.empty()) continue;
     Repair(*event);
     const std::shared_ptr<WatcherState> self = shared_from_this();
-    for (const CallbackPtr& cb : found) StartCall(self, cb, event);
+    for (const CallbackPtr& cb : found) {
+      if ((cb->ops & event->Ops) != 0) StartCall(self, cb, event);
+    }
   }
 }
 

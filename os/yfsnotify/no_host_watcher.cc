@@ -16,7 +16,7 @@ rt::Result<std::unique_ptr<HostWatcher>> HostWatcher::Open() {
   return {nullptr, yerror::NewCode(ycode::CodeNotSupported, "file watching is not available on this platform")};
 }
 
-rt::error HostWatcher::Add(const std::string&) { return nullptr; }
+rt::error HostWatcher::Add(const std::string&, Op) { return nullptr; }
 rt::error HostWatcher::Remove(const std::string&) { return nullptr; }
 rt::error HostWatcher::Close() { return nullptr; }
 void HostWatcher::Run(const std::function<void(RawEvent)>&, const std::function<void(rt::error)>&) {}

@@ -28,7 +28,7 @@ struct QueuedEvent {
 struct WatcherState : std::enable_shared_from_this<WatcherState> {
   explicit WatcherState(std::unique_ptr<HostWatcher> h) : host(std::move(h)) {}
 
-  AddResult AddOnce(std::string_view name, std::string_view path, CallbackFunc callback, bool recursive);
+  AddResult AddOnce(std::string_view name, std::string_view path, CallbackFunc callback, bool recursive, Op ops);
   rt::error Remove(std::string_view path);
   void RemoveCallback(rt::Int id);
   rt::error Close();
@@ -57,7 +57,11 @@ struct WatcherState : std::enable_shared_from_this<WatcherState> {
 
  private:
   rt::Result<CallbackPtr> Register(std::string_view name, std::string_view path, CallbackFunc callback,
-                                   bool recursive);
+                                   bool recursive, Op ops);
+  // What the host is to report of path: for a file whose callbacks all
+  // name fewer operations, the operations they name; else all. Under
+  // callbacks_mu.
+  Op WantedLocked(const std::string& path) const;
   // Adds the host watch of every folder of the tree, each success logged
   // with log_format, each failure, wrapped with its folder, given to failed.
   void AddTree(const std::string& root, std::string_view log_format, const std::function<void(rt::error)>& failed);

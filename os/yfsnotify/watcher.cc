@@ -21,7 +21,7 @@ const rt::Context kCtx = rt::Background();
 }  // namespace
 
 rt::Result<CallbackPtr> WatcherState::Register(std::string_view name, std::string_view path,
-                                               CallbackFunc callback, bool recursive) {
+                                               CallbackFunc callback, bool recursive, Op ops) {
   const std::string abs = platform::AbsPath(path);
   if (abs.empty() || !PathExists(abs)) {
     return {nullptr, yerror::NewCodef(ycode::CodeInvalidParameter, "\"%s\" does not exist", path)};
@@ -32,13 +32,16 @@ rt::Result<CallbackPtr> WatcherState::Register(std::string_view name, std::strin
   made->Path = abs;
   made->name = std::string(name);
   made->recursive = recursive;
+  made->ops = ops;
   const CallbackPtr cb = std::move(made);
+  Op wanted;
   {
     std::lock_guard lock(callbacks_mu);
     callbacks[abs].push_back(cb);
+    wanted = WantedLocked(abs);
   }
   rt::error err;
-  if (rt::error add = host->Add(abs)) {
+  if (rt::error add = host->Add(abs, wanted)) {
     err = yerror::Wrapf(add, "add watch failed for path \"%s\"", abs);
   } else {
     intlog::Printf(kCtx, "watcher adds monitor for: %s", abs);
@@ -50,7 +53,7 @@ rt::Result<CallbackPtr> WatcherState::Register(std::string_view name, std::strin
 void WatcherState::AddTree(const std::string& root, std::string_view log_format,
                            const std::function<void(rt::error)>& failed) {
   WalkTree(root, Walk::kFolders, [&](const std::string& folder) {
-    if (rt::error err = host->Add(folder)) {
+    if (rt::error err = host->Add(folder, AllOps)) {
       failed(yerror::Wrapf(err, "add watch failed for path \"%s\"", folder));
     } else {
       intlog::Printf(kCtx, log_format, folder);
@@ -59,10 +62,10 @@ void WatcherState::AddTree(const std::string& root, std::string_view log_format,
 }
 
 AddResult WatcherState::AddOnce(std::string_view name, std::string_view path, CallbackFunc callback,
-                                bool recursive) {
+                                bool recursive, Op ops) {
   std::lock_guard lock(names_mu);
   if (!name.empty() && names.contains(std::string(name))) return {nullptr, nullptr};
-  auto [cb, err] = Register(name, path, std::move(callback), recursive);
+  auto [cb, err] = Register(name, path, std::move(callback), recursive, ops);
   if (!cb) return {nullptr, err};
   if (recursive && IsFolder(cb->Path)) {
     // Of several failures the first is reported.
@@ -74,6 +77,14 @@ AddResult WatcherState::AddOnce(std::string_view name, std::string_view path, Ca
   }
   if (!name.empty()) names.insert(std::string(name));
   return {cb, err};
+}
+
+Op WatcherState::WantedLocked(const std::string& path) const {
+  const auto it = callbacks.find(path);
+  if (it == callbacks.end() || IsFolder(path)) return AllOps;
+  Op wanted = 0;
+  for (const CallbackPtr& cb : it->second) wanted |= cb->ops;
+  return wanted;
 }
 
 bool WatcherState::HasCallbacksAtOrAboveLocked(const std::string& path) const {
@@ -155,13 +166,13 @@ detail::WatcherState& StateOf(const std::shared_ptr<detail::WatcherState>& state
 
 }  // namespace
 
-AddResult Watcher::Add(std::string_view path, CallbackFunc callback, bool recursive) const {
-  return AddOnce("", path, std::move(callback), recursive);
+AddResult Watcher::Add(std::string_view path, CallbackFunc callback, bool recursive, Op ops) const {
+  return AddOnce("", path, std::move(callback), recursive, ops);
 }
 
-AddResult Watcher::AddOnce(std::string_view name, std::string_view path, CallbackFunc callback,
-                           bool recursive) const {
-  return StateOf(state_).AddOnce(name, path, std::move(callback), recursive);
+AddResult Watcher::AddOnce(std::string_view name, std::string_view path, CallbackFunc callback, bool recursive,
+                           Op ops) const {
+  return StateOf(state_).AddOnce(name, path, std::move(callback), recursive, ops);
 }
 
 rt::error Watcher::Remove(std::string_view path) const { return StateOf(state_).Remove(path); }

@@ -38,6 +38,8 @@ inline constexpr Op WRITE = 2;
 inline constexpr Op REMOVE = 4;
 inline constexpr Op RENAME = 8;
 inline constexpr Op CHMOD = 16;
+// Every operation: what a callback is called for unless it names fewer.
+inline constexpr Op AllOps = CREATE | WRITE | REMOVE | RENAME | CHMOD;
 
 class Watcher;
 
@@ -84,6 +86,8 @@ struct Callback {
   std::string Path;   // absolute
   std::string name;   // given to AddOnce, or empty
   bool recursive = true;
+  // The operations it is called for (after the rewriting above).
+  Op ops = AllOps;
 };
 using CallbackPtr = std::shared_ptr<const Callback>;
 
@@ -102,13 +106,17 @@ class Watcher {
   Watcher() = default;
 
   // AddOnce with an empty name.
-  AddResult Add(std::string_view path, CallbackFunc callback, bool recursive = true) const;
+  AddResult Add(std::string_view path, CallbackFunc callback, bool recursive = true, Op ops = AllOps) const;
   // Does nothing (no callback, no error) while a callback added under the
   // same non-empty name is registered. A missing path fails with
   // CodeInvalidParameter and registers nothing; a failed host watch is an
-  // error, but the callback stays registered.
-  AddResult AddOnce(std::string_view name, std::string_view path, CallbackFunc callback,
-                    bool recursive = true) const;
+  // error, but the callback stays registered. The callback is called only
+  // for events with one of ops; when every callback of a file (not a
+  // folder) names fewer operations, the host is asked to report only those
+  // for it, so that, say, writes to a file watched for its removal cost
+  // the watcher nothing.
+  AddResult AddOnce(std::string_view name, std::string_view path, CallbackFunc callback, bool recursive = true,
+                    Op ops = AllOps) const;
   // Drops every callback of the path and the host watches below it that no
   // remaining callback needs.
   rt::error Remove(std::string_view path) const;
@@ -128,8 +136,9 @@ rt::Result<Watcher> New();
 
 // The forms above on the default watcher; they fail with the error of its
 // creation while it cannot be made.
-AddResult Add(std::string_view path, CallbackFunc callback, bool recursive = true);
-AddResult AddOnce(std::string_view name, std::string_view path, CallbackFunc callback, bool recursive = true);
+AddResult Add(std::string_view path, CallbackFunc callback, bool recursive = true, Op ops = AllOps);
+AddResult AddOnce(std::string_view name, std::string_view path, CallbackFunc callback, bool recursive = true,
+                  Op ops = AllOps);
 rt::error Remove(std::string_view path);
 
 // Inside a callback: ends the call and removes the callback. The signal is

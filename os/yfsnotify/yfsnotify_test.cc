@@ -1,6 +1,7 @@
 #include "os/yfsnotify/yfsnotify.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -32,6 +35,10 @@ using yfsnotify::Op;
 using yfsnotify::REMOVE;
 using yfsnotify::RENAME;
 using yfsnotify::WRITE;
+
+// The watcher's tasks can be held up for long on a busy machine: a test
+// waits this long for what they deliver before it fails.
+constexpr std::chrono::minutes kEventLimit{1};
 
 // Appends text to the file (created when missing) with one write: one
 // modification the host reports.
@@ -69,7 +76,7 @@ class Recorder {
     return false;
   }
   bool WaitFor(const std::string& path, Op op) const {
-    return testutil::WaitFor([&] { return Has(path, op); });
+    return testutil::WaitFor([&] { return Has(path, op); }, kEventLimit);
   }
   int CountAt(const std::string& path) const { return CountOf(path, ~Op{0}); }
   int CountOf(const std::string& path, Op op) const {
@@ -174,7 +181,7 @@ TEST_F(WatcherTest, NewFoldersBelowARecursiveCallbackAreWatchedAtOnce) {
   EXPECT_TRUE(testutil::WaitFor([&] {
     Append(deep + "/g", "x");
     return rec.Has(deep + "/g", WRITE);
-  }));
+  }, kEventLimit));
 }
 
 TEST_F(WatcherTest, NonRecursiveCallbackSeesOnlyTheEntriesDirectlyInItsFolder) {
@@ -221,7 +228,7 @@ TEST_F(WatcherTest, AddOnceAddsANameOnceUntilItsCallbackExits) {
 
   Append(f, "x");
   Recorder rec;
-  EXPECT_TRUE(testutil::WaitFor([&] { return w_.AddOnce("reload", f, rec.Func()).callback != nullptr; }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return w_.AddOnce("reload", f, rec.Func()).callback != nullptr; }, kEventLimit));
   EXPECT_GE(exits->load(), 1);
 
   // Remove leaves the names of the callbacks it drops.
@@ -281,7 +288,7 @@ TEST_F(WatcherTest, AfterTheLastCallbackExitedTheNextEventReachesNobody) {
   Append(f, "x");
   // The name comes free when the callback is gone.
   Recorder rec;
-  ASSERT_TRUE(testutil::WaitFor([&] { return w_.AddOnce("once", sentinel, rec.Func()).callback != nullptr; }));
+  ASSERT_TRUE(testutil::WaitFor([&] { return w_.AddOnce("once", sentinel, rec.Func()).callback != nullptr; }, kEventLimit));
   const int before = calls->load();
   EXPECT_EQ(before, 1);
   Append(f, "y");
@@ -300,15 +307,15 @@ TEST_F(WatcherTest, IdenticalEventsWithinAMillisecondAreDeliveredOnce) {
   MustAdd(f, file.Func());
   MustAdd(dir_.string(), folder.Func(), false);
   // The two reports are read together, but a task can be held up for more
-  // than the filter's millisecond on a busy machine, so a few rounds are
+  // than the filter's millisecond on a busy machine, so many rounds are
   // allowed; without the filter every round doubles.
   bool once = false;
-  for (int round = 0; round < 3 && !once; ++round) {
+  for (int round = 0; round < 50 && !once; ++round) {
     const int writes = file.CountOf(f, WRITE);
     Append(f, "x");
     Append(sentinel, std::to_string(round));
-    ASSERT_TRUE(testutil::WaitFor([&] { return folder.CountOf(sentinel, WRITE) > round; }));
-    ASSERT_TRUE(testutil::WaitFor([&] { return file.CountOf(f, WRITE) > writes; }));
+    ASSERT_TRUE(testutil::WaitFor([&] { return folder.CountOf(sentinel, WRITE) > round; }, kEventLimit));
+    ASSERT_TRUE(testutil::WaitFor([&] { return file.CountOf(f, WRITE) > writes; }, kEventLimit));
     once = file.CountOf(f, WRITE) == writes + 1;
   }
   EXPECT_TRUE(once);
@@ -317,7 +324,59 @@ TEST_F(WatcherTest, IdenticalEventsWithinAMillisecondAreDeliveredOnce) {
   const int writes = file.CountOf(f, WRITE);
   Append(f, "y");
   ::chmod(f.c_str(), 0600);
-  EXPECT_TRUE(testutil::WaitFor([&] { return file.CountOf(f, WRITE) > writes && file.Has(f, CHMOD); }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return file.CountOf(f, WRITE) > writes && file.Has(f, CHMOD); }, kEventLimit));
+}
+
+// The events the host reports of the file at path to this process: the
+// masks of the inotify watches on its inode, as /proc shows them.
+std::uint32_t HostMaskOf(const std::string& path) {
+  struct ::stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  std::uint32_t mask = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
+    std::ifstream info(entry.path());
+    for (std::string line; std::getline(info, line);) {
+      unsigned long long ino = 0;
+      unsigned bits = 0;
+      if (std::sscanf(line.c_str(), "inotify wd:%*d ino:%llx sdev:%*x mask:%x", &ino, &bits) == 2 &&
+          ino == st.st_ino) {
+        mask |= bits;
+      }
+    }
+  }
+  return mask;
+}
+
+TEST_F(WatcherTest, CallbacksNamingFewerOperationsAreCalledAndReportedOnlyForThose) {
+  const std::string f = At("f");
+  Append(f, "");
+  Recorder narrow;
+  auto [cb, err] = w_.Add(f, narrow.Func(), false, CHMOD | REMOVE);
+  ASSERT_EQ(err, nullptr);
+  EXPECT_EQ(cb->ops, CHMOD | REMOVE);
+  const std::uint32_t mask = HostMaskOf(f);
+  EXPECT_EQ(mask & IN_MODIFY, 0u) << "writes are reported";
+  EXPECT_NE(mask & IN_ATTRIB, 0u);
+  EXPECT_NE(mask & IN_DELETE_SELF, 0u);
+  Append(f, "x");
+  ::chmod(f.c_str(), 0600);
+  EXPECT_TRUE(narrow.WaitFor(f, CHMOD));
+
+  // A callback for everything widens what the host reports; the narrow one
+  // is still not called for writes.
+  Recorder all;
+  MustAdd(f, all.Func(), false);
+  EXPECT_NE(HostMaskOf(f) & IN_MODIFY, 0u);
+  Append(f, "y");
+  EXPECT_TRUE(all.WaitFor(f, WRITE));
+  ::chmod(f.c_str(), 0644);
+  EXPECT_TRUE(testutil::WaitFor([&] { return narrow.CountOf(f, CHMOD) == 2; }, kEventLimit));
+  EXPECT_EQ(narrow.CountOf(f, WRITE), 0);
+
+  // A folder's watch serves the entries in it: it reports everything.
+  Recorder folder;
+  ASSERT_EQ(w_.Add(dir_.string(), folder.Func(), false, CREATE).err, nullptr);
+  EXPECT_NE(HostMaskOf(dir_.string()) & IN_MODIFY, 0u);
 }
 
 TEST_F(WatcherTest, RecursiveAddDoesNotFollowLinkedFolderCycles) {
@@ -336,7 +395,7 @@ TEST_F(WatcherTest, RecursiveAddDoesNotFollowLinkedFolderCycles) {
   EXPECT_TRUE(testutil::WaitFor([&] {
     Append(c + "/d/g", "x");
     return rec.Has(c + "/d/g", WRITE);
-  }));
+  }, kEventLimit));
 }
 
 // The first event a callback received.
@@ -356,7 +415,7 @@ struct FirstEvent {
       std::lock_guard lock(mu);
       e = event;
       return e != nullptr;
-    });
+    }, kEventLimit);
     return e;
   }
 };
@@ -405,7 +464,7 @@ TEST_F(Watcher, CloseWhileChangesComeInEndsTheTasksAndReleasesTheWatcher) {
   // Once its tasks have ended, nothing holds the watcher: not even the
   // event a callback kept.
   const EventPtr kept = first->Wait();
-  EXPECT_TRUE(testutil::WaitFor([&] { return !kept->Watcher().has_value(); }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return !kept->Watcher().has_value(); }, kEventLimit));
 }
 
 TEST(Event, StringQuotesTheRawPathAndNamesTheRawOperations) {
@@ -463,7 +522,7 @@ TEST_F(CallbackPanic, Child) {
   EXPECT_FALSE(testutil::WaitFor([&] {
     Append(f, "x");
     return false;
-  }));
+  }, kEventLimit));
 }
 
 TEST_F(CallbackPanic, EndsTheProcess) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A cached set learns of changes from the watcher's tasks, which a busy
+// machine can hold up: the waits for them are long.
+constexpr std::chrono::minutes kEventLimit{1};
 
 // A project folder "app" and its neighbour "app2":
 //   app/config/app.toml  app/views/index.html  app/views/admin/  app/only.txt
@@ -148,10 +153,10 @@ TEST_F(SPath, CachedNamesFollowTheDisk) {
   // Changes below the folder reach the names once their events arrive.
   Write("app/views/admin/new.html", "x");
   fs::create_directories(dir_ / "app" / "logs");
-  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("views/admin/new.html").first == app_ + "/views/admin/new.html"; }));
-  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("logs") == Found(app_ + "/logs", true); }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("views/admin/new.html").first == app_ + "/views/admin/new.html"; }, kEventLimit));
+  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("logs") == Found(app_ + "/logs", true); }, kEventLimit));
   fs::remove(dir_ / "app" / "config" / "app.toml");
-  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("config/app.toml").first.empty(); }));
+  EXPECT_TRUE(testutil::WaitFor([&] { return set->Search("config/app.toml").first.empty(); }, kEventLimit));
 }
 
 }  // namespace
