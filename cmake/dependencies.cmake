@@ -47,3 +47,6 @@ target_link_libraries(yx_cctz INTERFACE ${YX_CCTZ_LIBRARY})
 find_path(YX_TOMLPLUSPLUS_INCLUDE toml++/toml.h REQUIRED)
 add_library(yx_tomlplusplus INTERFACE)
 target_include_directories(yx_tomlplusplus SYSTEM INTERFACE ${YX_TOMLPLUSPLUS_INCLUDE})
+
+# yaml-cpp reads YAML and writes it under our choice of quoting.
+find_package(yaml-cpp REQUIRED)
