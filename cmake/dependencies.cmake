@@ -50,3 +50,5 @@ target_include_directories(yx_tomlplusplus SYSTEM INTERFACE ${YX_TOMLPLUSPLUS_IN
 
 # yaml-cpp reads YAML and writes it under our choice of quoting.
 find_package(yaml-cpp REQUIRED)
+# pugixml reads XML (without processing document types or outside entities).
+find_package(pugixml REQUIRED)
