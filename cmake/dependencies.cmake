@@ -49,3 +49,13 @@ find_library(YX_CCTZ_LIBRARY cctz REQUIRED)
 add_library(yx_cctz INTERFACE)
 target_include_directories(yx_cctz SYSTEM INTERFACE ${YX_CCTZ_INCLUDE})
 target_link_libraries(yx_cctz INTERFACE ${YX_CCTZ_LIBRARY})
+
+# toml++ reads TOML; it is used as a header-only library, so nothing links it.
+find_path(YX_TOMLPLUSPLUS_INCLUDE toml++/toml.h REQUIRED)
+add_library(yx_tomlplusplus INTERFACE)
+target_include_directories(yx_tomlplusplus SYSTEM INTERFACE ${YX_TOMLPLUSPLUS_INCLUDE})
+
+# yaml-cpp reads YAML and writes it under our choice of quoting.
+find_package(yaml-cpp REQUIRED)
+# pugixml reads XML (without processing document types or outside entities).
+find_package(pugixml REQUIRED)

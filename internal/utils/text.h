@@ -35,6 +35,10 @@ std::string TrimAll(std::string_view str, std::string_view extra = "");
 std::vector<std::string> SplitAndTrim(std::string_view str, std::string_view delimiter,
                                       std::string_view extra = "");
 
+// str without the white space (Unicode's White_Space characters) at both
+// ends, as line-oriented readers trim.
+std::string_view TrimSpace(std::string_view str);
+
 // ---- Splitting and replacement ----
 
 // The pieces between occurrences of delimiter: an empty text gives one empty

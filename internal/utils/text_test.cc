@@ -41,6 +41,22 @@ TEST(TextTrim, OneSideOrEverywhere) {
   EXPECT_EQ(TrimAll("a\xC2\xA0" "b"), "a\xC2\xA0" "b");
 }
 
+TEST(TextTrim, TrimSpaceTakesUnicodeWhiteSpaceOnly) {
+  struct Case {
+    std::string_view in, want;
+  };
+  const Case cases[] = {
+      {" \t\r\n\v\f k = v \n", "k = v"},
+      {"\xC2\xA0\xE3\x80\x80x\xE2\x80\x8A", "x"},  // no-break, ideographic and hair spaces
+      {"\xC2\x85 x \x85", "x \x85"},                   // U+0085 trims; a lone 0x85 byte does not
+      {std::string_view("\0x\0", 3), std::string_view("\0x\0", 3)},  // NUL is no white space
+      {"   ", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TrimSpace(c.in), c.want) << testing::PrintToString(std::string(c.in));
+  }
+}
+
 TEST(TextSplit, Split) {
   using V = std::vector<std::string>;
   EXPECT_EQ(Split("", ","), V{""});

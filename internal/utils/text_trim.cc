@@ -89,4 +89,32 @@ std::vector<std::string> SplitAndTrim(std::string_view str, std::string_view del
   return parts;
 }
 
+namespace {
+
+bool IsWhiteSpace(char32_t r) {
+  switch (r) {
+    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return r >= 0x2000 && r <= 0x200A;
+  }
+}
+
+}  // namespace
+
+std::string_view TrimSpace(std::string_view str) {
+  while (!str.empty()) {
+    const rt::DecodedRune r = rt::DecodeRune(str);
+    if (!IsWhiteSpace(r.value)) break;
+    str.remove_prefix(r.width);
+  }
+  while (!str.empty()) {
+    const rt::DecodedRune r = rt::DecodeLastRune(str);
+    if (!IsWhiteSpace(r.value)) break;
+    str.remove_suffix(r.width);
+  }
+  return str;
+}
+
 }  // namespace utils

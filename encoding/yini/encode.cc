@@ -1,0 +1,48 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "encoding/yini/yini.h"
+#include "internal/rt/format.h"
+#include "internal/rt/map.h"
+
+namespace yini {
+namespace {
+
+std::vector<std::string> SortedKeys(const rt::AnyMap& m) {
+  std::vector<std::string> keys;
+  keys.reserve(m.Len());
+  for (const auto& [k, v] : m) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+void WriteEntries(const rt::AnyMap& m, const std::vector<std::string>& keys, std::string& out) {
+  for (const std::string& k : keys) {
+    out += k;
+    out += '=';
+    out += rt::Sprint(*m.Find(k));
+    out += '\n';
+  }
+}
+
+}  // namespace
+
+rt::Result<rt::Bytes> Encode(const rt::AnyMap& data) {
+  std::vector<std::string> scalars, sections;
+  for (const std::string& k : SortedKeys(data)) {
+    (data.Find(k)->Is<rt::AnyMap>() ? sections : scalars).push_back(k);
+  }
+  std::string out;
+  WriteEntries(data, scalars, out);
+  for (const std::string& name : sections) {
+    const rt::AnyMap section = data.Find(name)->Get<rt::AnyMap>();
+    out += '[';
+    out += name;
+    out += "]\n";
+    WriteEntries(section, SortedKeys(section), out);
+  }
+  return {rt::BytesOf(out), nullptr};
+}
+
+}  // namespace yini

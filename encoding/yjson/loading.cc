@@ -1,0 +1,121 @@
+#include "encoding/yjson/loading.h"
+
+#include "encoding/yini/yini.h"
+#include "encoding/yproperties/yproperties.h"
+#include "encoding/ytoml/ytoml.h"
+#include "encoding/yxml/yxml.h"
+#include "encoding/yyaml/yyaml.h"
+#include "errors/ycode/ycode.h"
+#include "errors/yerror/yerror.h"
+#include "internal/json/decoder.h"
+#include "internal/json/json.h"
+#include "internal/rt/panic.h"
+#include "internal/utils/text.h"
+#include "os/yfile/yfile.h"
+
+namespace yjson {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string CutType(std::string_view type) { return utils::TrimLeft(type, "."); }
+
+rt::Bytes WithoutBom(const rt::Bytes& data) {
+  const std::string_view text = rt::View(data);
+  return text.starts_with(kBom) ? rt::BytesOf(text.substr(kBom.size())) : data;
+}
+
+// The bytes as JSON text, by their format's reader.
+rt::Result<rt::Bytes> JsonText(const std::string& type, const rt::Bytes& data) {
+  if (type == ContentTypeJson || type == ContentTypeJs) return {data, nullptr};
+  if (type == ContentTypeXml) return yxml::ToJson(data);
+  if (type == ContentTypeIni) return yini::ToJson(data);
+  if (type == ContentTypeYaml || type == ContentTypeYml) return yyaml::ToJson(data);
+  if (type == ContentTypeToml) return ytoml::ToJson(data);
+  if (type == ContentTypeProperties) return yproperties::ToJson(data);
+  return {rt::Bytes(), yerror::NewCodef(ycode::CodeInvalidParameter, "unsupported type \"%s\" for loading", type)};
+}
+
+// The core of every loader: the bytes, without a byte-order mark where the
+// caller removed it, in the options' type.
+rt::Result<JsonPtr> LoadTyped(const rt::Bytes& data, const Options& options) {
+  if (data.Empty()) return {NewWithOptions(rt::Any(), options), nullptr};
+  const std::string type = CutType(options.Type.empty() ? detail::SniffType(rt::View(data)) : options.Type);
+  auto [text, err] = JsonText(type, data);
+  if (err) return {JsonPtr(), err};
+  json::Decoder decoder(text);
+  if (options.StrNumber) decoder.UseNumber();
+  rt::Any value;
+  if (rt::error err2 = decoder.Decode(&value)) return {JsonPtr(), err2};
+  if (value.Is<std::string>()) {
+    return {JsonPtr(), yerror::Newf("json decoding failed for content: %s", rt::View(text))};
+  }
+  // A decoded tree holds only maps, lists and scalars, as a document does.
+  return {detail::Builder::Adopt(std::move(value), options.Safe), nullptr};
+}
+
+}  // namespace
+
+namespace detail {
+
+rt::Result<JsonPtr> LoadWithOptions(const rt::Bytes& data, const Options& options) {
+  if (data.Empty()) return {NewWithOptions(rt::Any(), options), nullptr};
+  Options typed = options;
+  if (typed.Type.empty()) typed.Type = SniffType(rt::View(data));
+  return LoadTyped(WithoutBom(data), typed);
+}
+
+}  // namespace detail
+
+rt::Result<JsonPtr> Load(std::string_view path, bool safe) {
+  auto [found, err] = yfile::Search(path);
+  if (err) return {JsonPtr(), err};
+  Options options;
+  options.Safe = safe;
+  options.Type = yfile::Ext(found);
+  return LoadTyped(yfile::GetBytesWithCache(found), options);
+}
+
+rt::Result<JsonPtr> LoadContent(const rt::Any& data, bool safe) {
+  const rt::Bytes bytes = yconv::Bytes(data);
+  if (bytes.Empty()) return {New(rt::Any(), safe), nullptr};
+  return LoadContentType(detail::SniffType(rt::View(bytes)), bytes, safe);
+}
+
+rt::Result<JsonPtr> LoadContentType(std::string_view type, const rt::Any& data, bool safe) {
+  const rt::Bytes bytes = yconv::Bytes(data);
+  if (bytes.Empty()) return {New(rt::Any(), safe), nullptr};
+  Options options;
+  options.Safe = safe;
+  options.Type = std::string(type);
+  options.StrNumber = true;
+  const rt::Bytes content = WithoutBom(bytes);
+  if (CutType(type).empty()) options.Type = detail::SniffType(rt::View(content));
+  return LoadTyped(content, options);
+}
+
+bool IsValidDataType(std::string_view type) {
+  if (type.starts_with('.')) type.remove_prefix(1);
+  static constexpr std::string_view kTypes[] = {ContentTypeJson, ContentTypeJs,   ContentTypeXml,  ContentTypeIni,
+                                                ContentTypeYaml, ContentTypeYml,  ContentTypeToml, ContentTypeProperties};
+  for (const std::string_view t : kTypes) {
+    if (type == t) return true;
+  }
+  return false;
+}
+
+bool Valid(const rt::Any& data) { return json::Valid(yconv::Bytes(data)); }
+
+rt::Result<rt::Bytes> Marshal(const rt::Any& value) { return json::Marshal(value); }
+
+rt::Result<rt::Bytes> Encode(const rt::Any& value) { return json::Marshal(value); }
+
+rt::Bytes MustEncode(const rt::Any& value) {
+  auto [out, err] = Encode(value);
+  if (err) rt::Throw(err);
+  return out;
+}
+
+std::string MustEncodeString(const rt::Any& value) { return rt::ToString(MustEncode(value)); }
+
+}  // namespace yjson
