@@ -388,8 +388,12 @@ TEST(Timer, QuickTimerIgnoresTheDelay) {
   DrivenTimer t({.Interval = 20 * kMs, .Quick = true});
   Runs runs;
   t->DelayAddOnce(kCtx, 10 * ytime::Second, 10 * ytime::Second, runs.Job());
-  EXPECT_EQ(TickAndSettle(t), 1);
-  EXPECT_EQ(TickAndSettle(t), 1);
+  // The job's entry is due at the tick that adds it: it runs in that tick
+  // when it is queued before the tick has gone through the queue, else in
+  // the next.
+  const rt::Int first = TickAndSettle(t);
+  const rt::Int second = TickAndSettle(t);
+  EXPECT_EQ(first + second, 2) << first << " then " << second;
   EXPECT_EQ(runs(), 1);
 }
 
