@@ -156,6 +156,7 @@ TEST(Recv, Modes) {
     std::size_t want;
   } cases[] = {
       {"exactly length", 300, 300, 300},
+      {"exactly a length beyond the first buffer", 300000, 300000, 300000},
       {"one read", 0, 200, 128},
       {"all of a full buffer", -1, 128, 128},
       {"all of several buffers", -1, 300, 300},
@@ -169,12 +170,13 @@ TEST(Recv, Modes) {
       done.get_future().wait();  // open, but silent
     });
     auto conn = Dial(writer);
-    // Over the loopback a write has arrived once it returns, so a read can
-    // see all of it at once.
-    written.get_future().wait();
+    // Over the loopback a write has arrived once it returns, so a read of
+    // what is there can see all of it at once.
+    if (c.length <= 0) written.get_future().wait();
     auto [data, err] = conn->Recv(c.length);
     EXPECT_FALSE(err) << c.name;
     EXPECT_EQ(data.Len(), c.want) << c.name;
+    EXPECT_TRUE(Text(data) == std::string(data.Len(), 'r')) << c.name << ": every byte as sent";
     done.set_value();
   }
 }
