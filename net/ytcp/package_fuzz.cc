@@ -1,9 +1,10 @@
 // Receiving packages from any byte stream, with each header size and with
-// the default or a small limit, must not crash and must agree with reading
-// the framing by hand: a header and the data it announces give that data,
-// a length above the limit is refused, and a stream that ends early gives
-// the bytes that came with the end of the stream. The first input byte
-// chooses the option; the rest is what the peer sends before it hangs up.
+// the default or a small limit (200), must not crash and must agree with
+// reading the framing by hand: a header and the data it announces give that
+// data, a length above the limit is refused, and a stream that ends early
+// gives the bytes that came with the end of the stream. The first input
+// byte chooses the option; the rest is what the peer sends before it hangs
+// up.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ std::string_view Send(int fd, std::string_view stream) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const ytcp::PkgOption option{1 + (data[0] & 3), (data[0] & 4) != 0 ? 300 : 0, {}};
+  const ytcp::PkgOption option{1 + (data[0] & 3), (data[0] & 4) != 0 ? 200 : 0, {}};
   const auto [resolved, option_err] = ytcp::detail::ResolvePkgOption(option);
   if (option_err) __builtin_trap();
   const auto header = static_cast<std::size_t>(std::int64_t{resolved.HeaderSize});
