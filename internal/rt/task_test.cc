@@ -28,22 +28,22 @@ TEST(Go, TasksRunTogetherWhileOthersBlock) {
       ++started;
       cv.notify_all();
       // Each task blocks until every other one has started too.
-      if (cv.wait_for(lock, 10s, [&] { return started == kTasks; })) ++saw_all;
+      if (cv.wait_for(lock, 60s, [&] { return started == kTasks; })) ++saw_all;
       cv.notify_all();
     });
   }
   std::unique_lock lock(mu);
-  EXPECT_TRUE(cv.wait_for(lock, 20s, [&] { return saw_all == kTasks; })) << started << " tasks started";
+  EXPECT_TRUE(cv.wait_for(lock, 120s, [&] { return saw_all == kTasks; })) << started << " tasks started";
 }
 
 TEST(Go, AnIdleThreadIsReused) {
   // Tasks of earlier tests may still be on their way to idling.
-  ASSERT_TRUE(testutil::WaitFor([] { return rt::CountTaskThreads().idle == rt::CountTaskThreads().total; }, 10s));
+  ASSERT_TRUE(testutil::WaitFor([] { return rt::CountTaskThreads().idle == rt::CountTaskThreads().total; }));
   const rt::TaskThreads before = rt::CountTaskThreads();
   std::promise<std::thread::id> first;
   rt::Go([&] { first.set_value(std::this_thread::get_id()); });
   const std::thread::id first_id = first.get_future().get();
-  ASSERT_TRUE(testutil::WaitFor([&] { return rt::CountTaskThreads().idle == before.idle + 1; }, 10s));
+  ASSERT_TRUE(testutil::WaitFor([&] { return rt::CountTaskThreads().idle == before.idle + 1; }));
   const rt::TaskThreads idle = rt::CountTaskThreads();
 
   std::promise<std::thread::id> second;
@@ -74,7 +74,8 @@ TEST(Go, Child) {
   } else if (what == "past a signal catch") {
     rt::GoCatching<ExitSignal>([] { rt::Throw(rt::Any(std::string("not a signal"))); }, [](const ExitSignal&) {});
   }
-  std::this_thread::sleep_for(20s);
+  // The exception ends the process long before this.
+  std::this_thread::sleep_for(60s);
   printf("survived\n");
 }
 

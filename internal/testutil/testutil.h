@@ -52,8 +52,10 @@ bool InChild(std::string_view test_name);
 std::string PanicText(const std::function<void()>& f);
 
 // Polls done() every 2 ms until it holds or limit has passed; whether it
-// held. Tests wait this way for what happens on other threads.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// held. Tests wait this way for what happens on other threads. The default
+// limit is generous, so that a machine busy with other work does not fail
+// the wait; it costs nothing when the condition comes true.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // The text of err, "<nil>" for no error: one value to compare, so that a
 // failure shows which error came.

@@ -1,6 +1,8 @@
 // Sending and receiving raw data with retries, and the forms bounded by a
 // time-out.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -13,15 +15,24 @@ namespace ytcp {
 namespace {
 
 constexpr std::size_t kRecvChunk = 128;
-constexpr Duration kDefaultRetryInterval = std::chrono::milliseconds(100);
+// The first buffer of a receive of a given length, doubled as it fills.
+constexpr std::size_t kLengthChunk = 64 * 1024;
+constexpr std::int64_t kDefaultRetryInterval = 100 * ytime::Millisecond;
 
 // Whether another attempt may follow; if so, it waits the interval first.
 bool TakeRetry(Retry* retry) {
   if (retry == nullptr || retry->Count <= 0) return false;
   retry->Count = retry->Count - 1;
-  if (retry->Interval == Duration::zero()) retry->Interval = kDefaultRetryInterval;
-  std::this_thread::sleep_for(retry->Interval);
+  if (std::int64_t{retry->Interval} == 0) retry->Interval = kDefaultRetryInterval;
+  std::this_thread::sleep_for(std::chrono::nanoseconds(retry->Interval));
   return true;
+}
+
+// buffer with room for len bytes, the first kept bytes copied over.
+rt::Bytes Grown(const rt::Bytes& buffer, std::size_t kept, std::size_t len) {
+  rt::Bytes bigger = rt::Bytes::Make(len);
+  std::memcpy(bigger.data(), buffer.data(), kept);
+  return bigger;
 }
 
 // Whether a write failed because the peer has gone: no attempt on this
@@ -61,16 +72,12 @@ rt::Result<rt::Bytes> Conn::RecvAvailable(rt::Int length, Retry* retry) {
   rt::error err;
   for (;;) {
     if (length < 0 && pos > 0) {
-      if (rt::error e = SetReadDeadline(std::chrono::system_clock::now() + buffer_wait_recv_)) {
+      if (rt::error e = SetReadDeadline(ytime::StdTime::Now().Add(buffer_wait_recv_))) {
         return {nullptr, yerror::Wrap(e, "SetReadDeadline for connection failed")};
       }
       waiting = true;
     }
-    if (pos == buffer.Len()) {
-      rt::Bytes bigger = rt::Bytes::Make(buffer.Len() + kRecvChunk);
-      std::memcpy(bigger.data(), buffer.data(), pos);
-      buffer = std::move(bigger);
-    }
+    if (pos == buffer.Len()) buffer = Grown(buffer, pos, buffer.Len() + kRecvChunk);
     auto [got, read_err] = ReadBuffered(buffer.data() + pos, buffer.Len() - pos);
     pos += got;
     if (!read_err) {
@@ -91,11 +98,20 @@ rt::Result<rt::Bytes> Conn::RecvAvailable(rt::Int length, Retry* retry) {
   return {buffer.Sub(0, pos), err};
 }
 
+rt::Result<rt::Bytes> Conn::RecvLength(std::size_t length, Retry* retry) {
+  rt::Bytes buffer = rt::Bytes::Make(std::min(length, kLengthChunk));
+  std::size_t pos = 0;
+  for (;;) {
+    auto [n, err] = RecvExact(buffer.data() + pos, buffer.Len() - pos, retry);
+    pos += n;
+    if (err || pos == length) return {buffer.Sub(0, pos), err};
+    buffer = Grown(buffer, pos, std::min(length, 2 * buffer.Len()));
+  }
+}
+
 rt::Result<rt::Bytes> Conn::Recv(rt::Int length, Retry* retry) {
   if (length <= 0) return RecvAvailable(length, retry);
-  rt::Bytes out = rt::Bytes::Make(static_cast<std::size_t>(static_cast<std::int64_t>(length)));
-  auto [n, err] = RecvExact(out.data(), out.Len(), retry);
-  return {out.Sub(0, n), err};
+  return RecvLength(static_cast<std::size_t>(static_cast<std::int64_t>(length)), retry);
 }
 
 rt::Result<rt::Bytes> Conn::RecvLine(Retry* retry) {
@@ -131,42 +147,42 @@ rt::Result<rt::Bytes> Conn::SendRecv(std::string_view data, rt::Int length, Retr
 }
 
 template <class Op>
-auto Conn::WithRecvTimeout(Duration timeout, Op op) -> decltype(op()) {
-  if (rt::error err = SetDeadlineRecv(std::chrono::system_clock::now() + timeout)) return {nullptr, err};
+auto Conn::WithRecvTimeout(ytime::Duration timeout, Op op) -> decltype(op()) {
+  if (rt::error err = SetDeadlineRecv(ytime::StdTime::Now().Add(timeout))) return {nullptr, err};
   auto out = op();
-  (void)SetDeadlineRecv(Time{});
+  (void)SetDeadlineRecv(ytime::StdTime());
   return out;
 }
 
-rt::error Conn::SendWithTimeout(std::string_view data, Duration timeout, Retry* retry) {
-  if (rt::error err = SetDeadlineSend(std::chrono::system_clock::now() + timeout)) return err;
+rt::error Conn::SendWithTimeout(std::string_view data, ytime::Duration timeout, Retry* retry) {
+  if (rt::error err = SetDeadlineSend(ytime::StdTime::Now().Add(timeout))) return err;
   rt::error err = Send(data, retry);
-  (void)SetDeadlineSend(Time{});
+  (void)SetDeadlineSend(ytime::StdTime());
   return err;
 }
 
-rt::Result<rt::Bytes> Conn::RecvWithTimeout(rt::Int length, Duration timeout, Retry* retry) {
+rt::Result<rt::Bytes> Conn::RecvWithTimeout(rt::Int length, ytime::Duration timeout, Retry* retry) {
   return WithRecvTimeout(timeout, [&] { return Recv(length, retry); });
 }
 
-rt::Result<rt::Bytes> Conn::SendRecvWithTimeout(std::string_view data, rt::Int length, Duration timeout,
+rt::Result<rt::Bytes> Conn::SendRecvWithTimeout(std::string_view data, rt::Int length, ytime::Duration timeout,
                                                 Retry* retry) {
   if (rt::error err = Send(data, retry)) return {nullptr, err};
   return RecvWithTimeout(length, timeout, retry);
 }
 
-rt::error Conn::SendPkgWithTimeout(std::string_view data, Duration timeout, const PkgOption& option) {
-  if (rt::error err = SetDeadlineSend(std::chrono::system_clock::now() + timeout)) return err;
+rt::error Conn::SendPkgWithTimeout(std::string_view data, ytime::Duration timeout, const PkgOption& option) {
+  if (rt::error err = SetDeadlineSend(ytime::StdTime::Now().Add(timeout))) return err;
   rt::error err = SendPkg(data, option);
-  (void)SetDeadlineSend(Time{});
+  (void)SetDeadlineSend(ytime::StdTime());
   return err;
 }
 
-rt::Result<rt::Bytes> Conn::RecvPkgWithTimeout(Duration timeout, const PkgOption& option) {
+rt::Result<rt::Bytes> Conn::RecvPkgWithTimeout(ytime::Duration timeout, const PkgOption& option) {
   return WithRecvTimeout(timeout, [&] { return RecvPkg(option); });
 }
 
-rt::Result<rt::Bytes> Conn::SendRecvPkgWithTimeout(std::string_view data, Duration timeout,
+rt::Result<rt::Bytes> Conn::SendRecvPkgWithTimeout(std::string_view data, ytime::Duration timeout,
                                                    const PkgOption& option) {
   if (rt::error err = SendPkg(data, option)) return {nullptr, err};
   return RecvPkgWithTimeout(timeout, option);

@@ -7,7 +7,7 @@
 
 namespace ytcp::detail {
 
-rt::Result<std::unique_ptr<PoolConn>> AddressPool::Get() {
+rt::Result<rt::Ptr<PoolConn>> AddressPool::Get() {
   for (;;) {
     Idle idle;
     {
@@ -16,17 +16,17 @@ rt::Result<std::unique_ptr<PoolConn>> AddressPool::Get() {
       idle = std::move(idle_.front());
       idle_.pop_front();
     }
-    // A connection that is dropped here is closed by its destructor.
     if (idle.end > Clock::now() && !idle.conn->IsStale()) {
-      return {std::make_unique<PoolConn>(std::move(idle.conn), shared_from_this(), PoolConn::kIdle), nullptr};
+      return {rt::New<PoolConn>(std::move(idle.conn), shared_from_this(), PoolConn::kIdle), nullptr};
     }
+    (void)idle.conn->Close();
   }
   auto [conn, err] = Dial();
   if (err) return {nullptr, err};
-  return {std::make_unique<PoolConn>(std::move(conn), shared_from_this(), PoolConn::kOk), nullptr};
+  return {rt::New<PoolConn>(std::move(conn), shared_from_this(), PoolConn::kOk), nullptr};
 }
 
-void AddressPool::Put(std::unique_ptr<Conn> conn) {
+void AddressPool::Put(rt::Ptr<Conn> conn) {
   std::lock_guard lock(mu_);
   idle_.push_back({std::move(conn), Clock::now() + idle_life_});
 }
@@ -41,6 +41,7 @@ void AddressPool::Expire() {
       idle_.pop_front();
     }
   }
+  for (Idle& idle : expired) (void)idle.conn->Close();
 }
 
 std::size_t AddressPool::IdleCount() const {
@@ -48,7 +49,7 @@ std::size_t AddressPool::IdleCount() const {
   return idle_.size();
 }
 
-std::shared_ptr<AddressPool> PoolOf(std::string_view address, Duration dial_timeout) {
+std::shared_ptr<AddressPool> PoolOf(std::string_view address, ytime::Duration dial_timeout) {
   struct Pools {
     std::shared_mutex mu;
     std::unordered_map<std::string, std::shared_ptr<AddressPool>> by_address;
@@ -64,7 +65,7 @@ std::shared_ptr<AddressPool> PoolOf(std::string_view address, Duration dial_time
   if (!pool) {
     pool = std::make_shared<AddressPool>(std::string(address), dial_timeout, kPoolIdleLife);
     std::weak_ptr<AddressPool> weak = pool;
-    ytimer::AddSingleton(rt::Background(), std::chrono::seconds(1), [weak](const rt::Context&) {
+    ytimer::AddSingleton(rt::Background(), ytime::Duration(ytime::Second), [weak](const rt::Context&) {
       if (auto p = weak.lock()) p->Expire();
     });
   }

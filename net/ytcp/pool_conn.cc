@@ -27,7 +27,7 @@ rt::error ClosedFailure() { return std::make_shared<detail::OpError>("use", "", 
 
 }  // namespace
 
-PoolConn::PoolConn(std::unique_ptr<Conn> conn, std::shared_ptr<detail::AddressPool> pool, Status status)
+PoolConn::PoolConn(rt::Ptr<Conn> conn, std::shared_ptr<detail::AddressPool> pool, Status status)
     : conn_(std::move(conn)), pool_(std::move(pool)), status_(status) {}
 
 PoolConn::~PoolConn() {
@@ -54,6 +54,7 @@ auto PoolConn::TrackSend(Op op) -> decltype(op(std::declval<Conn&>())) {
       status_ = kFailed;
       return Failed<decltype(out)>(err);
     }
+    (void)conn_->Close();
     conn_ = std::move(fresh);
     out = op(*conn_);
   }
@@ -77,13 +78,13 @@ rt::Result<rt::Bytes> PoolConn::SendRecv(std::string_view data, rt::Int length, 
   if (rt::error err = Send(data, retry)) return {nullptr, err};
   return Recv(length, retry);
 }
-rt::error PoolConn::SendWithTimeout(std::string_view data, Duration timeout, Retry* retry) {
+rt::error PoolConn::SendWithTimeout(std::string_view data, ytime::Duration timeout, Retry* retry) {
   return TrackSend([&](Conn& c) { return c.SendWithTimeout(data, timeout, retry); });
 }
-rt::Result<rt::Bytes> PoolConn::RecvWithTimeout(rt::Int length, Duration timeout, Retry* retry) {
+rt::Result<rt::Bytes> PoolConn::RecvWithTimeout(rt::Int length, ytime::Duration timeout, Retry* retry) {
   return Track([&](Conn& c) { return c.RecvWithTimeout(length, timeout, retry); });
 }
-rt::Result<rt::Bytes> PoolConn::SendRecvWithTimeout(std::string_view data, rt::Int length, Duration timeout,
+rt::Result<rt::Bytes> PoolConn::SendRecvWithTimeout(std::string_view data, rt::Int length, ytime::Duration timeout,
                                                     Retry* retry) {
   if (rt::error err = Send(data, retry)) return {nullptr, err};
   return RecvWithTimeout(length, timeout, retry);
@@ -98,28 +99,28 @@ rt::Result<rt::Bytes> PoolConn::SendRecvPkg(std::string_view data, const PkgOpti
   if (rt::error err = SendPkg(data, option)) return {nullptr, err};
   return RecvPkg(option);
 }
-rt::error PoolConn::SendPkgWithTimeout(std::string_view data, Duration timeout, const PkgOption& option) {
+rt::error PoolConn::SendPkgWithTimeout(std::string_view data, ytime::Duration timeout, const PkgOption& option) {
   return TrackSend([&](Conn& c) { return c.SendPkgWithTimeout(data, timeout, option); });
 }
-rt::Result<rt::Bytes> PoolConn::RecvPkgWithTimeout(Duration timeout, const PkgOption& option) {
+rt::Result<rt::Bytes> PoolConn::RecvPkgWithTimeout(ytime::Duration timeout, const PkgOption& option) {
   return Track([&](Conn& c) { return c.RecvPkgWithTimeout(timeout, option); });
 }
-rt::Result<rt::Bytes> PoolConn::SendRecvPkgWithTimeout(std::string_view data, Duration timeout,
+rt::Result<rt::Bytes> PoolConn::SendRecvPkgWithTimeout(std::string_view data, ytime::Duration timeout,
                                                        const PkgOption& option) {
   if (rt::error err = SendPkg(data, option)) return {nullptr, err};
   return RecvPkgWithTimeout(timeout, option);
 }
 
-rt::error PoolConn::SetDeadline(Time t) {
+rt::error PoolConn::SetDeadline(const ytime::StdTime& t) {
   return conn_ ? conn_->SetDeadline(t) : ClosedFailure();
 }
-rt::error PoolConn::SetDeadlineRecv(Time t) {
+rt::error PoolConn::SetDeadlineRecv(const ytime::StdTime& t) {
   return conn_ ? conn_->SetDeadlineRecv(t) : ClosedFailure();
 }
-rt::error PoolConn::SetDeadlineSend(Time t) {
+rt::error PoolConn::SetDeadlineSend(const ytime::StdTime& t) {
   return conn_ ? conn_->SetDeadlineSend(t) : ClosedFailure();
 }
-void PoolConn::SetBufferWaitRecv(Duration d) {
+void PoolConn::SetBufferWaitRecv(ytime::Duration d) {
   if (conn_) conn_->SetBufferWaitRecv(d);
 }
 
@@ -127,18 +128,18 @@ rt::error PoolConn::Close() {
   if (!conn_) return ClosedFailure();
   if (status_ == kOk && pool_) {
     // The next user starts without this one's deadlines.
-    if (!conn_->SetDeadline(Time{})) {
+    if (!conn_->SetDeadline(ytime::StdTime())) {
       status_ = kIdle;
       pool_->Put(std::move(conn_));
       return nullptr;
     }
   }
   rt::error err = conn_->Close();
-  conn_.reset();
+  conn_ = nullptr;
   return err;
 }
 
-rt::Result<std::unique_ptr<PoolConn>> NewPoolConn(std::string_view address, Duration timeout) {
+rt::Result<rt::Ptr<PoolConn>> NewPoolConn(std::string_view address, ytime::Duration timeout) {
   return detail::PoolOf(address, timeout)->Get();
 }
 

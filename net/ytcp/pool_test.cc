@@ -2,13 +2,13 @@
 
 #include <thread>
 
+#include "internal/testutil/testutil.h"
 #include "net/ytcp/pool.h"
 #include "net/ytcp/test_listener.h"
 #include "net/ytcp/ytcp.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using ytcp::PoolConn;
 using ytcp::testing::Listener;
 
@@ -46,7 +46,7 @@ TEST(PoolConn, FailedConnectionIsClosedNotPooled) {
   {
     auto [conn, err] = ytcp::NewPoolConn(silent.address());
     ASSERT_FALSE(err);
-    auto [data, recv_err] = conn->RecvWithTimeout(1, 10ms);
+    auto [data, recv_err] = conn->RecvWithTimeout(1, 10 * ytime::Millisecond);
     ASSERT_TRUE(recv_err);
     EXPECT_EQ(conn->status(), PoolConn::kFailed);
     ASSERT_FALSE(conn->Close());
@@ -71,31 +71,34 @@ TEST(PoolConn, IdleConnectionClosedByItsPeerIsReplaced) {
     auto [reply, send_err] = conn->SendRecvPkg(text);
     ASSERT_FALSE(send_err) << send_err->Error();
     EXPECT_EQ(rt::ToString(reply), text);
+    ASSERT_TRUE(testutil::WaitFor([&] { return conn->conn()->IsStale(); })) << "the peer hangs up";
     ASSERT_FALSE(conn->Close());
-    std::this_thread::sleep_for(20ms);  // the peer hangs up meanwhile
   }
   EXPECT_EQ(once.accepted(), 2);
 }
 
 TEST(AddressPool, ExpiredConnectionsAreClosed) {
-  ytcp::testing::Events peer_saw_end;
-  Listener watcher([&](int fd) {
-    ytcp::testing::ReadN(fd, 1);
-    peer_saw_end.Add();
-  });
-  auto pool = std::make_shared<ytcp::detail::AddressPool>(watcher.address(), 1s, 30ms);
-  {
-    auto [conn, err] = pool->Get();
-    ASSERT_FALSE(err);
-    ASSERT_FALSE(conn->Close());
+  struct Case {
+    std::int64_t idle_life;
+    std::size_t idle_after_expiry;
+  };
+  for (const Case c : {Case{ytime::Hour, 1}, Case{0, 0}}) {
+    ytcp::testing::Events peer_saw_end;
+    Listener watcher([&](int fd) {
+      ytcp::testing::ReadN(fd, 1);
+      peer_saw_end.Add();
+    });
+    auto pool = std::make_shared<ytcp::detail::AddressPool>(watcher.address(), ytime::Second, c.idle_life);
+    {
+      auto [conn, err] = pool->Get();
+      ASSERT_FALSE(err);
+      ASSERT_FALSE(conn->Close());
+    }
+    EXPECT_EQ(pool->IdleCount(), 1u) << c.idle_life;
+    pool->Expire();
+    EXPECT_EQ(pool->IdleCount(), c.idle_after_expiry) << c.idle_life;
+    if (c.idle_after_expiry == 0) EXPECT_TRUE(peer_saw_end.Reached(1)) << "an expired connection is closed";
   }
-  EXPECT_EQ(pool->IdleCount(), 1u);
-  pool->Expire();
-  EXPECT_EQ(pool->IdleCount(), 1u) << "still within its idle life";
-  std::this_thread::sleep_for(50ms);
-  pool->Expire();
-  EXPECT_EQ(pool->IdleCount(), 0u);
-  EXPECT_TRUE(peer_saw_end.Reached(1));
 }
 
 TEST(AddressPool, ClosedPoolConnRefusesFurtherUse) {

@@ -47,24 +47,21 @@ std::string EndpointText(int fd, Get get) {
   return AddressText(sa);
 }
 
-// The time a deadline leaves, or null for none.
-bool Remaining(Time deadline, timespec& out) {
-  const auto left = deadline - std::chrono::system_clock::now();
-  if (left <= Duration::zero()) {
-    out = {0, 0};
-  } else {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    out = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-  }
-  return left > Duration::zero();
+// Whether the deadline leaves time, and how much.
+bool Remaining(const ytime::StdTime& deadline, timespec& out) {
+  const std::int64_t left = deadline.Sub(ytime::StdTime::Now());
+  out = left <= 0 ? timespec{0, 0}
+                  : timespec{static_cast<time_t>(left / ytime::Second), static_cast<long>(left % ytime::Second)};
+  return left > 0;
 }
 
-// Waits until fd is ready for events or the deadline (Time{}: none) passes.
-rt::error Await(int fd, short events, Time deadline) {
+// Waits until fd is ready for events or the deadline (the zero time: none)
+// passes.
+rt::error Await(int fd, short events, const ytime::StdTime& deadline) {
   pollfd p{fd, events, 0};
   for (;;) {
     timespec left{};
-    const bool bounded = deadline != Time{};
+    const bool bounded = !deadline.IsZero();
     if (bounded && !Remaining(deadline, left)) return detail::ErrDeadlineExceeded();
     const int n = ::ppoll(&p, 1, bounded ? &left : nullptr, nullptr);
     if (n > 0) return nullptr;
@@ -74,7 +71,7 @@ rt::error Await(int fd, short events, Time deadline) {
 }
 
 // One connected socket to addr within the deadline, or the error.
-rt::Result<int> Connect(const addrinfo& ai, Time deadline) {
+rt::Result<int> Connect(const addrinfo& ai, const ytime::StdTime& deadline) {
   const int fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol);
   if (fd < 0) return {-1, detail::SyscallError("socket", errno)};
   int rc;
@@ -101,7 +98,7 @@ rt::Result<int> Connect(const addrinfo& ai, Time deadline) {
   return {fd, nullptr};
 }
 
-rt::Result<int> Dial(std::string_view address, Duration timeout) {
+rt::Result<int> Dial(std::string_view address, ytime::Duration timeout) {
   const auto colon = address.rfind(':');
   if (colon == std::string_view::npos) {
     return {-1, std::make_shared<detail::OpError>("dial", "", std::string(address),
@@ -119,7 +116,7 @@ rt::Result<int> Dial(std::string_view address, Duration timeout) {
     return {-1, std::make_shared<detail::OpError>("dial", "", std::string(address),
                                                   rt::NewError("lookup " + host + ": " + ::gai_strerror(gai)))};
   }
-  const Time deadline = std::chrono::system_clock::now() + timeout;
+  const ytime::StdTime deadline = ytime::StdTime::Now().Add(timeout);
   rt::Result<int> out{-1, nullptr};
   for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
     out = Connect(*ai, deadline);
@@ -155,52 +152,44 @@ rt::error Conn::OpFailure(const char* op, rt::error cause) const {
   return std::make_shared<detail::OpError>(op, local_, remote_, std::move(cause));
 }
 
-rt::error Conn::SetReadDeadline(Time t) {
+rt::error Conn::SetReadDeadline(const ytime::StdTime& t) {
   if (fd_ < 0) return OpFailure("set", detail::ErrClosed());
   read_deadline_ = t;
   return nullptr;
 }
 
-rt::error Conn::SetWriteDeadline(Time t) {
+rt::error Conn::SetWriteDeadline(const ytime::StdTime& t) {
   if (fd_ < 0) return OpFailure("set", detail::ErrClosed());
   write_deadline_ = t;
   return nullptr;
 }
 
-namespace {
-// A deadline as Go prints a time ("2006-01-02 15:04:05.999999999 +0000 UTC").
-std::string DeadlineText(Time t) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-  return ytime::StdTime::Unix(ns / 1000000000, ns % 1000000000).String();
-}
-}  // namespace
-
-rt::error Conn::SetDeadline(Time t) {
+rt::error Conn::SetDeadline(const ytime::StdTime& t) {
   rt::error err = SetReadDeadline(t);
   if (!err) err = SetWriteDeadline(t);
-  if (err) return yerror::Wrapf(err, "SetDeadline for connection failed with \"%s\"", DeadlineText(t));
+  if (err) return yerror::Wrapf(err, "SetDeadline for connection failed with \"%s\"", t.String());
   deadline_recv_ = t;
   deadline_send_ = t;
   return nullptr;
 }
 
-rt::error Conn::SetDeadlineRecv(Time t) {
+rt::error Conn::SetDeadlineRecv(const ytime::StdTime& t) {
   if (rt::error err = SetReadDeadline(t)) {
-    return yerror::Wrapf(err, "SetDeadlineRecv for connection failed with \"%s\"", DeadlineText(t));
+    return yerror::Wrapf(err, "SetDeadlineRecv for connection failed with \"%s\"", t.String());
   }
   deadline_recv_ = t;
   return nullptr;
 }
 
-rt::error Conn::SetDeadlineSend(Time t) {
+rt::error Conn::SetDeadlineSend(const ytime::StdTime& t) {
   if (rt::error err = SetWriteDeadline(t)) {
-    return yerror::Wrapf(err, "SetDeadlineSend for connection failed with \"%s\"", DeadlineText(t));
+    return yerror::Wrapf(err, "SetDeadlineSend for connection failed with \"%s\"", t.String());
   }
   deadline_send_ = t;
   return nullptr;
 }
 
-rt::error Conn::WaitReady(short events, Time deadline, const char* op) {
+rt::error Conn::WaitReady(short events, const ytime::StdTime& deadline, const char* op) {
   rt::error err = Await(fd_, events, deadline);
   return err ? OpFailure(op, std::move(err)) : nullptr;
 }
@@ -265,13 +254,13 @@ bool Conn::IsStale() {
   return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
-rt::Result<std::unique_ptr<Conn>> NewConn(std::string_view address, Duration timeout) {
+rt::Result<rt::Ptr<Conn>> NewConn(std::string_view address, ytime::Duration timeout) {
   auto [fd, err] = Dial(address, timeout);
   if (err) {
     return {nullptr, yerror::Wrapf(err, "dial failed with network \"tcp\", address \"%s\", timeout \"%s\"", address,
-                                   ytime::Duration{timeout.count()}.String())};
+                                   timeout.String())};
   }
-  return {std::make_unique<Conn>(fd), nullptr};
+  return {rt::New<Conn>(fd), nullptr};
 }
 
 }  // namespace ytcp

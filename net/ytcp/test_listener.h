@@ -91,10 +91,11 @@ class Events {
     ++count_;
     cv_.notify_all();
   }
-  // Whether n events came within two seconds.
+  // Whether n events came within thirty seconds: a generous bound, so
+  // that a busy machine does not fail the wait.
   bool Reached(int n) {
     std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, std::chrono::seconds(2), [&] { return count_ >= n; });
+    return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return count_ >= n; });
   }
 
  private:

@@ -10,7 +10,6 @@
 // Writes never raise SIGPIPE: a peer that has gone makes the write fail.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,24 +17,25 @@
 #include <string_view>
 
 #include "internal/rt/error.h"
+#include "internal/rt/ptr.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
+#include "os/ytime/std_time.h"
 
 namespace ytcp {
 
-using Time = std::chrono::system_clock::time_point;  // Time{}: no deadline
-using Duration = std::chrono::nanoseconds;
+// Deadlines are ytime::StdTime values; the zero time means none.
 
-inline constexpr Duration kDefaultDialTimeout = std::chrono::seconds(30);
+inline const ytime::Duration kDefaultDialTimeout{30 * ytime::Second};
 // How long idle pooled connections stay in their pool.
-inline constexpr Duration kPoolIdleLife = std::chrono::seconds(10);
+inline const ytime::Duration kPoolIdleLife{10 * ytime::Second};
 
 // Further attempts after a failed write or read. The operations lower the
 // Count of the record they are given; a zero Interval becomes 100
 // milliseconds at the first further attempt.
 struct Retry {
   rt::Int Count = 0;
-  Duration Interval{0};
+  ytime::Duration Interval{0};
 };
 
 // The framing of packages. HeaderSize 0 means 2; MaxDataSize 0 means the
@@ -80,24 +80,26 @@ class Conn {
   const std::string& LocalAddr() const { return local_; }
   const std::string& RemoteAddr() const { return remote_; }
   // The socket's own deadlines, unrecorded.
-  rt::error SetReadDeadline(Time t);
-  rt::error SetWriteDeadline(Time t);
+  rt::error SetReadDeadline(const ytime::StdTime& t);
+  rt::error SetWriteDeadline(const ytime::StdTime& t);
 
   // ---- Deadlines, recorded ----
-  rt::error SetDeadline(Time t);
-  rt::error SetDeadlineRecv(Time t);
-  rt::error SetDeadlineSend(Time t);
+  rt::error SetDeadline(const ytime::StdTime& t);
+  rt::error SetDeadlineRecv(const ytime::StdTime& t);
+  rt::error SetDeadlineSend(const ytime::StdTime& t);
   // How long Recv of all available data waits for more after a full
   // buffer; 1 millisecond at first.
-  void SetBufferWaitRecv(Duration d) { buffer_wait_recv_ = d; }
+  void SetBufferWaitRecv(ytime::Duration d) { buffer_wait_recv_ = d; }
 
   // ---- Raw data ----
   // Writes all of data, retrying failed writes with the unwritten rest. A
   // peer that has gone ends it at once with the platform's error; other
   // failures come wrapped in "Write data failed".
   rt::error Send(std::string_view data, Retry* retry = nullptr);
-  // length > 0: exactly length bytes; 0: what one read gives (at most 128
-  // bytes); < 0: all data that arrives without a pause of the buffer wait.
+  // length > 0: exactly length bytes, in a buffer that grows as they
+  // arrive (so a length announced by a peer costs only what it sends); 0:
+  // what one read gives (at most 128 bytes); < 0: all data that arrives
+  // without a pause of the buffer wait.
   // The bytes read come back with the error that stopped the reading.
   rt::Result<rt::Bytes> Recv(rt::Int length, Retry* retry = nullptr);
   // Up to a line feed, which is dropped (a carriage return before it stays).
@@ -108,9 +110,9 @@ class Conn {
   // Send, then Recv with the same retry record.
   rt::Result<rt::Bytes> SendRecv(std::string_view data, rt::Int length, Retry* retry = nullptr);
 
-  rt::error SendWithTimeout(std::string_view data, Duration timeout, Retry* retry = nullptr);
-  rt::Result<rt::Bytes> RecvWithTimeout(rt::Int length, Duration timeout, Retry* retry = nullptr);
-  rt::Result<rt::Bytes> SendRecvWithTimeout(std::string_view data, rt::Int length, Duration timeout,
+  rt::error SendWithTimeout(std::string_view data, ytime::Duration timeout, Retry* retry = nullptr);
+  rt::Result<rt::Bytes> RecvWithTimeout(rt::Int length, ytime::Duration timeout, Retry* retry = nullptr);
+  rt::Result<rt::Bytes> SendRecvWithTimeout(std::string_view data, rt::Int length, ytime::Duration timeout,
                                             Retry* retry = nullptr);
 
   // ---- Packages ----
@@ -122,9 +124,9 @@ class Conn {
   rt::Result<rt::Bytes> RecvPkg(const PkgOption& option = {});
   rt::Result<rt::Bytes> SendRecvPkg(std::string_view data, const PkgOption& option = {});
 
-  rt::error SendPkgWithTimeout(std::string_view data, Duration timeout, const PkgOption& option = {});
-  rt::Result<rt::Bytes> RecvPkgWithTimeout(Duration timeout, const PkgOption& option = {});
-  rt::Result<rt::Bytes> SendRecvPkgWithTimeout(std::string_view data, Duration timeout,
+  rt::error SendPkgWithTimeout(std::string_view data, ytime::Duration timeout, const PkgOption& option = {});
+  rt::Result<rt::Bytes> RecvPkgWithTimeout(ytime::Duration timeout, const PkgOption& option = {});
+  rt::Result<rt::Bytes> SendRecvPkgWithTimeout(std::string_view data, ytime::Duration timeout,
                                                const PkgOption& option = {});
 
   // Whether the peer has closed the connection or sent data nobody asked
@@ -132,24 +134,25 @@ class Conn {
   bool IsStale();
 
  private:
-  rt::error WaitReady(short events, Time deadline, const char* op);
+  rt::error WaitReady(short events, const ytime::StdTime& deadline, const char* op);
   rt::error OpFailure(const char* op, rt::error cause) const;
   rt::Result<std::size_t> ReadSocket(std::uint8_t* p, std::size_t n);
   rt::Result<std::size_t> ReadBuffered(std::uint8_t* p, std::size_t n);
   // Exactly n bytes into p through the buffer, with retries.
   rt::Result<std::size_t> RecvExact(std::uint8_t* p, std::size_t n, Retry* retry);
+  rt::Result<rt::Bytes> RecvLength(std::size_t length, Retry* retry);
   rt::Result<rt::Bytes> RecvAvailable(rt::Int length, Retry* retry);
   template <class Op>
-  auto WithRecvTimeout(Duration timeout, Op op) -> decltype(op());
+  auto WithRecvTimeout(ytime::Duration timeout, Op op) -> decltype(op());
 
   int fd_;
   std::string local_;
   std::string remote_;
-  Time read_deadline_{};
-  Time write_deadline_{};
-  Time deadline_recv_{};
-  Time deadline_send_{};
-  Duration buffer_wait_recv_ = std::chrono::milliseconds(1);
+  ytime::StdTime read_deadline_;
+  ytime::StdTime write_deadline_;
+  ytime::StdTime deadline_recv_;
+  ytime::StdTime deadline_send_;
+  ytime::Duration buffer_wait_recv_{ytime::Millisecond};
   std::unique_ptr<std::uint8_t[]> buf_;
   std::size_t buf_r_ = 0;
   std::size_t buf_w_ = 0;
@@ -157,7 +160,7 @@ class Conn {
 
 // Dials TCP to address ("host:port") with the time-out. The dial error
 // wrapped with the network, the address and the time-out.
-rt::Result<std::unique_ptr<Conn>> NewConn(std::string_view address, Duration timeout = kDefaultDialTimeout);
+rt::Result<rt::Ptr<Conn>> NewConn(std::string_view address, ytime::Duration timeout = kDefaultDialTimeout);
 
 // ---- Pooled connections ----
 
@@ -174,35 +177,35 @@ class PoolConn {
  public:
   enum Status { kIdle = 0, kOk = 1, kFailed = 2 };
 
-  PoolConn(std::unique_ptr<Conn> conn, std::shared_ptr<detail::AddressPool> pool, Status status);
+  PoolConn(rt::Ptr<Conn> conn, std::shared_ptr<detail::AddressPool> pool, Status status);
   ~PoolConn();
   PoolConn(const PoolConn&) = delete;
   PoolConn& operator=(const PoolConn&) = delete;
 
   Status status() const { return status_; }
-  // The current connection; null after Close.
-  Conn* conn() const { return conn_.get(); }
+  // The current connection; nil after Close.
+  const rt::Ptr<Conn>& conn() const { return conn_; }
 
   rt::error Send(std::string_view data, Retry* retry = nullptr);
   rt::Result<rt::Bytes> Recv(rt::Int length, Retry* retry = nullptr);
   rt::Result<rt::Bytes> RecvLine(Retry* retry = nullptr);
   rt::Result<rt::Bytes> RecvTill(std::string_view terminator, Retry* retry = nullptr);
   rt::Result<rt::Bytes> SendRecv(std::string_view data, rt::Int length, Retry* retry = nullptr);
-  rt::error SendWithTimeout(std::string_view data, Duration timeout, Retry* retry = nullptr);
-  rt::Result<rt::Bytes> RecvWithTimeout(rt::Int length, Duration timeout, Retry* retry = nullptr);
-  rt::Result<rt::Bytes> SendRecvWithTimeout(std::string_view data, rt::Int length, Duration timeout,
+  rt::error SendWithTimeout(std::string_view data, ytime::Duration timeout, Retry* retry = nullptr);
+  rt::Result<rt::Bytes> RecvWithTimeout(rt::Int length, ytime::Duration timeout, Retry* retry = nullptr);
+  rt::Result<rt::Bytes> SendRecvWithTimeout(std::string_view data, rt::Int length, ytime::Duration timeout,
                                             Retry* retry = nullptr);
   rt::error SendPkg(std::string_view data, const PkgOption& option = {});
   rt::Result<rt::Bytes> RecvPkg(const PkgOption& option = {});
   rt::Result<rt::Bytes> SendRecvPkg(std::string_view data, const PkgOption& option = {});
-  rt::error SendPkgWithTimeout(std::string_view data, Duration timeout, const PkgOption& option = {});
-  rt::Result<rt::Bytes> RecvPkgWithTimeout(Duration timeout, const PkgOption& option = {});
-  rt::Result<rt::Bytes> SendRecvPkgWithTimeout(std::string_view data, Duration timeout,
+  rt::error SendPkgWithTimeout(std::string_view data, ytime::Duration timeout, const PkgOption& option = {});
+  rt::Result<rt::Bytes> RecvPkgWithTimeout(ytime::Duration timeout, const PkgOption& option = {});
+  rt::Result<rt::Bytes> SendRecvPkgWithTimeout(std::string_view data, ytime::Duration timeout,
                                                const PkgOption& option = {});
-  rt::error SetDeadline(Time t);
-  rt::error SetDeadlineRecv(Time t);
-  rt::error SetDeadlineSend(Time t);
-  void SetBufferWaitRecv(Duration d);
+  rt::error SetDeadline(const ytime::StdTime& t);
+  rt::error SetDeadlineRecv(const ytime::StdTime& t);
+  rt::error SetDeadlineSend(const ytime::StdTime& t);
+  void SetBufferWaitRecv(ytime::Duration d);
 
   rt::error Close();
 
@@ -215,7 +218,7 @@ class PoolConn {
   template <class Op>
   auto TrackSend(Op op) -> decltype(op(std::declval<Conn&>()));
 
-  std::unique_ptr<Conn> conn_;
+  rt::Ptr<Conn> conn_;
   std::shared_ptr<detail::AddressPool> pool_;
   Status status_;
 };
@@ -223,6 +226,7 @@ class PoolConn {
 // A connection from the pool of address: an idle one (status kIdle) or a
 // new one (kOk). The pool is made at the first call for the address, with
 // that call's dial time-out.
-rt::Result<std::unique_ptr<PoolConn>> NewPoolConn(std::string_view address, Duration timeout = kDefaultDialTimeout);
+rt::Result<rt::Ptr<PoolConn>> NewPoolConn(std::string_view address,
+                                         ytime::Duration timeout = kDefaultDialTimeout);
 
 }  // namespace ytcp

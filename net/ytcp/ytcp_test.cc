@@ -2,23 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <fstream>
 #include <future>
 
 #include "errors/yerror/yerror.h"
+#include "internal/testutil/testutil.h"
 #include "net/ytcp/package.h"
 #include "net/ytcp/test_listener.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using ytcp::testing::Listener;
 using ytcp::testing::ReadN;
 using ytcp::testing::WriteAll;
 
-std::unique_ptr<ytcp::Conn> Dial(const Listener& l) {
+constexpr std::int64_t kMs = ytime::Millisecond;
+
+rt::Ptr<ytcp::Conn> Dial(const Listener& l) {
   auto [conn, err] = ytcp::NewConn(l.address());
-  EXPECT_FALSE(err) << (err ? err->Error() : "");
-  return std::move(conn);
+  EXPECT_FALSE(err) << testutil::ErrorText(err);
+  return conn;
 }
 
 std::string Text(const rt::Bytes& b) { return rt::ToString(b); }
@@ -102,7 +107,7 @@ TEST(Package, DefaultLimitsFollowTheHeader) {
 TEST(Package, RoundTripsAndRefusesOversizedHeaders) {
   Listener echo(ytcp::testing::EchoPackages);
   auto conn = Dial(echo);
-  for (const std::string data : {std::string("ping"), std::string(), std::string(65535, 'z')}) {
+  for (const std::string& data : {std::string("ping"), std::string(), std::string(65535, 'z')}) {
     auto [reply, err] = conn->SendRecvPkg(data);
     ASSERT_FALSE(err);
     EXPECT_FALSE(reply.IsNil());
@@ -115,6 +120,34 @@ TEST(Package, RoundTripsAndRefusesOversizedHeaders) {
   EXPECT_EQ(err->Error(), "invalid package size 300");
 }
 
+// The bytes of this process's address space ("VmSize" of its status).
+std::uint64_t AddressSpace() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// Receives a package whose header announces the largest length and whose
+// peer then sends three bytes and hangs up, with the address space held to
+// a little above what the process uses now.
+TEST(LyingHeader, Child) {
+  if (!testutil::InChild("LyingHeader.Child")) GTEST_SKIP() << "runs as a child of LyingHeader.CostsWhatArrives";
+  Listener liar([](int fd) { WriteAll(fd, std::string("\x7f\xff\xff\xff" "abc", 7)); });
+  auto conn = Dial(liar);
+  const rlimit limit{AddressSpace() + (512 << 20), RLIM_INFINITY};
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+  auto [data, err] = conn->RecvPkg({4, 0, {}});
+  EXPECT_TRUE(ytcp::IsEOF(err)) << testutil::ErrorText(err);
+  EXPECT_EQ(Text(data), "abc");
+}
+
+TEST(LyingHeader, CostsWhatArrives) {
+  const testutil::ChildRun run = testutil::RunThisTestInChild("LyingHeader.Child", {});
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
 TEST(Recv, Modes) {
   struct Case {
     const char* name;
@@ -123,23 +156,27 @@ TEST(Recv, Modes) {
     std::size_t want;
   } cases[] = {
       {"exactly length", 300, 300, 300},
+      {"exactly a length beyond the first buffer", 300000, 300000, 300000},
       {"one read", 0, 200, 128},
       {"all of a full buffer", -1, 128, 128},
       {"all of several buffers", -1, 300, 300},
       {"all of a short read", -1, 50, 50},
   };
   for (const Case& c : cases) {
-    std::promise<void> done;
+    std::promise<void> written, done;
     Listener writer([&](int fd) {
       WriteAll(fd, std::string(c.sent, 'r'));
+      written.set_value();
       done.get_future().wait();  // open, but silent
     });
     auto conn = Dial(writer);
-    // Let everything arrive, so a read can see all of it at once.
-    std::this_thread::sleep_for(20ms);
+    // Over the loopback a write has arrived once it returns, so a read of
+    // what is there can see all of it at once.
+    if (c.length <= 0) written.get_future().wait();
     auto [data, err] = conn->Recv(c.length);
     EXPECT_FALSE(err) << c.name;
     EXPECT_EQ(data.Len(), c.want) << c.name;
+    EXPECT_TRUE(Text(data) == std::string(data.Len(), 'r')) << c.name << ": every byte as sent";
     done.set_value();
   }
 }
@@ -148,7 +185,7 @@ TEST(Recv, GathersDataWrittenInPieces) {
   Listener pieces([](int fd) {
     for (int i = 0; i < 3; ++i) {
       WriteAll(fd, std::string(100, static_cast<char>('a' + i)));
-      std::this_thread::sleep_for(15ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     WriteAll(fd, "ab\r\nxyzenDrest\r\nend");
   });
@@ -174,52 +211,80 @@ TEST(Recv, GathersDataWrittenInPieces) {
 TEST(Recv, EndOfStreamStopsWithTheBytesRead) {
   Listener closer([](int fd) { WriteAll(fd, "ab"); });
   auto conn = Dial(closer);
-  ytcp::Retry retry{3, 1ms};
+  ytcp::Retry retry{3, kMs};
   auto [data, err] = conn->Recv(4, &retry);
   EXPECT_TRUE(ytcp::IsEOF(err));
   EXPECT_EQ(Text(data), "ab");
   EXPECT_EQ(retry.Count, rt::Int(3)) << "the end of the stream is never retried";
 }
 
-// Answers "pong" a while after "ping" arrives.
-void SlowPong(int fd) {
-  if (ReadN(fd, 4) != "ping") return;
-  std::this_thread::sleep_for(150ms);
-  WriteAll(fd, "pong");
-  ReadN(fd, 1);
-}
+// Answers "pong" to "ping" once the test lets it.
+struct HeldPong {
+  HeldPong()
+      : listener([this](int fd) {
+          if (ReadN(fd, 4) != "ping") return;
+          answer.get_future().wait();
+          WriteAll(fd, "pong");
+          ReadN(fd, 1);
+        }) {}
+  ~HeldPong() { Answer(); }
+  void Answer() {
+    if (!answered.exchange(true)) answer.set_value();
+  }
+  std::promise<void> answer;
+  std::atomic<bool> answered{false};
+  Listener listener;
+};
 
 TEST(Retry, NoCountMakesNoFurtherAttempt) {
   for (rt::Int count : {rt::Int(0), rt::Int(-1)}) {
-    Listener slow(SlowPong);
-    auto conn = Dial(slow);
-    ytcp::Retry retry{count, 500ms};
+    HeldPong silent;
+    auto conn = Dial(silent.listener);
+    // A further attempt would first wait the whole interval.
+    ytcp::Retry retry{count, 10 * ytime::Second};
     const auto start = std::chrono::steady_clock::now();
-    auto [data, err] = conn->SendRecvWithTimeout("ping", 4, 30ms, &retry);
-    EXPECT_TRUE(ytcp::IsTimeout(err)) << (err ? err->Error() : "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 400ms);
+    auto [data, err] = conn->SendRecvWithTimeout("ping", 4, 30 * kMs, &retry);
+    EXPECT_TRUE(ytcp::IsTimeout(err)) << testutil::ErrorText(err);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(retry.Count, count);
   }
 }
 
 TEST(Retry, SendAndReceiveShareOneRecord) {
-  Listener slow(SlowPong);
-  auto conn = Dial(slow);
-  ytcp::Retry retry{2, 0ns};
-  auto [data, err] = conn->SendRecvWithTimeout("ping", 4, 60ms, &retry);
-  ASSERT_FALSE(err) << err->Error();
-  EXPECT_EQ(Text(data), "pong");
-  EXPECT_EQ(retry.Count, rt::Int(1)) << "the receive took one further attempt";
-  EXPECT_EQ(retry.Interval, 100ms);
+  HeldPong silent;
+  auto conn = Dial(silent.listener);
+  ytcp::Retry retry{2, 0};
+  const auto start = std::chrono::steady_clock::now();
+  auto [data, err] = conn->SendRecvWithTimeout("ping", 4, 30 * kMs, &retry);
+  EXPECT_TRUE(ytcp::IsTimeout(err)) << testutil::ErrorText(err);
+  EXPECT_EQ(retry.Count, rt::Int(0)) << "the receive took both further attempts";
+  EXPECT_EQ(std::int64_t{retry.Interval}, 100 * kMs);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << "each waited the interval";
+}
+
+TEST(Deadline, BoundsOnlyTheWaiting) {
+  HeldPong held;
+  auto conn = Dial(held.listener);
+  ASSERT_FALSE(conn->Send("ping"));
+  auto [early, err] = conn->RecvWithTimeout(4, 0);
+  EXPECT_TRUE(ytcp::IsTimeout(err)) << testutil::ErrorText(err);
+  held.Answer();
+  ASSERT_TRUE(testutil::WaitFor([&] { return conn->IsStale(); })) << "the answer arrives";
+  // A deadline that has passed already does not stop a read that finds its
+  // data, as a retry after a time-out finds what arrived meanwhile.
+  auto [late, late_err] = conn->RecvWithTimeout(4, 0);
+  EXPECT_FALSE(late_err) << testutil::ErrorText(late_err);
+  EXPECT_EQ(Text(late), "pong");
 }
 
 TEST(Deadline, TimeOutFormsSetTheDeadlineBack) {
-  Listener slow(SlowPong);
-  auto conn = Dial(slow);
-  auto [early, err] = conn->SendRecvWithTimeout("ping", 4, 20ms);
+  HeldPong held;
+  auto conn = Dial(held.listener);
+  auto [early, err] = conn->SendRecvWithTimeout("ping", 4, 20 * kMs);
   ASSERT_TRUE(err);
   EXPECT_TRUE(ytcp::IsTimeout(err));
   EXPECT_NE(err->Error().find("i/o timeout"), std::string::npos) << err->Error();
+  held.Answer();
   auto [late, late_err] = conn->Recv(4);  // no deadline any more: waits for the answer
   ASSERT_FALSE(late_err);
   EXPECT_EQ(Text(late), "pong");
@@ -229,7 +294,7 @@ TEST(Deadline, ClosedConnectionRefusesDeadlines) {
   Listener echo(ytcp::testing::Echo);
   auto conn = Dial(echo);
   ASSERT_FALSE(conn->Close());
-  rt::error err = conn->SetDeadline(std::chrono::system_clock::now());
+  rt::error err = conn->SetDeadline(ytime::StdTime::Now());
   ASSERT_TRUE(err);
   EXPECT_EQ(err->Error().rfind("SetDeadline for connection failed with \"", 0), 0u) << err->Error();
   EXPECT_NE(err->Error().find("use of closed network connection"), std::string::npos);
@@ -240,8 +305,9 @@ TEST(Deadline, ClosedConnectionRefusesDeadlines) {
 TEST(Send, PeerThatHasGoneFailsWithoutSignalOrRetry) {
   Listener closer([](int) {});
   auto conn = Dial(closer);
-  std::this_thread::sleep_for(20ms);
-  ytcp::Retry retry{3, 1s};
+  auto [nothing, eof] = conn->Recv(1);
+  ASSERT_TRUE(ytcp::IsEOF(eof)) << "the peer has gone";
+  ytcp::Retry retry{3, ytime::Second};
   rt::error err;
   const std::string block(64 * 1024, 'w');
   for (int i = 0; i < 100 && !err; ++i) err = conn->Send(block, &retry);
@@ -258,7 +324,7 @@ TEST(Dial, FailureNamesNetworkAddressAndTimeout) {
     Listener gone([](int) {});
     address = gone.address();
   }
-  auto [conn, err] = ytcp::NewConn(address, 2s);
+  auto [conn, err] = ytcp::NewConn(address, 2 * ytime::Second);
   ASSERT_TRUE(err);
   EXPECT_EQ(err->Error(), "dial failed with network \"tcp\", address \"" + address +
                               "\", timeout \"2s\": dial tcp " + address + ": connect: connection refused");

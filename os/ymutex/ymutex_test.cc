@@ -19,15 +19,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs body(i) on n threads and joins them; a run that does not end within
-// the limit (a lost wake-up leaves a thread asleep for good) ends the
-// process, since sleeping threads cannot be taken back.
-void RunThreadsBounded(int n, const std::function<void(int)>& body, std::chrono::seconds limit = 60s) {
+// The steps the threads of RunThreadsBounded have made.
+using Steps = std::atomic<std::int64_t>;
+
+// Runs body(i, steps) on n threads and joins them; each body counts its
+// steps. When no step is made for the limit (a lost wake-up leaves a thread
+// asleep for good, and the others wait for it), the process ends, since
+// sleeping threads cannot be taken back. A busy machine makes the steps
+// slower, but it does not stop them.
+void RunThreadsBounded(int n, const std::function<void(int, Steps&)>& body, std::chrono::seconds limit = 60s) {
   std::atomic<bool> done{false};
+  Steps steps{0};
   std::thread watchdog([&] {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    std::int64_t seen = -1;
+    auto since = std::chrono::steady_clock::now();
     while (!done.load()) {
-      if (std::chrono::steady_clock::now() > end) {
+      const auto now = std::chrono::steady_clock::now();
+      if (const std::int64_t made = steps.load(); made != seen) {
+        seen = made;
+        since = now;
+      } else if (now - since > limit) {
         std::fputs("threads still waiting: a wake-up was lost\n", stderr);
         std::abort();
       }
@@ -35,7 +46,7 @@ void RunThreadsBounded(int n, const std::function<void(int)>& body, std::chrono:
     }
   });
   std::vector<std::thread> threads;
-  for (int i = 0; i < n; ++i) threads.emplace_back(body, i);
+  for (int i = 0; i < n; ++i) threads.emplace_back(body, i, std::ref(steps));
   for (auto& t : threads) t.join();
   done = true;
   watchdog.join();
@@ -154,8 +165,9 @@ TEST(Mutex, UnlockLetsEveryWaitingReaderIn) {
     EXPECT_EQ(inside.load(), 0);
     mu.Unlock();
   });
-  RunThreadsBounded(kReaders, [&](int) {
+  RunThreadsBounded(kReaders, [&](int, Steps& steps) {
     mu.RLock();
+    ++steps;
     const int now = ++inside;
     for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
     }
@@ -229,8 +241,8 @@ TEST(Mutex, WritersExcludeReadersAndEachOther) {
   std::atomic<int> readers{0};
   std::atomic<bool> overlap{false};
   std::int64_t guarded = 0;
-  RunThreadsBounded(kThreads, [&](int id) {
-    for (int i = 0; i < kRounds; ++i) {
+  RunThreadsBounded(kThreads, [&](int id, Steps& steps) {
+    for (int i = 0; i < kRounds; ++i, ++steps) {
       if ((i + id) % 3 == 0) {
         mu.LockFunc([&] {
           if (++writers != 1 || readers.load() != 0) overlap = true;
@@ -266,8 +278,8 @@ TEST(Mutex, NoWakeUpIsLostUnderStress) {
   constexpr int kRounds = 3000;
   ymutex::Mutex mu;
   std::barrier sync(kThreads);
-  RunThreadsBounded(kThreads, [&](int id) {
-    for (int round = 0; round < kRounds; ++round) {
+  RunThreadsBounded(kThreads, [&](int id, Steps& steps) {
+    for (int round = 0; round < kRounds; ++round, ++steps) {
       const int holder = round % kThreads;
       const bool write = round / kThreads % 2 == 0;
       if (id == holder) write ? mu.Lock() : mu.RLock();

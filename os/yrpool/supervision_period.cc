@@ -1,13 +1,9 @@
 #include "os/yrpool/supervision_period.h"
 
-#include <random>
+#include "util/yrand/yrand.h"
 
 namespace yrpool::detail {
 
-std::chrono::milliseconds SupervisionPeriod() {
-  std::random_device source;
-  std::uniform_int_distribution<int> steps(0, 10);
-  return std::chrono::milliseconds(500) + steps(source) * std::chrono::milliseconds(100);
-}
+ytime::Duration SupervisionPeriod() { return yrand::D(500 * ytime::Millisecond, 1500 * ytime::Millisecond); }
 
 }  // namespace yrpool::detail

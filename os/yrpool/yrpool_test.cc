@@ -16,6 +16,7 @@
 #include "os/yrpool/pool_state.h"
 #include "os/yrpool/supervision_period.h"
 #include "internal/testutil/testutil.h"
+#include "os/ytimer/driven_timer.h"
 #include "os/ytimer/ytimer.h"
 
 namespace {
@@ -207,13 +208,14 @@ TEST(Supervision, StartsWorkersForJobsLeftWaiting) {
 
 TEST(Supervision, EndsItsEntryOnceThePoolIsClosed) {
   const auto pool = std::make_shared<yrpool::detail::PoolState>(1);
-  const ytimer::Timer timer = ytimer::New({.Interval = 10ms});
-  const ytimer::Entry e = timer.Add(kCtx, 10ms, [pool](const rt::Context&) { yrpool::detail::Supervise(pool); });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_NE(e.Status(), ytimer::StatusClosed);
+  const ytimer::testing::DrivenTimer t({.Interval = 10 * ytime::Millisecond});
+  const ytimer::Entry e =
+      t->Add(kCtx, 10 * ytime::Millisecond, [pool](const rt::Context&) { yrpool::detail::Supervise(pool); });
+  EXPECT_EQ(t.Tick(), 1);
+  EXPECT_TRUE(testutil::WaitFor([&] { return e.Status() == ytimer::StatusReady; })) << "the run ended normally";
   pool->closed.store(true);
+  EXPECT_EQ(t.Tick(), 1);
   EXPECT_TRUE(testutil::WaitFor([&] { return e.Status() == ytimer::StatusClosed; }));
-  timer.Close();
 }
 
 TEST(Pool, DefaultPoolRunsJobs) {
@@ -225,11 +227,11 @@ TEST(Pool, DefaultPoolRunsJobs) {
 TEST(Pool, SupervisionPeriodIsAWholeStepBetweenTheBounds) {
   std::set<std::int64_t> seen;
   for (int i = 0; i < 200; ++i) {
-    const std::int64_t ms = yrpool::detail::SupervisionPeriod().count();
-    EXPECT_GE(ms, 500);
-    EXPECT_LE(ms, 1500);
-    EXPECT_EQ(ms % 100, 0) << ms;
-    seen.insert(ms);
+    const std::int64_t d = yrpool::detail::SupervisionPeriod();
+    EXPECT_GE(d, 500 * ytime::Millisecond);
+    EXPECT_LE(d, 1500 * ytime::Millisecond);
+    EXPECT_EQ(d % (100 * ytime::Millisecond), 0) << d;
+    seen.insert(d);
   }
   EXPECT_GT(seen.size(), 5u);
 }

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -13,10 +12,8 @@
 namespace ytimer {
 namespace {
 
-constexpr std::int64_t kNanosPerMilli = 1000000;
-
 // yx.ytimer.interval: whole milliseconds, above 0.
-std::chrono::nanoseconds ReadDefaultInterval() {
+ytime::Duration ReadDefaultInterval() {
   const std::string text = command::GetOptWithEnv("yx.ytimer.interval", "100");
   std::int64_t millis = 0;
   const json::detail::ParseStatus status = json::detail::ParseInt64(text, &millis);
@@ -24,11 +21,11 @@ std::chrono::nanoseconds ReadDefaultInterval() {
     rt::Throw(yerror::WrapCodef(ycode::CodeInvalidConfiguration, json::detail::NumError("Atoi", text, status),
                                 "error converting string \"%s\" to int number", text));
   }
-  if (millis <= 0 || millis > std::numeric_limits<std::int64_t>::max() / kNanosPerMilli) {
+  if (millis <= 0 || millis > std::numeric_limits<std::int64_t>::max() / ytime::Millisecond) {
     rt::Throw(yerror::NewCodef(ycode::CodeInvalidConfiguration,
                                "invalid yx.ytimer.interval \"%s\": a tick must be above 0 milliseconds", text));
   }
-  return std::chrono::nanoseconds(millis * kNanosPerMilli);
+  return ytime::Duration(millis * ytime::Millisecond);
 }
 
 const Timer& DefaultTimer() {
@@ -39,23 +36,23 @@ const Timer& DefaultTimer() {
 }  // namespace
 
 TimerOptions DefaultOptions() {
-  static const std::chrono::nanoseconds interval = ReadDefaultInterval();
+  static const ytime::Duration interval = ReadDefaultInterval();
   return {.Interval = interval, .Quick = false};
 }
 
-Entry Add(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) {
+Entry Add(const rt::Context& ctx, ytime::Duration interval, JobFunc job) {
   return DefaultTimer().Add(ctx, interval, std::move(job));
 }
 
-Entry AddSingleton(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) {
+Entry AddSingleton(const rt::Context& ctx, ytime::Duration interval, JobFunc job) {
   return DefaultTimer().AddSingleton(ctx, interval, std::move(job));
 }
 
-Entry AddOnce(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) {
+Entry AddOnce(const rt::Context& ctx, ytime::Duration interval, JobFunc job) {
   return DefaultTimer().AddOnce(ctx, interval, std::move(job));
 }
 
-void SetTimeout(const rt::Context& ctx, std::chrono::nanoseconds delay, JobFunc job) {
+void SetTimeout(const rt::Context& ctx, ytime::Duration delay, JobFunc job) {
   AddOnce(ctx, delay, std::move(job));
 }
 

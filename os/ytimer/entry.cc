@@ -32,10 +32,10 @@ void Exit() { throw ExitSignal{}; }
 
 namespace detail {
 
-void RunEntry(const std::shared_ptr<EntryState>& entry) {
+bool RunEntry(const std::shared_ptr<EntryState>& entry) {
   if (!entry->infinite.load() && entry->times.fetch_sub(1) <= 0) {
     entry->status.store(StatusClosed);
-    return;
+    return false;
   }
   rt::GoCatching<ExitSignal>(
       [entry] {
@@ -44,32 +44,33 @@ void RunEntry(const std::shared_ptr<EntryState>& entry) {
         entry->status.compare_exchange_strong(running, StatusReady);
       },
       [entry](const ExitSignal&) { entry->status.store(StatusClosed); });
+  return true;
 }
 
-void CheckAndRun(const std::shared_ptr<EntryState>& entry, std::int64_t k) {
-  if (k < entry->next_ticks.load()) return;
+bool CheckAndRun(const std::shared_ptr<EntryState>& entry, std::int64_t k) {
+  if (k < entry->next_ticks.load()) return false;
   entry->next_ticks.store(k + entry->ticks);
   switch (entry->status.load()) {
     case StatusReady: {
       std::int64_t ready = StatusReady;
-      if (!entry->status.compare_exchange_strong(ready, StatusRunning)) return;
+      if (!entry->status.compare_exchange_strong(ready, StatusRunning)) return false;
       break;
     }
     case StatusRunning:
-      if (entry->singleton.load()) return;
+      if (entry->singleton.load()) return false;
       break;
     case StatusStopped:
     case StatusClosed:
-      return;
+      return false;
     default:
       break;
   }
-  RunEntry(entry);
+  return RunEntry(entry);
 }
 
 }  // namespace detail
 
-void Entry::Run() const { detail::RunEntry(state_); }
+void Entry::Run() const { (void)detail::RunEntry(state_); }
 
 rt::Int Entry::Status() const { return state_->status.load(); }
 

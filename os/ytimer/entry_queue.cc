@@ -28,4 +28,12 @@ std::shared_ptr<EntryState> EntryQueue::Pop() {
   return entry;
 }
 
+std::vector<std::shared_ptr<EntryState>> EntryQueue::Snapshot() {
+  std::lock_guard lock(mu_);
+  std::vector<std::shared_ptr<EntryState>> entries;
+  entries.reserve(heap_.size());
+  for (const Item& item : heap_) entries.push_back(item.entry);
+  return entries;
+}
+
 }  // namespace ytimer::detail

@@ -22,6 +22,8 @@ class EntryQueue {
   std::shared_ptr<EntryState> Pop();
   // The smallest due tick, or the largest int64 when the queue is empty.
   std::int64_t NextDue() const { return next_due_.load(std::memory_order_acquire); }
+  // The entries queued now, in no particular order.
+  std::vector<std::shared_ptr<EntryState>> Snapshot();
 
  private:
   struct Item {

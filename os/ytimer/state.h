@@ -31,10 +31,18 @@ struct EntryState {
   std::atomic<std::int64_t> next_ticks{0};
 };
 
+// A timer with the options checked (a zero Interval the default one) and
+// no ticking task.
+std::shared_ptr<TimerState> NewTimerState(TimerOptions options);
+// Handles one tick as the ticking task does: the number of runs it
+// started, or -1 when the timer is closed and its ticking ends.
+std::int64_t HandleTick(TimerState& timer);
+
 // At tick count k: when the entry is due, reschedules it ticks later and
-// starts a run as its status and singleton flag allow.
-void CheckAndRun(const std::shared_ptr<EntryState>& entry, std::int64_t k);
-// Uses up one run (closing the entry when none is left) and starts it.
-void RunEntry(const std::shared_ptr<EntryState>& entry);
+// starts a run as its status and singleton flag allow; whether it did.
+bool CheckAndRun(const std::shared_ptr<EntryState>& entry, std::int64_t k);
+// Uses up one run (closing the entry when none is left) and starts it;
+// whether it did.
+bool RunEntry(const std::shared_ptr<EntryState>& entry);
 
 }  // namespace ytimer::detail

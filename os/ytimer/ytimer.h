@@ -2,8 +2,8 @@
 // its own and runs the jobs (entries) that are due, each run on a task of
 // its own, so a slow job never holds up the others.
 //
-//   ytimer::Timer timer = ytimer::New({.Interval = 50ms});
-//   ytimer::Entry e = timer.Add(ctx, 1s, [](const rt::Context& ctx) { Sweep(ctx); });
+//   ytimer::Timer timer = ytimer::New({.Interval = 50 * ytime::Millisecond});
+//   ytimer::Entry e = timer.Add(ctx, ytime::Second, [](const rt::Context& ctx) { Sweep(ctx); });
 //   e.Stop();        // stays scheduled, skipped while stopped
 //   timer.Close();   // the ticking task ends at its next tick
 //
@@ -16,7 +16,10 @@
 //
 // Add, AddSingleton, AddOnce and SetTimeout work on the default timer,
 // whose tick is the framework option yx.ytimer.interval in milliseconds
-// (default 100), read once.
+// (default 100), read once; they also take std::chrono durations.
+//
+// Tests that must not depend on how soon a sleeping thread wakes drive a
+// timer's ticks themselves (os/ytimer/driven_timer.h).
 #pragma once
 
 #include <chrono>
@@ -26,6 +29,7 @@
 
 #include "internal/rt/context.h"
 #include "internal/rt/scalar.h"
+#include "os/ytime/std_time.h"
 
 namespace ytimer {
 
@@ -40,7 +44,7 @@ using JobFunc = std::function<void(const rt::Context& ctx)>;
 
 struct TimerOptions {
   // The length of one tick; zero is the default interval.
-  std::chrono::nanoseconds Interval{0};
+  ytime::Duration Interval{0};
   // When set, a new entry is due at the current tick, so its first run
   // comes at the next tick; otherwise it is due one interval later.
   bool Quick = false;
@@ -55,6 +59,9 @@ namespace detail {
 struct TimerState;
 struct EntryState;
 }  // namespace detail
+namespace testing {
+class DrivenTimer;
+}
 
 // One scheduled job: a shared handle, copies refer to the same entry.
 class Entry {
@@ -87,6 +94,7 @@ class Entry {
 
  private:
   friend class Timer;
+  friend class testing::DrivenTimer;
   explicit Entry(std::shared_ptr<detail::EntryState> state) : state_(std::move(state)) {}
   std::shared_ptr<detail::EntryState> state_;
 };
@@ -97,30 +105,30 @@ class Entry {
 class Timer {
  public:
   // Repeated, without limit; runs of one entry may overlap.
-  Entry Add(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) const;
+  Entry Add(const rt::Context& ctx, ytime::Duration interval, JobFunc job) const;
   // Repeated, without limit, never overlapping.
-  Entry AddSingleton(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) const;
+  Entry AddSingleton(const rt::Context& ctx, ytime::Duration interval, JobFunc job) const;
   // One run.
-  Entry AddOnce(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) const;
+  Entry AddOnce(const rt::Context& ctx, ytime::Duration interval, JobFunc job) const;
   // times runs, never overlapping; times of 0 or below is without limit.
-  Entry AddTimes(const rt::Context& ctx, std::chrono::nanoseconds interval, rt::Int times, JobFunc job) const;
+  Entry AddTimes(const rt::Context& ctx, ytime::Duration interval, rt::Int times, JobFunc job) const;
   // Every setting from the call. Entries can be added to a stopped or
   // closed timer too.
-  Entry AddEntry(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job, bool is_singleton,
+  Entry AddEntry(const rt::Context& ctx, ytime::Duration interval, JobFunc job, bool is_singleton,
                  rt::Int times, rt::Int status) const;
 
   // The same entries added once delay has passed (by a one-run entry with
   // interval delay), so the first run comes one interval after the delay.
   // With Quick set both are due at once and the delay has no effect.
-  void DelayAdd(const rt::Context& ctx, std::chrono::nanoseconds delay, std::chrono::nanoseconds interval,
+  void DelayAdd(const rt::Context& ctx, ytime::Duration delay, ytime::Duration interval,
                 JobFunc job) const;
-  void DelayAddSingleton(const rt::Context& ctx, std::chrono::nanoseconds delay,
-                         std::chrono::nanoseconds interval, JobFunc job) const;
-  void DelayAddOnce(const rt::Context& ctx, std::chrono::nanoseconds delay, std::chrono::nanoseconds interval,
+  void DelayAddSingleton(const rt::Context& ctx, ytime::Duration delay,
+                         ytime::Duration interval, JobFunc job) const;
+  void DelayAddOnce(const rt::Context& ctx, ytime::Duration delay, ytime::Duration interval,
                     JobFunc job) const;
-  void DelayAddTimes(const rt::Context& ctx, std::chrono::nanoseconds delay, std::chrono::nanoseconds interval,
+  void DelayAddTimes(const rt::Context& ctx, ytime::Duration delay, ytime::Duration interval,
                      rt::Int times, JobFunc job) const;
-  void DelayAddEntry(const rt::Context& ctx, std::chrono::nanoseconds delay, std::chrono::nanoseconds interval,
+  void DelayAddEntry(const rt::Context& ctx, ytime::Duration delay, ytime::Duration interval,
                      JobFunc job, bool is_singleton, rt::Int times, rt::Int status) const;
 
   // Running counts ticks and runs what is due; stopped holds the count
@@ -132,6 +140,7 @@ class Timer {
 
  private:
   friend Timer New(TimerOptions options);
+  friend class testing::DrivenTimer;
   explicit Timer(std::shared_ptr<detail::TimerState> state) : state_(std::move(state)) {}
   std::shared_ptr<detail::TimerState> state_;
 };
@@ -142,10 +151,22 @@ Timer New(TimerOptions options = {});
 
 // The forms above, on the default timer (made on first use, never
 // destroyed). SetTimeout is AddOnce without the entry.
-Entry Add(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job);
-Entry AddSingleton(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job);
-Entry AddOnce(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job);
-void SetTimeout(const rt::Context& ctx, std::chrono::nanoseconds delay, JobFunc job);
+Entry Add(const rt::Context& ctx, ytime::Duration interval, JobFunc job);
+Entry AddSingleton(const rt::Context& ctx, ytime::Duration interval, JobFunc job);
+Entry AddOnce(const rt::Context& ctx, ytime::Duration interval, JobFunc job);
+void SetTimeout(const rt::Context& ctx, ytime::Duration delay, JobFunc job);
+inline Entry Add(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) {
+  return Add(ctx, ytime::Duration(interval.count()), std::move(job));
+}
+inline Entry AddSingleton(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) {
+  return AddSingleton(ctx, ytime::Duration(interval.count()), std::move(job));
+}
+inline Entry AddOnce(const rt::Context& ctx, std::chrono::nanoseconds interval, JobFunc job) {
+  return AddOnce(ctx, ytime::Duration(interval.count()), std::move(job));
+}
+inline void SetTimeout(const rt::Context& ctx, std::chrono::nanoseconds delay, JobFunc job) {
+  SetTimeout(ctx, ytime::Duration(delay.count()), std::move(job));
+}
 
 // Ends the scheduling of the entry whose job calls it: the entry is closed
 // and the run ends quietly. The signal is an exception of a type of its

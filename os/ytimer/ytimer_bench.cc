@@ -41,11 +41,11 @@ class Done {
 };
 
 void TimerOnce(benchmark::State& state) {
-  const ytimer::Timer timer = ytimer::New({.Interval = 1ms});
+  const ytimer::Timer timer = ytimer::New({.Interval = ytime::Millisecond});
   const rt::Context ctx = rt::Background();
   for (auto _ : state) {
     Done done;
-    for (std::int64_t i = 0; i < kJobs; ++i) timer.AddOnce(ctx, 1ms, [&done](const rt::Context&) { done.One(); });
+    for (std::int64_t i = 0; i < kJobs; ++i) timer.AddOnce(ctx, ytime::Millisecond, [&done](const rt::Context&) { done.One(); });
     done.Wait();
   }
   timer.Close();

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "internal/rt/env.h"
 #include "internal/rt/panic.h"
 #include "internal/testutil/testutil.h"
+#include "os/ytimer/driven_timer.h"
 
 namespace {
 
@@ -25,136 +29,170 @@ using ytimer::StatusClosed;
 using ytimer::StatusReady;
 using ytimer::StatusRunning;
 using ytimer::StatusStopped;
+using ytimer::testing::DrivenTimer;
 
 const rt::Context kCtx = rt::Background();
+constexpr std::int64_t kMs = ytime::Millisecond;
 
-// Counts the runs of a job and the most runs seen going at once. Copies
-// share the counts, and the jobs hold them too, so a run still going when
-// a test ends counts into live memory.
+// Counts the runs of a job: started, finished, and the most going at once.
+// Runs wait while the gate is shut. Copies share the counts, and the jobs
+// hold them too, so a run still going when a test ends counts into live
+// memory.
 class Runs {
  public:
-  ytimer::JobFunc Job(std::chrono::milliseconds lasting = 0ms) const {
-    return [counts = counts_, lasting](const rt::Context&) {
-      ++counts->started;
-      const int now = ++counts->going;
-      for (int seen = counts->most_going.load(); seen < now && !counts->most_going.compare_exchange_weak(seen, now);) {
+  ytimer::JobFunc Job() const {
+    return [s = state_](const rt::Context&) {
+      ++s->started;
+      const int now = ++s->going;
+      for (int seen = s->most_going.load(); seen < now && !s->most_going.compare_exchange_weak(seen, now);) {
       }
-      std::this_thread::sleep_for(lasting);
-      --counts->going;
+      {
+        std::unique_lock lock(s->mu);
+        s->cv.wait(lock, [&] { return s->open; });
+      }
+      --s->going;
+      ++s->done;
     };
   }
-  int operator()() const { return counts_->started.load(); }
-  int MostGoing() const { return counts_->most_going.load(); }
+  int operator()() const { return state_->started.load(); }
+  int MostGoing() const { return state_->most_going.load(); }
+  // Whether n runs have finished, waiting for them on the tasks they run on.
+  bool Finished(int n) const {
+    return testutil::WaitFor([&] { return state_->done.load() == n; });
+  }
+  void Shut() const { SetOpen(false); }
+  void Open() const { SetOpen(true); }
 
  private:
-  struct Counts {
+  struct State {
     std::atomic<int> started{0};
     std::atomic<int> going{0};
     std::atomic<int> most_going{0};
+    std::atomic<int> done{0};
+    std::mutex mu;
+    std::condition_variable cv;
+    bool open = true;
   };
-  std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
+  void SetOpen(bool open) const {
+    std::lock_guard lock(state_->mu);
+    state_->open = open;
+    state_->cv.notify_all();
+  }
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// Closes the timer when the test ends, so its ticking task ends too.
-struct ScopedTimer {
-  explicit ScopedTimer(ytimer::TimerOptions options) : timer(ytimer::New(options)) {}
-  ~ScopedTimer() { timer.Close(); }
-  const ytimer::Timer* operator->() const { return &timer; }
-  ytimer::Timer timer;
-};
+// Ticks n times, each tick's count of started runs in order.
+std::vector<rt::Int> TickTimes(const DrivenTimer& t, int n) {
+  std::vector<rt::Int> started;
+  for (int i = 0; i < n; ++i) started.push_back(t.Tick());
+  return started;
+}
+
+// Ticks once and waits until no run of the timer's entries goes on, so
+// that the next tick finds every singleton entry ready.
+rt::Int TickAndSettle(const DrivenTimer& t) {
+  const rt::Int started = t.Tick();
+  EXPECT_TRUE(testutil::WaitFor([&] {
+    const std::vector<ytimer::Entry> entries = t.Entries();
+    return std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.Status() == StatusRunning; });
+  })) << "runs did not finish";
+  return started;
+}
+
+// TickAndSettle n times, each tick's count of started runs in order.
+std::vector<rt::Int> TickAndSettleTimes(const DrivenTimer& t, int n) {
+  std::vector<rt::Int> started;
+  for (int i = 0; i < n; ++i) started.push_back(TickAndSettle(t));
+  return started;
+}
 
 TEST(Timer, OnceEntryRunsOnceAndIsClosedAtItsNextDueTick) {
-  ScopedTimer timer({.Interval = 20ms});
+  DrivenTimer t({.Interval = 100 * kMs});
   Runs runs;
-  const ytimer::Entry e = timer->AddOnce(kCtx, 50ms, runs.Job());
-  ASSERT_TRUE(testutil::WaitFor([&] { return runs() == 1; }));
-  ASSERT_TRUE(testutil::WaitFor([&] { return e.Status() == StatusClosed; }));
-  std::this_thread::sleep_for(100ms);
+  const ytimer::Entry e = t->AddOnce(kCtx, 250 * kMs, runs.Job());
+  EXPECT_EQ(t.Tick(), 0);
+  EXPECT_EQ(TickAndSettle(t), 1) << "due two ticks after it was added";
+  EXPECT_EQ(e.Status(), StatusReady);
+  EXPECT_EQ(TickTimes(t, 2), (std::vector<rt::Int>{0, 0}));
+  EXPECT_EQ(e.Status(), StatusClosed);
+  EXPECT_TRUE(t.Entries().empty()) << "dropped at its next due tick";
   EXPECT_EQ(runs(), 1);
 }
 
 TEST(Timer, IntervalsOfOneTickOrLessRunEveryTick) {
-  ScopedTimer timer({.Interval = 20ms});
-  Runs one_tick, three_ticks;
-  const std::vector<std::chrono::nanoseconds> shorter = {0ns, 5ms, -10ms, 39ms};
-  std::vector<Runs> runs(shorter.size());
-  timer->Add(kCtx, 20ms, one_tick.Job());
-  timer->Add(kCtx, 60ms, three_ticks.Job());
-  for (std::size_t i = 0; i < shorter.size(); ++i) timer->Add(kCtx, shorter[i], runs[i].Job());
-  std::this_thread::sleep_for(400ms);
-  timer->Stop();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_GE(one_tick(), 5);
-  for (std::size_t i = 0; i < shorter.size(); ++i) {
-    EXPECT_NEAR(runs[i](), one_tick(), 1) << shorter[i].count() << "ns";
-  }
-  EXPECT_NEAR(three_ticks(), one_tick() / 3, 1);
+  DrivenTimer t({.Interval = 20 * kMs});
+  const std::vector<std::int64_t> every_tick = {0, 5 * kMs, -10 * kMs, 20 * kMs, 39 * kMs};
+  std::vector<Runs> runs(every_tick.size());
+  Runs three_ticks;
+  for (std::size_t i = 0; i < every_tick.size(); ++i) t->Add(kCtx, every_tick[i], runs[i].Job());
+  t->Add(kCtx, 60 * kMs, three_ticks.Job());
+  EXPECT_EQ(TickTimes(t, 6), (std::vector<rt::Int>{5, 5, 6, 5, 5, 6}));
+  for (std::size_t i = 0; i < every_tick.size(); ++i) EXPECT_TRUE(runs[i].Finished(6)) << every_tick[i] << "ns";
+  EXPECT_TRUE(three_ticks.Finished(2));
 }
 
 TEST(Timer, QuickTimerRunsNewEntriesAtTheNextTick) {
-  ScopedTimer quick({.Interval = 30ms, .Quick = true});
-  ScopedTimer slow({.Interval = 30ms});
+  DrivenTimer quick({.Interval = 30 * kMs, .Quick = true});
+  DrivenTimer slow({.Interval = 30 * kMs});
   Runs quick_runs, slow_runs;
-  quick->AddOnce(kCtx, 10s, quick_runs.Job());
-  slow->AddOnce(kCtx, 10s, slow_runs.Job());
-  EXPECT_TRUE(testutil::WaitFor([&] { return quick_runs() == 1; }));
-  EXPECT_EQ(slow_runs(), 0);
+  quick->AddOnce(kCtx, 10 * ytime::Second, quick_runs.Job());
+  slow->AddOnce(kCtx, 10 * ytime::Second, slow_runs.Job());
+  EXPECT_EQ(quick.Tick(), 1);
+  EXPECT_EQ(slow.Tick(), 0);
+  EXPECT_TRUE(quick_runs.Finished(1));
 }
 
 TEST(Timer, SingletonRunsNeverOverlap) {
   struct Case {
     bool singleton;
-    int min_going, max_going;
+    std::vector<rt::Int> started;  // at the three ticks of one long run
+    int most_going;
   };
-  for (const Case c : {Case{true, 1, 1}, Case{false, 2, 5}}) {
-    ScopedTimer timer({.Interval = 20ms});
+  for (const Case& c : {Case{true, {1, 0, 0}, 1}, Case{false, {1, 1, 1}, 3}}) {
+    DrivenTimer t({.Interval = 20 * kMs});
     Runs runs;
-    // Each run lasts three and a half ticks.
-    timer->AddEntry(kCtx, 20ms, runs.Job(70ms), c.singleton, -1, StatusReady);
-    std::this_thread::sleep_for(450ms);
-    timer->Stop();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_GE(runs.MostGoing(), c.min_going) << c.singleton;
-    EXPECT_LE(runs.MostGoing(), c.max_going) << c.singleton;
-    EXPECT_GE(runs(), 2) << c.singleton;
-    if (c.singleton) {
-      EXPECT_LE(runs(), 7);
-    }
+    runs.Shut();
+    const ytimer::Entry e = t->AddEntry(kCtx, 20 * kMs, runs.Job(), c.singleton, -1, StatusReady);
+    EXPECT_EQ(TickTimes(t, 3), c.started) << c.singleton;
+    EXPECT_TRUE(testutil::WaitFor([&] { return runs.MostGoing() == c.most_going; })) << c.singleton;
+    runs.Open();
+    EXPECT_TRUE(runs.Finished(c.most_going)) << c.singleton;
+    // Once the runs have ended, the next due tick runs the job again.
+    EXPECT_TRUE(testutil::WaitFor([&] { return e.Status() == StatusReady; })) << c.singleton;
+    EXPECT_EQ(TickAndSettle(t), 1) << c.singleton;
+    EXPECT_EQ(runs.MostGoing(), c.most_going) << c.singleton;
   }
 }
 
 TEST(Timer, TimesLimitTheRuns) {
-  ScopedTimer timer({.Interval = 10ms});
+  DrivenTimer t({.Interval = 10 * kMs});
   Runs three, zero, negative;
-  const ytimer::Entry limited = timer->AddTimes(kCtx, 10ms, 3, three.Job());
-  timer->AddTimes(kCtx, 10ms, 0, zero.Job());
-  timer->AddTimes(kCtx, 10ms, -1, negative.Job());
-  ASSERT_TRUE(testutil::WaitFor([&] { return limited.Status() == StatusClosed; }));
-  EXPECT_TRUE(testutil::WaitFor([&] { return zero() > 5 && negative() > 5; }));
-  std::this_thread::sleep_for(50ms);
+  const ytimer::Entry limited = t->AddTimes(kCtx, 10 * kMs, 3, three.Job());
+  t->AddTimes(kCtx, 10 * kMs, 0, zero.Job());
+  t->AddTimes(kCtx, 10 * kMs, -1, negative.Job());
+  EXPECT_EQ(TickAndSettleTimes(t, 5), (std::vector<rt::Int>{3, 3, 3, 2, 2}));
+  EXPECT_EQ(limited.Status(), StatusClosed);
   EXPECT_EQ(three(), 3);
+  EXPECT_EQ(zero(), 5);
+  EXPECT_EQ(negative(), 5);
 }
 
 TEST(Timer, SetTimesLimitsAnUnlimitedEntry) {
-  ScopedTimer timer({.Interval = 10ms});
+  DrivenTimer t({.Interval = 10 * kMs});
   Runs runs;
-  const ytimer::Entry e = timer->Add(kCtx, 10ms, runs.Job());
-  ASSERT_TRUE(testutil::WaitFor([&] { return runs() >= 2; }));
-  e.Stop();
-  std::this_thread::sleep_for(50ms);
-  const int before = runs();
+  const ytimer::Entry e = t->Add(kCtx, 10 * kMs, runs.Job());
+  EXPECT_EQ(TickAndSettleTimes(t, 2), (std::vector<rt::Int>{1, 1}));
   e.SetTimes(2);
-  e.Start();
-  ASSERT_TRUE(testutil::WaitFor([&] { return e.Status() == StatusClosed; }));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(runs(), before + 2);
+  EXPECT_EQ(TickAndSettleTimes(t, 3), (std::vector<rt::Int>{1, 1, 0}));
+  EXPECT_EQ(e.Status(), StatusClosed);
+  EXPECT_EQ(runs(), 4);
 }
 
 TEST(Timer, ExitEndsTheEntryAndNoOtherCatchTakesIt) {
-  ScopedTimer timer({.Interval = 10ms});
+  DrivenTimer t({.Interval = 10 * kMs});
   std::atomic<int> runs{0};
   std::atomic<bool> swallowed{false};
-  const ytimer::Entry e = timer->Add(kCtx, 10ms, [&](const rt::Context&) {
+  const ytimer::Entry e = t->Add(kCtx, 10 * kMs, [&](const rt::Context&) {
     if (++runs < 2) return;
     try {
       try {
@@ -166,8 +204,10 @@ TEST(Timer, ExitEndsTheEntryAndNoOtherCatchTakesIt) {
       swallowed = true;
     }
   });
+  EXPECT_EQ(TickAndSettleTimes(t, 2), (std::vector<rt::Int>{1, 1}));
   ASSERT_TRUE(testutil::WaitFor([&] { return e.Status() == StatusClosed; }));
-  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(t.Tick(), 0);
+  EXPECT_TRUE(t.Entries().empty());
   EXPECT_EQ(runs.load(), 2);
   EXPECT_FALSE(swallowed.load());
 }
@@ -177,13 +217,15 @@ TEST(JobPanic, Child) {
   if (!testutil::InChild("JobPanic.Child")) GTEST_SKIP() << "runs as a child of JobPanic.EndsTheProcess";
   struct OtherExit {};
   const std::string kind = rt::Getenv("YTIMER_PANIC");
-  const ytimer::Timer timer = ytimer::New({.Interval = 10ms});
-  timer.AddOnce(kCtx, 10ms, [kind](const rt::Context&) {
+  DrivenTimer t({.Interval = 10 * kMs, .Quick = true});
+  t->AddOnce(kCtx, 10 * kMs, [kind](const rt::Context&) {
     if (kind == "text") rt::Throw("exit");
     if (kind == "error") rt::Throw(yerror::New("job failed"));
     throw OtherExit{};
   });
-  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(t.Tick(), 1);
+  // The panic ends the process long before this.
+  std::this_thread::sleep_for(60s);
   ADD_FAILURE() << "the process outlived the panic";
 }
 
@@ -206,42 +248,34 @@ TEST(JobPanic, EndsTheProcess) {
 }
 
 TEST(Entry, StopStartAndClose) {
-  ScopedTimer timer({.Interval = 10ms});
+  DrivenTimer t({.Interval = 10 * kMs});
   Runs runs;
-  const ytimer::Entry e = timer->Add(kCtx, 10ms, runs.Job());
-  ASSERT_TRUE(testutil::WaitFor([&] { return runs() >= 2; }));
-
+  const ytimer::Entry e = t->Add(kCtx, 10 * kMs, runs.Job());
+  EXPECT_EQ(TickAndSettle(t), 1);
   e.Stop();
   EXPECT_EQ(e.Status(), StatusStopped);
-  std::this_thread::sleep_for(30ms);
-  const int stopped = runs();
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(runs(), stopped);
-
+  EXPECT_EQ(TickTimes(t, 3), (std::vector<rt::Int>{0, 0, 0}));
+  EXPECT_EQ(t.Entries().size(), 1u) << "a stopped entry stays in the queue";
   e.Start();
-  EXPECT_TRUE(testutil::WaitFor([&] { return runs() >= stopped + 2; }));
-
+  EXPECT_EQ(TickAndSettle(t), 1);
   e.Close();
-  std::this_thread::sleep_for(30ms);
-  const int closed = runs();
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(runs(), closed);
+  EXPECT_EQ(t.Tick(), 0);
+  EXPECT_TRUE(t.Entries().empty()) << "a closed entry is dropped at its next due tick";
   // Starting again does not put a dropped entry back.
   e.Start();
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(runs(), closed);
+  EXPECT_EQ(TickTimes(t, 3), (std::vector<rt::Int>{0, 0, 0}));
+  EXPECT_EQ(runs(), 2);
 }
 
 TEST(Entry, ResetMakesItDueOneIntervalFromNow) {
-  ScopedTimer timer({.Interval = 20ms});
+  DrivenTimer t({.Interval = 20 * kMs});
   Runs runs;
-  const auto added = std::chrono::steady_clock::now();
-  const ytimer::Entry e = timer->AddOnce(kCtx, 200ms, runs.Job());
-  std::this_thread::sleep_for(100ms);
-  e.Reset();
-  std::this_thread::sleep_until(added + 240ms);
-  EXPECT_EQ(runs(), 0);
-  EXPECT_TRUE(testutil::WaitFor([&] { return runs() == 1; }));
+  const ytimer::Entry e = t->AddOnce(kCtx, 200 * kMs, runs.Job());  // due at tick 10
+  EXPECT_EQ(TickTimes(t, 5), std::vector<rt::Int>(5, 0));
+  e.Reset();  // due at tick 15
+  EXPECT_EQ(TickTimes(t, 9), std::vector<rt::Int>(9, 0));
+  EXPECT_EQ(t.Tick(), 1);
+  EXPECT_TRUE(runs.Finished(1));
 }
 
 TEST(Entry, FormsAndAccessors) {
@@ -251,21 +285,21 @@ TEST(Entry, FormsAndAccessors) {
     bool singleton;
     rt::Int status;
   };
+  const ytime::Duration s(ytime::Second);
   const std::vector<Case> cases = {
-      {"Add", [](auto& t, auto& ctx, auto job) { return t.Add(ctx, 1s, job); }, false, StatusReady},
-      {"AddSingleton", [](auto& t, auto& ctx, auto job) { return t.AddSingleton(ctx, 1s, job); }, true,
+      {"Add", [&](auto& t, auto& ctx, auto job) { return t.Add(ctx, s, job); }, false, StatusReady},
+      {"AddSingleton", [&](auto& t, auto& ctx, auto job) { return t.AddSingleton(ctx, s, job); }, true,
        StatusReady},
-      {"AddOnce", [](auto& t, auto& ctx, auto job) { return t.AddOnce(ctx, 1s, job); }, true, StatusReady},
-      {"AddTimes", [](auto& t, auto& ctx, auto job) { return t.AddTimes(ctx, 1s, 2, job); }, true, StatusReady},
-      {"AddEntry", [](auto& t, auto& ctx, auto job) { return t.AddEntry(ctx, 1s, job, false, 1, StatusStopped); },
+      {"AddOnce", [&](auto& t, auto& ctx, auto job) { return t.AddOnce(ctx, s, job); }, true, StatusReady},
+      {"AddTimes", [&](auto& t, auto& ctx, auto job) { return t.AddTimes(ctx, s, 2, job); }, true, StatusReady},
+      {"AddEntry", [&](auto& t, auto& ctx, auto job) { return t.AddEntry(ctx, s, job, false, 1, StatusStopped); },
        false, StatusStopped},
   };
-  ScopedTimer timer({.Interval = 10ms});
-  timer->Stop();
+  DrivenTimer t({.Interval = 10 * kMs});
   const rt::Context ctx = rt::WithValue(kCtx, rt::Any(std::string("key")), rt::Any(42));
   for (const Case& c : cases) {
     std::atomic<int> calls{0};
-    const ytimer::Entry e = c.add(timer.timer, ctx, [&calls](const rt::Context& got) {
+    const ytimer::Entry e = c.add(t.timer(), ctx, [&calls](const rt::Context& got) {
       if (got.Value(rt::Any(std::string("key"))) == rt::Any(42)) ++calls;
     });
     EXPECT_EQ(e.IsSingleton(), c.singleton) << c.form;
@@ -281,87 +315,91 @@ TEST(Entry, FormsAndAccessors) {
 }
 
 TEST(Entry, RunUsesUpRuns) {
-  ScopedTimer timer({.Interval = 10ms});
-  timer->Stop();
+  DrivenTimer t({.Interval = 10 * kMs});
   Runs runs;
-  const ytimer::Entry e = timer->AddTimes(kCtx, 1s, 2, runs.Job());
+  const ytimer::Entry e = t->AddTimes(kCtx, ytime::Second, 2, runs.Job());
   e.Run();
   e.Run();
-  EXPECT_TRUE(testutil::WaitFor([&] { return runs() == 2; }));
+  EXPECT_TRUE(runs.Finished(2));
   EXPECT_EQ(e.Status(), StatusReady);
-  e.Run();
+  e.Run();  // none left: closes instead of starting a run
   EXPECT_EQ(e.Status(), StatusClosed);
-  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(runs(), 2);
 }
 
 TEST(Timer, StoppedTimerHoldsTheTickCount) {
-  ScopedTimer timer({.Interval = 20ms});
+  DrivenTimer t({.Interval = 20 * kMs});
   Runs runs;
-  timer->AddOnce(kCtx, 100ms, runs.Job());
-  timer->Stop();
-  std::this_thread::sleep_for(250ms);
-  EXPECT_EQ(runs(), 0);
-  const auto started = std::chrono::steady_clock::now();
-  timer->Start();
-  ASSERT_TRUE(testutil::WaitFor([&] { return runs() == 1; }));
-  // It still had at least four of its five ticks to wait.
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 60ms);
+  t->AddOnce(kCtx, 100 * kMs, runs.Job());  // five ticks
+  EXPECT_EQ(TickTimes(t, 2), (std::vector<rt::Int>{0, 0}));
+  t->Stop();
+  EXPECT_EQ(TickTimes(t, 10), std::vector<rt::Int>(10, 0));
+  t->Start();
+  EXPECT_EQ(TickTimes(t, 3), (std::vector<rt::Int>{0, 0, 1})) << "three of its five ticks were left";
+  EXPECT_TRUE(runs.Finished(1));
 }
 
 TEST(Timer, ClosedTimerRunsNothingAgain) {
-  const ytimer::Timer timer = ytimer::New({.Interval = 10ms});
+  DrivenTimer t({.Interval = 10 * kMs});
   Runs runs, added_later;
-  timer.Add(kCtx, 10ms, runs.Job());
-  ASSERT_TRUE(testutil::WaitFor([&] { return runs() >= 2; }));
-  timer.Close();
-  std::this_thread::sleep_for(30ms);
-  const int closed = runs();
-  const ytimer::Entry later = timer.Add(kCtx, 10ms, added_later.Job());
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(runs(), closed);
-  EXPECT_EQ(added_later(), 0);
+  t->Add(kCtx, 10 * kMs, runs.Job());
+  EXPECT_EQ(TickAndSettle(t), 1);
+  t->Close();
+  EXPECT_EQ(t.Tick(), -1) << "the ticking ends";
+  const ytimer::Entry later = t->Add(kCtx, 10 * kMs, added_later.Job());
+  EXPECT_EQ(t.Tick(), -1);
   EXPECT_EQ(later.Status(), StatusReady);
+  EXPECT_EQ(t.Entries().size(), 2u) << "the queue is left as it is";
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(added_later(), 0);
 }
 
 TEST(Timer, DelayFormsAddTheirEntryAfterTheDelay) {
   struct Case {
     const char* form;
     std::function<void(const ytimer::Timer&, ytimer::JobFunc)> add;
-    int min_runs, max_runs;  // within 600ms of the call
+    std::set<int> run_ticks;  // of the job, up to tick 12
   };
+  // On a 20ms tick: the delay is five ticks, the interval two.
+  const ytime::Duration delay(100 * kMs), interval(40 * kMs);
   const std::vector<Case> cases = {
-      {"DelayAdd", [](auto& t, auto job) { t.DelayAdd(kCtx, 100ms, 40ms, job); }, 3, 12},
-      {"DelayAddSingleton", [](auto& t, auto job) { t.DelayAddSingleton(kCtx, 100ms, 40ms, job); }, 3, 12},
-      {"DelayAddOnce", [](auto& t, auto job) { t.DelayAddOnce(kCtx, 100ms, 40ms, job); }, 1, 1},
-      {"DelayAddTimes", [](auto& t, auto job) { t.DelayAddTimes(kCtx, 100ms, 40ms, 2, job); }, 2, 2},
+      {"DelayAdd", [&](auto& t, auto job) { t.DelayAdd(kCtx, delay, interval, job); }, {7, 9, 11}},
+      {"DelayAddSingleton", [&](auto& t, auto job) { t.DelayAddSingleton(kCtx, delay, interval, job); }, {7, 9, 11}},
+      {"DelayAddOnce", [&](auto& t, auto job) { t.DelayAddOnce(kCtx, delay, interval, job); }, {7}},
+      {"DelayAddTimes", [&](auto& t, auto job) { t.DelayAddTimes(kCtx, delay, interval, 2, job); }, {7, 9}},
       {"DelayAddEntry",
-       [](auto& t, auto job) { t.DelayAddEntry(kCtx, 100ms, 40ms, job, false, -1, StatusStopped); }, 0, 0},
+       [&](auto& t, auto job) { t.DelayAddEntry(kCtx, delay, interval, job, false, -1, StatusStopped); }, {}},
   };
-  ScopedTimer timer({.Interval = 20ms});
-  std::vector<Runs> runs(cases.size());
-  const auto added = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < cases.size(); ++i) cases[i].add(timer.timer, runs[i].Job());
-  // The delay (five ticks) and then the interval (two ticks) must pass.
-  std::this_thread::sleep_until(added + 120ms);
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(runs[i](), 0) << cases[i].form;
-  std::this_thread::sleep_until(added + 600ms);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_GE(runs[i](), cases[i].min_runs) << cases[i].form;
-    EXPECT_LE(runs[i](), cases[i].max_runs) << cases[i].form;
+  for (const Case& c : cases) {
+    DrivenTimer t({.Interval = 20 * kMs});
+    Runs runs;
+    c.add(t.timer(), runs.Job());
+    EXPECT_EQ(TickTimes(t, 4), std::vector<rt::Int>(4, 0)) << c.form;
+    EXPECT_EQ(TickAndSettle(t), 1) << c.form << ": the delay's own entry";
+    ASSERT_EQ(t.Entries().size(), 2u) << c.form << ": the job's entry is added";
+    for (int tick = 6; tick <= 12; ++tick) {
+      EXPECT_EQ(TickAndSettle(t), c.run_ticks.count(tick)) << c.form << " at tick " << tick;
+    }
+    EXPECT_EQ(runs(), static_cast<int>(c.run_ticks.size())) << c.form;
   }
 }
 
 TEST(Timer, QuickTimerIgnoresTheDelay) {
-  ScopedTimer timer({.Interval = 20ms, .Quick = true});
+  DrivenTimer t({.Interval = 20 * kMs, .Quick = true});
   Runs runs;
-  timer->DelayAddOnce(kCtx, 10s, 10s, runs.Job());
-  EXPECT_TRUE(testutil::WaitFor([&] { return runs() == 1; }));
+  t->DelayAddOnce(kCtx, 10 * ytime::Second, 10 * ytime::Second, runs.Job());
+  // The job's entry is due at the tick that adds it: it runs in that tick
+  // when it is queued before the tick has gone through the queue, else in
+  // the next.
+  const rt::Int first = TickAndSettle(t);
+  const rt::Int second = TickAndSettle(t);
+  EXPECT_EQ(first + second, 2) << first << " then " << second;
+  EXPECT_EQ(runs(), 1);
 }
 
 TEST(Timer, NegativeIntervalPanics) {
   try {
-    (void)ytimer::New({.Interval = -1ms});
+    (void)ytimer::New({.Interval = -kMs});
     ADD_FAILURE() << "no panic";
   } catch (const rt::Panic& p) {
     const rt::error err = p.value().AsError();
@@ -370,11 +408,35 @@ TEST(Timer, NegativeIntervalPanics) {
   }
 }
 
+// The ticking task of a real timer: ticks never come early, so runs are at
+// least their ticks apart, however late a busy machine makes them.
+TEST(Timer, TickingTaskRunsEntriesAtTheirTicks) {
+  const ytimer::Timer timer = ytimer::New({.Interval = 10 * kMs});
+  std::mutex mu;
+  std::vector<std::chrono::steady_clock::time_point> at;
+  const auto added = std::chrono::steady_clock::now();
+  timer.Add(kCtx, 30 * kMs, [&](const rt::Context&) {
+    std::lock_guard lock(mu);
+    at.push_back(std::chrono::steady_clock::now());
+  });
+  const bool ran = testutil::WaitFor([&] {
+    std::lock_guard lock(mu);
+    return at.size() >= 4;
+  });
+  timer.Close();
+  ASSERT_TRUE(ran);
+  std::lock_guard lock(mu);
+  // The fourth run is due twelve ticks after the count the add met. The
+  // next tick may come at once and a late one may be caught up with the
+  // one after it, but the ten after those keep to the interval.
+  EXPECT_GE(at[3] - added, 90ms);
+}
+
 TEST(DefaultTimer, RunsThePackageForms) {
   Runs once, repeated, singleton;
   ytimer::SetTimeout(kCtx, 50ms, once.Job());
   const ytimer::Entry e = ytimer::Add(kCtx, 100ms, repeated.Job());
-  const ytimer::Entry s = ytimer::AddSingleton(kCtx, 100ms, singleton.Job());
+  const ytimer::Entry s = ytimer::AddSingleton(kCtx, 100 * kMs, singleton.Job());
   const ytimer::Entry o = ytimer::AddOnce(kCtx, 100ms, [](const rt::Context&) { ytimer::Exit(); });
   EXPECT_TRUE(s.IsSingleton());
   EXPECT_TRUE(testutil::WaitFor([&] { return once() == 1 && repeated() >= 2 && singleton() >= 2; }));
@@ -390,7 +452,7 @@ TEST(DefaultOptions, Child) {
   const std::string want = rt::Getenv("YTIMER_WANT");
   try {
     const ytimer::TimerOptions o = ytimer::DefaultOptions();
-    EXPECT_EQ(std::to_string(o.Interval.count()), want);
+    EXPECT_EQ(std::to_string(std::int64_t{o.Interval}), want);
     EXPECT_FALSE(o.Quick);
   } catch (const rt::Panic& p) {
     const rt::error err = p.value().AsError();
