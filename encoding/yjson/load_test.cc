@@ -159,3 +159,20 @@ TEST(Formats, TextFormatsSkipTheJsonTextWithoutChangingTheTree) {
 }
 
 }  // namespace yjsontest
+
+namespace yjsontest {
+
+TEST(Formats, DeepInputFailsWithoutExhaustingTheStack) {
+  const std::size_t n = 1 << 19;  // 1 MB of brackets
+  const std::string open(n, '['), close(n, ']');
+  std::string xml;
+  for (std::size_t i = 0; i < n / 6; ++i) xml += "<a>";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"json", open + close}, {"yaml", "a: " + open + close}, {"toml", "a = " + open + close}, {"xml", xml}};
+  for (const auto& [type, text] : cases) {
+    auto [j, err] = yjson::LoadContentType(type, text);
+    EXPECT_NE(err, nullptr) << type;
+  }
+}
+
+}  // namespace yjsontest
