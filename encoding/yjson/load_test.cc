@@ -132,3 +132,47 @@ TEST(Output, JsonIndentAndTheHooks) {
 }
 
 }  // namespace yjsontest
+
+namespace yjsontest {
+
+// The readers of text-only formats give their maps to the document as they
+// are: the tree must be the one their JSON text would decode to.
+TEST(Formats, TextFormatsSkipTheJsonTextWithoutChangingTheTree) {
+  struct Case {
+    std::string_view type, text;
+  };
+  const Case cases[] = {
+      {"xml", "<r a=\"1\"><b>x</b><b>y</b><c><d>2</d></c><e/></r>"},
+      {"ini", "[s]\nk = 1\nv = two\n[t]\nx=\n"},
+      {"properties", "a.b = 1\nA.c = x\nd = \n"},
+  };
+  for (const Case& c : cases) {
+    auto [direct, err] = yjson::LoadContentType(c.type, c.text);
+    ASSERT_EQ(err, nullptr) << c.type;
+    // The same text the long way: its JSON text, decoded as a document is.
+    auto [text, err2] = yjson::New(direct->Interface())->ToJson();
+    ASSERT_EQ(err2, nullptr);
+    auto [long_way, err3] = yjson::LoadContentType("json", text);
+    ASSERT_EQ(err3, nullptr);
+    EXPECT_EQ(rt::Sprintf("%#v", direct->Interface()), rt::Sprintf("%#v", long_way->Interface())) << c.type;
+  }
+}
+
+}  // namespace yjsontest
+
+namespace yjsontest {
+
+TEST(Formats, DeepInputFailsWithoutExhaustingTheStack) {
+  const std::size_t n = 1 << 19;  // 1 MB of brackets
+  const std::string open(n, '['), close(n, ']');
+  std::string xml;
+  for (std::size_t i = 0; i < n / 6; ++i) xml += "<a>";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"json", open + close}, {"yaml", "a: " + open + close}, {"toml", "a = " + open + close}, {"xml", xml}};
+  for (const auto& [type, text] : cases) {
+    auto [j, err] = yjson::LoadContentType(type, text);
+    EXPECT_NE(err, nullptr) << type;
+  }
+}
+
+}  // namespace yjsontest

@@ -3,7 +3,7 @@
 #include "encoding/yini/yini.h"
 #include "encoding/yproperties/yproperties.h"
 #include "encoding/ytoml/ytoml.h"
-#include "encoding/yxml/yxml.h"
+#include "encoding/yxml/xml_map.h"
 #include "encoding/yyaml/yyaml.h"
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
@@ -25,15 +25,37 @@ rt::Bytes WithoutBom(const rt::Bytes& data) {
   return text.starts_with(kBom) ? rt::BytesOf(text.substr(kBom.size())) : data;
 }
 
-// The bytes as JSON text, by their format's reader.
-rt::Result<rt::Bytes> JsonText(const std::string& type, const rt::Bytes& data) {
-  if (type == ContentTypeJson || type == ContentTypeJs) return {data, nullptr};
-  if (type == ContentTypeXml) return yxml::ToJson(data);
-  if (type == ContentTypeIni) return yini::ToJson(data);
-  if (type == ContentTypeYaml || type == ContentTypeYml) return yyaml::ToJson(data);
-  if (type == ContentTypeToml) return ytoml::ToJson(data);
-  if (type == ContentTypeProperties) return yproperties::ToJson(data);
-  return {rt::Bytes(), yerror::NewCodef(ycode::CodeInvalidParameter, "unsupported type \"%s\" for loading", type)};
+rt::Result<rt::Any> DecodeJson(const rt::Bytes& text, bool str_number) {
+  json::Decoder decoder(text);
+  if (str_number) decoder.UseNumber();
+  rt::Any value;
+  if (rt::error err = decoder.Decode(&value)) return {rt::Any(), err};
+  if (value.Is<std::string>()) {
+    return {rt::Any(), yerror::Newf("json decoding failed for content: %s", rt::View(text))};
+  }
+  return {value, nullptr};
+}
+
+// A reader's map taken as it is: it holds text, maps and lists only, the
+// same kinds its JSON text would decode to.
+rt::Result<rt::Any> AsTree(rt::Result<rt::AnyMap> read) { return {rt::Any(read.value), read.err}; }
+
+// A reader's JSON text decoded, for formats whose numbers change kind on
+// the way.
+rt::Result<rt::Any> ThroughJson(rt::Result<rt::Bytes> text, bool str_number) {
+  if (text.err) return {rt::Any(), text.err};
+  return DecodeJson(text.value, str_number);
+}
+
+// The tree of the bytes, by their format's reader.
+rt::Result<rt::Any> Tree(const std::string& type, const rt::Bytes& data, bool str_number) {
+  if (type == ContentTypeJson || type == ContentTypeJs) return DecodeJson(data, str_number);
+  if (type == ContentTypeXml) return AsTree(yxml::detail::Decode(data));
+  if (type == ContentTypeIni) return AsTree(yini::Decode(data));
+  if (type == ContentTypeProperties) return AsTree(yproperties::Decode(data));
+  if (type == ContentTypeYaml || type == ContentTypeYml) return ThroughJson(yyaml::ToJson(data), str_number);
+  if (type == ContentTypeToml) return ThroughJson(ytoml::ToJson(data), str_number);
+  return {rt::Any(), yerror::NewCodef(ycode::CodeInvalidParameter, "unsupported type \"%s\" for loading", type)};
 }
 
 // The core of every loader: the bytes, without a byte-order mark where the
@@ -41,15 +63,8 @@ rt::Result<rt::Bytes> JsonText(const std::string& type, const rt::Bytes& data) {
 rt::Result<JsonPtr> LoadTyped(const rt::Bytes& data, const Options& options) {
   if (data.Empty()) return {NewWithOptions(rt::Any(), options), nullptr};
   const std::string type = CutType(options.Type.empty() ? detail::SniffType(rt::View(data)) : options.Type);
-  auto [text, err] = JsonText(type, data);
+  auto [value, err] = Tree(type, data, options.StrNumber);
   if (err) return {JsonPtr(), err};
-  json::Decoder decoder(text);
-  if (options.StrNumber) decoder.UseNumber();
-  rt::Any value;
-  if (rt::error err2 = decoder.Decode(&value)) return {JsonPtr(), err2};
-  if (value.Is<std::string>()) {
-    return {JsonPtr(), yerror::Newf("json decoding failed for content: %s", rt::View(text))};
-  }
   // A decoded tree holds only maps, lists and scalars, as a document does.
   return {detail::Builder::Adopt(std::move(value), options.Safe), nullptr};
 }

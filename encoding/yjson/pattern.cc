@@ -44,11 +44,12 @@ const rt::Any* Json::Find(std::string_view pattern) const {
   if (pattern.empty()) return nullptr;
   if (pattern == ".") return &root_;
   const rt::Any* current = &root_;
-  for (const std::string_view segment : detail::Segments(pattern, split_)) {
-    current = detail::Child(*current, segment);
-    if (!current) return nullptr;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = pattern.find(split_, start);
+    current = detail::Child(*current, pattern.substr(start, end == std::string_view::npos ? end : end - start));
+    if (!current || end == std::string_view::npos) return current;
+    start = end + 1;
   }
-  return current;
 }
 
 // Keys may hold the split character: the longest run of segments that

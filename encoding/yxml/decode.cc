@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "encoding/ycharset/ycharset.h"
+#include "encoding/yxml/xml_map.h"
 #include "encoding/yxml/yxml.h"
 #include "errors/yerror/yerror.h"
 #include "internal/json/json.h"
@@ -97,7 +98,7 @@ rt::Result<rt::Any> ElementValue(const pugi::xml_node& root) {
 
 }  // namespace
 
-rt::Result<rt::Bytes> ToJson(const rt::Bytes& data) {
+rt::Result<rt::AnyMap> detail::Decode(const rt::Bytes& data) {
   std::string text(rt::View(data));
   std::string encoding = "UTF-8";
   RE2::PartialMatch(text, DeclarationPattern(), &encoding);
@@ -105,23 +106,29 @@ rt::Result<rt::Bytes> ToJson(const rt::Bytes& data) {
   RE2::GlobalReplace(&text, DeclarationPattern(), "");
   if (encoding != "UTF-8" && encoding != "UTF8") {
     auto [utf8, err] = ycharset::Convert("UTF-8", encoding, text);
-    if (err) return {rt::Bytes(), err};
+    if (err) return {rt::AnyMap(), err};
     text = std::move(utf8);
   }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed =
       doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) {
-    return {rt::Bytes(), yerror::Wrap(yerror::Newf("%s at offset %d", parsed.description(), parsed.offset),
-                                      kDecodeFailed)};
+    return {rt::AnyMap(), yerror::Wrap(yerror::Newf("%s at offset %d", parsed.description(), parsed.offset),
+                                       kDecodeFailed)};
   }
   const pugi::xml_node root = doc.document_element();
   rt::AnyMap m = rt::AnyMap::Make();
   if (root) {
     auto [value, err] = ElementValue(root);
-    if (err) return {rt::Bytes(), yerror::Wrap(err, kDecodeFailed)};
+    if (err) return {rt::AnyMap(), yerror::Wrap(err, kDecodeFailed)};
     m.Set(root.name(), std::move(value));
   }
+  return {m, nullptr};
+}
+
+rt::Result<rt::Bytes> ToJson(const rt::Bytes& data) {
+  auto [m, err] = detail::Decode(data);
+  if (err) return {rt::Bytes(), err};
   return json::Marshal(m);
 }
 
