@@ -106,7 +106,7 @@ TEST(Baggage, ParsesWritesAndPropagates) {
 
 TEST(Propagator, DefaultIsTraceContextThenBaggage) {
   const auto p = ytrace::GetTextMapPropagator();
-  EXPECT_EQ(p->Fields(), (std::vector<std::string>{"traceparent", "tracestate", "baggage"}));
+  EXPECT_EQ(p->Fields(), (rt::Strings{"traceparent", "tracestate", "baggage"}));
   ytrace::MapCarrier carrier{{"traceparent", std::string(kSampleParent)}, {"baggage", "k=v"}};
   const rt::Context ctx = p->Extract(rt::Background(), carrier);
   EXPECT_EQ(ytrace::GetTraceID(ctx), "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf");
