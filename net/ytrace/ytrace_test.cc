@@ -154,6 +154,22 @@ TEST(NewSpan, StartsTracesAndChildSpans) {
   EXPECT_EQ(labels[0].value, labels[2].value);
 }
 
+TEST(Span, EventsCarryTheTimeTheyWereAdded) {
+  auto [ctx, span] = ytrace::NewSpan(rt::Background(), "timed");
+  const ytime::StdTime before = ytime::StdTime::Now();
+  span.AddEvent("event", {{"k", "v"}});
+  span.RecordError(rt::NewError("failed"));
+  const ytime::StdTime after = ytime::StdTime::Now();
+  const std::vector<ytrace::Event> events = span.Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].name, "exception");
+  for (const ytrace::Event& e : events) {
+    EXPECT_FALSE(e.time.Before(before)) << e.time.String();
+    EXPECT_FALSE(e.time.After(after)) << e.time.String();
+  }
+  span.End();
+}
+
 TEST(NewSpan, AnUnsampledParentGivesSpansThatRecordNothing) {
   const rt::Context parent = ytrace::ContextWithRemoteSpanContext(rt::Background(), Sample(0, ""));
   auto [ctx, span] = ytrace::NewSpan(parent, "quiet");
