@@ -8,10 +8,10 @@
 
 int relay_line = 0;
 
-ydebug::CallerInfo RelayCaller(const std::vector<std::string>& filters, int skip) {
+ydebug::CallerInfo RelayCaller(const rt::Strings& filters, int skip) {
   relay_line = __LINE__; return ydebug::CallerWithFilter(filters, skip);
 }
 
-std::string RelayStack(const std::vector<std::string>& filters, int skip) {
+std::string RelayStack(const rt::Strings& filters, int skip) {
   relay_line = __LINE__; return ydebug::StackWithFilters(filters, skip);
 }

@@ -11,8 +11,8 @@
 
 // Defined in caller_relay_test.cc; relay_line is the line of their call.
 extern int relay_line;
-ydebug::CallerInfo RelayCaller(const std::vector<std::string>& filters, int skip);
-std::string RelayStack(const std::vector<std::string>& filters, int skip);
+ydebug::CallerInfo RelayCaller(const rt::Strings& filters, int skip);
+std::string RelayStack(const rt::Strings& filters, int skip);
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(YdebugCaller, NamesTheCallingFrame) {
 
 TEST(YdebugCaller, FiltersAndSkipCountFromTheFirstUnfilteredFrame) {
   struct Case {
-    std::vector<std::string> filters;
+    rt::Strings filters;
     int skip;
     bool in_relay;  // else: in this test's body
   };
@@ -55,7 +55,7 @@ TEST(YdebugCaller, FiltersAndSkipCountFromTheFirstUnfilteredFrame) {
 
 TEST(YdebugCaller, NothingFoundGivesEmptyInfo) {
   for (const auto& [filters, skip] :
-       std::vector<std::pair<std::vector<std::string>, int>>{{{"/"}, 0}, {{}, 5000}, {{}, 2147483647}}) {
+       std::vector<std::pair<rt::Strings, int>>{{{"/"}, 0}, {{}, 5000}, {{}, 2147483647}}) {
     const ydebug::CallerInfo got = ydebug::CallerWithFilter(filters, skip);
     EXPECT_EQ(got.function, "");
     EXPECT_EQ(got.path, "");

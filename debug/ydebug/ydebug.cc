@@ -36,7 +36,7 @@ class CallStack {
   std::vector<rt::StackFrame> frames_;
 };
 
-bool Filtered(const std::string& file, const std::vector<std::string>& filters) {
+bool Filtered(const std::string& file, const rt::Strings& filters) {
   if (file.empty() || file.find("/debug/ydebug/ydebug") != std::string::npos) return true;
   for (const std::string& f : filters) {
     if (!f.empty() && file.find(f) != std::string::npos) return true;
@@ -52,7 +52,7 @@ int StartDepth(int depth, int skip) {
 }
 
 // The depth of the first unfiltered frame at or beyond from, or -1.
-int FirstUnfiltered(CallStack& stack, const std::vector<std::string>& filters, int from) {
+int FirstUnfiltered(CallStack& stack, const rt::Strings& filters, int from) {
   for (int d = std::max(from, 0); const rt::StackFrame* f = stack.At(d); ++d) {
     if (!Filtered(f->file, filters)) return d;
   }
@@ -63,7 +63,7 @@ std::string FunctionName(const rt::StackFrame& f) { return f.function.empty() ? 
 
 }  // namespace
 
-CallerInfo CallerWithFilter(const std::vector<std::string>& filters, int skip) {
+CallerInfo CallerWithFilter(const rt::Strings& filters, int skip) {
   CallStack stack;
   const int first = FirstUnfiltered(stack, filters, 0);
   const int at = first < 0 ? -1 : FirstUnfiltered(stack, filters, StartDepth(first, skip));
@@ -76,7 +76,7 @@ CallerInfo Caller(int skip) { return CallerWithFilter({}, skip); }
 
 std::string CallerFilePath() { return Caller().path; }
 
-std::string StackWithFilters(const std::vector<std::string>& filters, int skip) {
+std::string StackWithFilters(const rt::Strings& filters, int skip) {
   CallStack stack;
   const int first = FirstUnfiltered(stack, filters, 0);
   if (first < 0) return "";

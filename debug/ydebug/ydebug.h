@@ -11,7 +11,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "internal/rt/slice.h"
 
 namespace ydebug {
 
@@ -23,14 +24,14 @@ struct CallerInfo {
 
 // The first unfiltered frame at or beyond the first unfiltered frame plus
 // skip; {"", "", -1} when there is none.
-CallerInfo CallerWithFilter(const std::vector<std::string>& filters, int skip = 0);
+CallerInfo CallerWithFilter(const rt::Strings& filters, int skip = 0);
 CallerInfo Caller(int skip = 0);
 // The file path of Caller().
 std::string CallerFilePath();
 
 // The unfiltered frames from the first unfiltered one plus skip outward,
 // each as "N.  function\n    path:line\n" (one blank after "N." from 10 on).
-std::string StackWithFilters(const std::vector<std::string>& filters, int skip = 0);
+std::string StackWithFilters(const rt::Strings& filters, int skip = 0);
 std::string StackWithFilter(std::string_view filter, int skip = 0);
 
 }  // namespace ydebug

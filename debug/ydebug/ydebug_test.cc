@@ -7,7 +7,7 @@
 #include <vector>
 
 // Defined in caller_relay_test.cc.
-ydebug::CallerInfo RelayCaller(const std::vector<std::string>& filters, int skip);
+ydebug::CallerInfo RelayCaller(const rt::Strings& filters, int skip);
 
 namespace {
 

@@ -31,7 +31,7 @@ State& state() {
 // Parses the process arguments when nothing is parsed yet. Holds s.mu.
 void InitLocked(State& s) {
   if (s.parsed.args.empty() && s.parsed.options.empty()) {
-    s.parsed = ParseUsingDefaultAlgorithm(rt::ProcessArgs());
+    s.parsed = ParseUsingDefaultAlgorithm(rt::ProcessArgs().ToVector());
   }
 }
 

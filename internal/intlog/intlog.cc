@@ -12,9 +12,9 @@
 namespace intlog {
 namespace {
 
-const std::vector<std::string>& Filters() {
-  static const std::vector<std::string> filters{"/internal/intlog"};
-  return filters;
+const rt::Strings& Filters() {
+  static const rt::Strings* filters = new rt::Strings{"/internal/intlog"};  // never destroyed
+  return *filters;
 }
 
 // "2006-01-02 15:04:05.000" in local time.

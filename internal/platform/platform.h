@@ -1,8 +1,19 @@
 // Facts of the host system, each chosen once, at compile time: the POSIX
 // forms on Linux, the Windows forms under _WIN32. Packages ask here instead
 // of testing the platform themselves.
+//
+//   rt::Strings argv = platform::ShellCommand("go env GOPATH");  // /bin/sh -c ...
+//   std::string home = platform::HomeFolder().value_or("");
+//   platform::SignalReceiver signals = platform::Notify({platform::Signal::Interrupt});
+//   signals.Receive(ctx);                  // the next Ctrl-C, or nothing once ctx is done
+//   platform::OnExit([] { log.Flush(); });
+//   platform::Exit(1);                     // flushes, then ends without destructors
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +21,11 @@
 
 #include "internal/rt/error.h"
 #include "internal/rt/scalar.h"
+#include "internal/rt/slice.h"
+
+namespace rt {
+class Context;
+}
 
 namespace platform {
 
@@ -27,7 +43,7 @@ inline constexpr std::string_view kExeExtension = "";
 
 // The argument vector that has the system shell run one command text:
 // /bin/sh -c text on POSIX, cmd.exe /c text on Windows.
-std::vector<std::string> ShellCommand(std::string_view text);
+rt::Strings ShellCommand(std::string_view text);
 
 // text as one argument inside a command text for ShellCommand. POSIX: left
 // as it is when it is not empty and holds only characters the shell never
@@ -72,6 +88,63 @@ enum class Signal { Hangup, Interrupt, Quit, Kill, Terminate };
 
 // Sends sig to the process pid; the platform's error when that fails.
 rt::error Kill(rt::Int pid, Signal sig);
+
+// ---- Signals delivered to this process ----
+
+namespace detail {
+struct SignalQueue;
+}
+
+// Go's signal.Notify: a subscription to signals of this process. Each
+// signal that arrives is queued as a value for every receiver subscribed to
+// it (up to kSignalBacklog pending ones each; more are dropped, as Go's
+// send to a full channel is); while a signal has receivers, it no longer
+// has its default effect (ending the process). Receive and Stop may be
+// called from different tasks while the receiver lives; destroying it
+// stops it.
+class SignalReceiver {
+ public:
+  SignalReceiver(SignalReceiver&&) noexcept = default;
+  SignalReceiver& operator=(SignalReceiver&& other) noexcept;
+  ~SignalReceiver();
+
+  // The oldest pending signal, waiting while there is none; nothing once
+  // ctx is done, or once the receiver is stopped and nothing is pending.
+  std::optional<Signal> Receive(const rt::Context& ctx);
+  std::optional<Signal> Receive();
+  // Go's signal.Stop: no signal reaches this receiver afterwards, and a
+  // waiting Receive returns; a signal left without receivers regains its
+  // earlier disposition.
+  void Stop();
+
+ private:
+  friend SignalReceiver Notify(std::initializer_list<Signal> signals);
+  explicit SignalReceiver(std::shared_ptr<detail::SignalQueue> queue) : queue_(std::move(queue)) {}
+  std::shared_ptr<detail::SignalQueue> queue_;
+};
+
+inline constexpr std::size_t kSignalBacklog = 64;
+
+// Subscribes to the given signals; none given: Hangup, Interrupt, Quit and
+// Terminate. Kill cannot be caught and is passed over. POSIX: caught by a
+// handler that writes to a pipe, read by one task of the process. Windows:
+// the console's control events, Ctrl-C and Ctrl-Break as Interrupt, the
+// closing of the console, logoff and shutdown as Terminate.
+SignalReceiver Notify(std::initializer_list<Signal> signals);
+
+// ---- Ending the process ----
+
+// Registers f to run when Exit ends the process (the logger flushes its
+// outputs this way). Functions run in the reverse order of registration.
+void OnExit(std::function<void()> f);
+
+// Go's os.Exit: runs the functions registered with OnExit, once each,
+// flushes the C and C++ standard streams, and ends the process with status
+// without running destructors of static objects, which other tasks may
+// still use. Only the first call does this; a second call from another task
+// waits for the end, one from inside a registered function ends the process
+// at once with its own status.
+[[noreturn]] void Exit(rt::Int status);
 
 // Sets up the process once, on the first call, for the packages that write
 // to pipes and sockets: SIGPIPE is ignored, so a write to a pipe or socket

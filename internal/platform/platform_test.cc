@@ -28,7 +28,7 @@ int StatusOf(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, int stdout_fd = -1) {
+pid_t Spawn(const rt::Strings& argv, int stdout_fd = -1) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -1,4 +1,5 @@
 #include "internal/platform/platform.h"
+#include "internal/platform/signal_source.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,9 +28,7 @@ void PrepareProcess() {}
 
 #else
 
-namespace {
-
-int SignalNumber(Signal sig) {
+int detail::SignalNumber(Signal sig) {
   switch (sig) {
     case Signal::Hangup:
       return SIGHUP;
@@ -45,10 +44,8 @@ int SignalNumber(Signal sig) {
   return SIGTERM;
 }
 
-}  // namespace
-
 rt::error Kill(rt::Int pid, Signal sig) {
-  if (::kill(static_cast<pid_t>(pid), SignalNumber(sig)) != 0) return std::make_shared<Errno>(errno);
+  if (::kill(static_cast<pid_t>(pid), detail::SignalNumber(sig)) != 0) return std::make_shared<Errno>(errno);
   return nullptr;
 }
 

@@ -6,7 +6,7 @@ namespace platform {
 
 #ifdef _WIN32
 
-std::vector<std::string> ShellCommand(std::string_view text) { return {"cmd.exe", "/c", std::string(text)}; }
+rt::Strings ShellCommand(std::string_view text) { return {"cmd.exe", "/c", std::string(text)}; }
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string QuoteShellArg(std::string_view text) {
 
 #else
 
-std::vector<std::string> ShellCommand(std::string_view text) { return {"/bin/sh", "-c", std::string(text)}; }
+rt::Strings ShellCommand(std::string_view text) { return {"/bin/sh", "-c", std::string(text)}; }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "internal/rt/context.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "internal/rt/panic.h"
+#include "internal/rt/task.h"
 #include "internal/rt/typeof.h"
 
 namespace rt {
@@ -273,7 +275,7 @@ Any Context::Value(const Any& key) const {
 
 error Context::Err() const { return node_->state ? node_->state->Err() : nullptr; }
 
-std::optional<Clock::time_point> Context::Deadline() const { return node_->deadline; }
+std::optional<Clock::time_point> Context::ClockDeadline() const { return node_->deadline; }
 
 void Context::Wait() const {
   if (node_->state) {
@@ -311,13 +313,36 @@ std::pair<Context, CancelFunc> WithCancel(const Context& parent) {
 }
 
 std::pair<Context, CancelFunc> WithDeadline(const Context& parent, Clock::time_point deadline) {
-  const auto inherited = parent.Deadline();
+  const auto inherited = parent.ClockDeadline();
   if (inherited && *inherited <= deadline) return NewCancellable(parent, std::nullopt);
   return NewCancellable(parent, deadline);
 }
 
 std::pair<Context, CancelFunc> WithTimeout(const Context& parent, std::chrono::nanoseconds timeout) {
-  return WithDeadline(parent, Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout));
+  // Saturates instead of overflowing: a timeout past the clock's range is a
+  // deadline at its end.
+  const Clock::time_point now = Clock::now();
+  const auto timeout_ticks = std::chrono::duration_cast<Clock::duration>(timeout);
+  const Clock::duration room = Clock::time_point::max() - now;
+  return WithDeadline(parent, timeout_ticks >= room ? Clock::time_point::max() : now + timeout_ticks);
+}
+
+StopFunc AfterFunc(const Context& ctx, std::function<void()> f) {
+  // Whichever comes first, the run or the stop, takes the call.
+  auto taken = std::make_shared<std::atomic<bool>>(false);
+  const std::shared_ptr<CancelState>& state = ContextAccess::Node(ctx)->state;
+  std::uint64_t id = 0;
+  if (state) {
+    id = state->OnCancel([taken, f = std::move(f)](const error&) {
+      if (!taken->exchange(true)) Go(f);
+    });
+  }
+  std::weak_ptr<CancelState> weak = state;
+  return [taken, weak, id] {
+    if (taken->exchange(true)) return false;
+    if (auto s = weak.lock(); s && id != 0) s->RemoveHook(id);
+    return true;
+  };
 }
 
 const error& ErrCanceled() {

@@ -2,10 +2,16 @@
 // cancellation and an optional deadline. Copies are cheap handles; a
 // default-constructed Context is the background context.
 //
-//   auto [ctx, cancel] = rt::WithTimeout(parent, std::chrono::seconds(5));
+//   auto [ctx, cancel] = rt::WithTimeout(parent, 5 * ytime::Second);
 //   ctx = rt::WithValue(ctx, MyKey("user"), 42);
 //   ctx.Value(MyKey("user"));     // 42; a plain "user" text is another key
-//   cancel();                     // ctx.Err() is "context canceled"
+//   rt::StopFunc stop = rt::AfterFunc(ctx, [] { Wake(); });
+//   cancel();                     // ctx.Err() is "context canceled"; Wake runs
+//
+// The forms in Go's types (ytime::StdTime, ytime::Duration) are declared
+// here and defined in the ytime library (os/ytime/context_time.cc), which
+// every caller that can name those types links; the std::chrono forms are
+// conveniences for code below that layer.
 #pragma once
 
 #include <array>
@@ -19,6 +25,11 @@
 #include "internal/rt/any.h"
 #include "internal/rt/error.h"
 
+namespace ytime {
+class StdTime;
+struct Duration;
+}  // namespace ytime
+
 namespace rt {
 
 namespace detail {
@@ -26,6 +37,9 @@ struct ContextNode;
 }
 
 using CancelFunc = std::function<void()>;
+// Stops a call that AfterFunc registered: true when this call stopped it,
+// false when it had started already or was stopped before.
+using StopFunc = std::function<bool()>;
 
 class Context {
  public:
@@ -37,12 +51,17 @@ class Context {
   // Null while the context is live; ErrCanceled() or ErrDeadlineExceeded()
   // once it is done.
   error Err() const;
-  // The earliest deadline of this context and its ancestors.
-  std::optional<std::chrono::system_clock::time_point> Deadline() const;
+  // The earliest deadline of this context and its ancestors (Go's
+  // Deadline; defined in the ytime library).
+  std::optional<ytime::StdTime> Deadline() const;
+  // The same deadline on the system clock.
+  std::optional<std::chrono::system_clock::time_point> ClockDeadline() const;
   // Blocks until the context is done; a context that cannot be cancelled
   // never is.
   void Wait() const;
-  // Waits at most timeout; true when the context is done.
+  // Waits at most timeout; true when the context is done (the Duration form
+  // is defined in the ytime library).
+  bool Wait(ytime::Duration timeout) const;
   bool Wait(std::chrono::nanoseconds timeout) const;
 
  private:
@@ -72,9 +91,18 @@ Context WithValue(const Context& parent, const Any& key, const Any& value);
 std::pair<Context, CancelFunc> WithCancel(const Context& parent);
 // As WithCancel, and done with ErrDeadlineExceeded() at the deadline (at
 // once when it has passed). A parent deadline that comes earlier stays.
+// The StdTime and Duration forms are defined in the ytime library.
+std::pair<Context, CancelFunc> WithDeadline(const Context& parent, const ytime::StdTime& deadline);
+std::pair<Context, CancelFunc> WithTimeout(const Context& parent, ytime::Duration timeout);
 std::pair<Context, CancelFunc> WithDeadline(const Context& parent,
                                                std::chrono::system_clock::time_point deadline);
 std::pair<Context, CancelFunc> WithTimeout(const Context& parent, std::chrono::nanoseconds timeout);
+
+// Go's context.AfterFunc: f runs once, on a task of its own, when ctx is
+// done (at once when it is done already); no thread waits meanwhile. The
+// returned function stops the call if it has not started. A context that
+// can never be done never runs f.
+StopFunc AfterFunc(const Context& ctx, std::function<void()> f);
 
 // "context canceled" and "context deadline exceeded": one error object
 // each, so they can be compared by identity.

@@ -20,8 +20,8 @@ std::mutex& EnvMutex() {
   return mu;
 }
 
-std::vector<std::string> ReadProcessArgs() {
-  std::vector<std::string> args;
+Strings ReadProcessArgs() {
+  Strings args = Strings::Make(0);
 #ifdef _WIN32
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -30,7 +30,7 @@ std::vector<std::string> ReadProcessArgs() {
     int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
     std::string s(n > 0 ? n - 1 : 0, '\0');
     if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, s.data(), n, nullptr, nullptr);
-    args.push_back(std::move(s));
+    args.Append(std::move(s));
   }
   LocalFree(wide);
 #else
@@ -41,7 +41,7 @@ std::vector<std::string> ReadProcessArgs() {
   while (start < all.size()) {
     std::string::size_type end = all.find('\0', start);
     if (end == std::string::npos) end = all.size();
-    args.emplace_back(all, start, end - start);
+    args.Append(all.substr(start, end - start));
     start = end + 1;
   }
 #endif
@@ -80,16 +80,18 @@ void Unsetenv(std::string_view name) {
 #endif
 }
 
-std::vector<std::string> Environ() {
-  std::vector<std::string> out;
+Strings Environ() {
   std::lock_guard lock(EnvMutex());
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) out.emplace_back(*e);
+  std::size_t n = 0;
+  while (environ != nullptr && environ[n] != nullptr) ++n;
+  Strings out = Strings::Make(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = environ[i];
   return out;
 }
 
-const std::vector<std::string>& ProcessArgs() {
-  static const std::vector<std::string> args = ReadProcessArgs();
-  return args;
+const Strings& ProcessArgs() {
+  static const Strings* args = new Strings(ReadProcessArgs());  // never destroyed
+  return *args;
 }
 
 }  // namespace rt

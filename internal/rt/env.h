@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "internal/rt/slice.h"
 
 namespace rt {
 
@@ -16,10 +17,12 @@ std::optional<std::string> LookupEnv(std::string_view name);
 std::string Getenv(std::string_view name);
 void Setenv(std::string_view name, std::string_view value);
 void Unsetenv(std::string_view name);
-// A copy of the whole environment as "NAME=value" entries.
-std::vector<std::string> Environ();
+// A copy of the whole environment as "NAME=value" entries (Go's
+// os.Environ).
+Strings Environ();
 
-// The process command line, the program path first. Read once.
-const std::vector<std::string>& ProcessArgs();
+// The process command line, the program path first (Go's os.Args). Read
+// once.
+const Strings& ProcessArgs();
 
 }  // namespace rt

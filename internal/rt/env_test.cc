@@ -51,7 +51,7 @@ TEST(Env, ConcurrentWritersAndReaders) {
 
 TEST(Env, ProcessArgsStartWithTheProgram) {
   const auto& args = rt::ProcessArgs();
-  ASSERT_FALSE(args.empty());
+  ASSERT_FALSE(args.Empty());
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);

@@ -25,7 +25,7 @@ bool HasName(const std::string& entry, std::string_view name) {
 }
 
 std::vector<std::string> ChildEnvironment(std::string_view test_name, const std::vector<std::string>& changes) {
-  std::vector<std::string> env = rt::Environ();
+  std::vector<std::string> env = rt::Environ().ToVector();
   std::erase_if(env, [](const std::string& e) { return e.rfind("GTEST_", 0) == 0; });
   auto apply = [&env](const std::string& change) {
     const bool remove = change.starts_with("-");

@@ -34,8 +34,8 @@ TEST(RunThisTestInChild, Child) {
     EXPECT_EQ(rt::LookupEnv("TESTUTIL_REMOVED_THEN_SET"), std::optional<std::string>("2"));
     EXPECT_EQ(rt::LookupEnv("GTEST_TOTAL_SHARDS"), std::nullopt);
     EXPECT_FALSE(testutil::InChild("RunThisTestInChild.Cases"));
-    const std::vector<std::string>& args = rt::ProcessArgs();
-    ASSERT_GE(args.size(), 1u);
+    const rt::Strings& args = rt::ProcessArgs();
+    ASSERT_GE(args.Len(), 1u);
     EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end()),
               (std::vector<std::string>{"--gtest_filter=RunThisTestInChild.Child", "a b", "", "--x=1"}));
   } else if (what == "exit code") {

@@ -149,6 +149,6 @@ rt::Context BaggagePropagator::Extract(const rt::Context& ctx, const MapCarrier&
   return ContextWithBaggage(ctx, baggage);
 }
 
-std::vector<std::string> BaggagePropagator::Fields() const { return {std::string(kBaggageHeader)}; }
+rt::Strings BaggagePropagator::Fields() const { return {std::string(kBaggageHeader)}; }
 
 }  // namespace ytrace

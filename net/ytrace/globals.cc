@@ -22,11 +22,11 @@ class Composite final : public TextMapPropagator {
     for (const auto& p : list_) out = p->Extract(out, carrier);
     return out;
   }
-  std::vector<std::string> Fields() const override {
-    std::vector<std::string> fields;
+  rt::Strings Fields() const override {
+    rt::Strings fields;
     for (const auto& p : list_) {
-      for (std::string& f : p->Fields()) {
-        if (std::find(fields.begin(), fields.end(), f) == fields.end()) fields.push_back(std::move(f));
+      for (const std::string& f : p->Fields()) {
+        if (std::find(fields.begin(), fields.end(), f) == fields.end()) fields.Append(f);
       }
     }
     return fields;
@@ -38,7 +38,7 @@ class Composite final : public TextMapPropagator {
 
 struct Globals {
   std::mutex mu;
-  std::shared_ptr<TracerProvider> provider;
+  rt::Ptr<TracerProvider> provider;
   std::shared_ptr<TextMapPropagator> propagator = std::make_shared<Composite>(std::vector<std::shared_ptr<TextMapPropagator>>{});
 };
 
@@ -65,7 +65,7 @@ std::shared_ptr<TextMapPropagator> NewCompositeTextMapPropagator(
 
 namespace detail {
 
-void InstallTracerProvider(std::shared_ptr<TracerProvider> provider) {
+void InstallTracerProvider(rt::Ptr<TracerProvider> provider) {
   Globals& g = RawGlobals();
   std::lock_guard lock(g.mu);
   g.provider = std::move(provider);
@@ -74,18 +74,18 @@ void InstallTracerProvider(std::shared_ptr<TracerProvider> provider) {
 void InstallDefaultPropagatorIfNone(std::shared_ptr<TextMapPropagator> propagator) {
   Globals& g = RawGlobals();
   std::lock_guard lock(g.mu);
-  if (g.propagator->Fields().empty()) g.propagator = std::move(propagator);
+  if (g.propagator->Fields().Empty()) g.propagator = std::move(propagator);
 }
 
 }  // namespace detail
 
-std::shared_ptr<TracerProvider> GetTracerProvider() {
+rt::Ptr<TracerProvider> GetTracerProvider() {
   Globals& g = StartedGlobals();
   std::lock_guard lock(g.mu);
   return g.provider;
 }
 
-void SetTracerProvider(std::shared_ptr<TracerProvider> provider) {
+void SetTracerProvider(rt::Ptr<TracerProvider> provider) {
   StartedGlobals();
   detail::InstallTracerProvider(std::move(provider));
 }

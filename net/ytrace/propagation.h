@@ -10,6 +10,7 @@
 
 #include "internal/rt/context.h"
 #include "internal/rt/map.h"
+#include "internal/rt/slice.h"
 
 namespace ytrace {
 
@@ -24,7 +25,7 @@ class TextMapPropagator {
   // ctx with what carrier holds; ctx itself when it holds nothing valid.
   virtual rt::Context Extract(const rt::Context& ctx, const MapCarrier& carrier) const = 0;
   // The carrier names it writes.
-  virtual std::vector<std::string> Fields() const = 0;
+  virtual rt::Strings Fields() const = 0;
 };
 
 // W3C Trace Context: "traceparent" ("00-" trace id "-" span id "-" flags,
@@ -34,7 +35,7 @@ class TraceContext final : public TextMapPropagator {
  public:
   void Inject(const rt::Context& ctx, const MapCarrier& carrier) const override;
   rt::Context Extract(const rt::Context& ctx, const MapCarrier& carrier) const override;
-  std::vector<std::string> Fields() const override;
+  rt::Strings Fields() const override;
 };
 
 // One baggage entry: key, value and its properties as written after ";".
@@ -72,7 +73,7 @@ class BaggagePropagator final : public TextMapPropagator {
  public:
   void Inject(const rt::Context& ctx, const MapCarrier& carrier) const override;
   rt::Context Extract(const rt::Context& ctx, const MapCarrier& carrier) const override;
-  std::vector<std::string> Fields() const override;
+  rt::Strings Fields() const override;
 };
 
 // The propagators in order: each injects, each extracts into the context

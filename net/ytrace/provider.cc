@@ -2,12 +2,12 @@
 
 namespace ytrace {
 
-std::shared_ptr<TracerProvider> TracerProvider::New(std::shared_ptr<IDSource> ids) {
-  return std::shared_ptr<TracerProvider>(new TracerProvider(std::move(ids)));
+rt::Ptr<TracerProvider> TracerProvider::New(std::shared_ptr<IDSource> ids) {
+  return rt::Ptr<TracerProvider>(std::shared_ptr<TracerProvider>(new TracerProvider(std::move(ids))));
 }
 
 ytrace::Tracer TracerProvider::Tracer(std::string_view name, std::string_view version) {
-  return ytrace::Tracer(shared_from_this(), std::string(name), std::string(version));
+  return ytrace::Tracer(rt::Ptr<TracerProvider>(shared_from_this()), std::string(name), std::string(version));
 }
 
 void TracerProvider::RegisterSpanProcessor(std::shared_ptr<SpanProcessor> processor) {
@@ -75,7 +75,7 @@ std::pair<rt::Context, Span> Tracer::Start(const rt::Context& ctx, std::string_v
   state->recording = sc.IsSampled();
   state->name = std::string(name);
   state->kind = options.kind == SpanKind::Unspecified ? SpanKind::Internal : options.kind;
-  state->start = std::chrono::system_clock::now();
+  state->start = ytime::StdTime::Now();
   state->scope_name = name_;
   state->scope_version = version_;
   Span span(std::move(state));

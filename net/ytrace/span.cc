@@ -5,7 +5,7 @@ namespace ytrace {
 void Span::AddEvent(std::string_view name, std::vector<Attribute> attributes) const {
   if (!IsRecording()) return;
   std::lock_guard lock(state_->mu);
-  state_->events.push_back({std::string(name), std::move(attributes), std::chrono::system_clock::now()});
+  state_->events.push_back({std::string(name), std::move(attributes), ytime::StdTime::Now()});
 }
 
 void Span::End() const {
@@ -14,7 +14,7 @@ void Span::End() const {
     std::lock_guard lock(state_->mu);
     if (state_->ended) return;
     state_->ended = true;
-    state_->end = std::chrono::system_clock::now();
+    state_->end = ytime::StdTime::Now();
   }
   for (const auto& p : state_->provider->Processors()) p->OnEnd(*this);
 }
@@ -61,7 +61,7 @@ void Span::SetStatus(StatusCode code, std::string_view description) const {
 
 ytrace::SpanContext Span::SpanContext() const { return state_ ? state_->context : ytrace::SpanContext(); }
 
-std::shared_ptr<ytrace::TracerProvider> Span::TracerProvider() const {
+rt::Ptr<ytrace::TracerProvider> Span::TracerProvider() const {
   return state_ ? state_->provider : GetTracerProvider();
 }
 

@@ -18,11 +18,11 @@ struct SpanState {
   std::vector<Event> events;
   StatusCode status = StatusCode::Unset;
   std::string status_description;
-  std::chrono::system_clock::time_point start;
-  std::chrono::system_clock::time_point end;
+  ytime::StdTime start;
+  ytime::StdTime end;
   bool ended = false;
   bool recording = false;
-  std::shared_ptr<TracerProvider> provider;
+  rt::Ptr<TracerProvider> provider;
   std::string scope_name;
   std::string scope_version;
 };

@@ -13,7 +13,7 @@ namespace ytrace::detail {
 // propagator. Runs once, before the globals are first read or written.
 void Start();
 
-void InstallTracerProvider(std::shared_ptr<TracerProvider> provider);
+void InstallTracerProvider(rt::Ptr<TracerProvider> provider);
 // Installs propagator when the process-wide one names no fields.
 void InstallDefaultPropagatorIfNone(std::shared_ptr<TextMapPropagator> propagator);
 

@@ -6,7 +6,6 @@
 // (propagation.h) write span contexts into carriers.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +15,10 @@
 
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
+#include "internal/rt/ptr.h"
+#include "internal/rt/slice.h"
 #include "internal/tracing/tracing.h"
+#include "os/ytime/std_time.h"
 
 namespace ytrace {
 
@@ -57,7 +59,7 @@ enum class StatusCode { Unset, Error, Ok };
 struct Event {
   std::string name;
   std::vector<Attribute> attributes;
-  std::chrono::system_clock::time_point time;
+  ytime::StdTime time;
 };
 
 class TracerProvider;
@@ -82,7 +84,7 @@ class Span {
   void SetName(std::string_view name) const;
   void SetStatus(StatusCode code, std::string_view description = "") const;
   ytrace::SpanContext SpanContext() const;
-  std::shared_ptr<ytrace::TracerProvider> TracerProvider() const;
+  rt::Ptr<ytrace::TracerProvider> TracerProvider() const;
 
   // What a span processor reads.
   std::string Name() const;
@@ -133,16 +135,16 @@ class Tracer {
 
  private:
   friend class TracerProvider;
-  Tracer(std::shared_ptr<ytrace::TracerProvider> provider, std::string name, std::string version)
+  Tracer(rt::Ptr<ytrace::TracerProvider> provider, std::string name, std::string version)
       : provider_(std::move(provider)), name_(std::move(name)), version_(std::move(version)) {}
-  std::shared_ptr<ytrace::TracerProvider> provider_;
+  rt::Ptr<ytrace::TracerProvider> provider_;
   std::string name_;
   std::string version_;
 };
 
 class TracerProvider : public std::enable_shared_from_this<TracerProvider> {
  public:
-  static std::shared_ptr<TracerProvider> New(std::shared_ptr<IDSource> ids);
+  static rt::Ptr<TracerProvider> New(std::shared_ptr<IDSource> ids);
 
   ytrace::Tracer Tracer(std::string_view name, std::string_view version = "");
   void RegisterSpanProcessor(std::shared_ptr<SpanProcessor> processor);
@@ -165,7 +167,7 @@ class TracerProvider : public std::enable_shared_from_this<TracerProvider> {
 };
 
 // The process-wide provider; the framework's own until another is set.
-std::shared_ptr<TracerProvider> GetTracerProvider();
-void SetTracerProvider(std::shared_ptr<TracerProvider> provider);
+rt::Ptr<TracerProvider> GetTracerProvider();
+void SetTracerProvider(rt::Ptr<TracerProvider> provider);
 
 }  // namespace ytrace

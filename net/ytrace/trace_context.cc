@@ -118,6 +118,6 @@ rt::Context TraceContext::Extract(const rt::Context& ctx, const MapCarrier& carr
   return ContextWithRemoteSpanContext(ctx, std::move(sc));
 }
 
-std::vector<std::string> TraceContext::Fields() const { return {std::string(kTraceParent), std::string(kTraceState)}; }
+rt::Strings TraceContext::Fields() const { return {std::string(kTraceParent), std::string(kTraceState)}; }
 
 }  // namespace ytrace

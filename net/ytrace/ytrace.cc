@@ -29,7 +29,7 @@ struct State {
   std::string host_name;
   bool tracing_internal = true;
   std::int64_t max_content_log_size = kDefaultMaxContentLogSize;
-  std::shared_ptr<TracerProvider> own_provider;
+  rt::Ptr<TracerProvider> own_provider;
   std::shared_ptr<TextMapPropagator> default_propagator;
 };
 

@@ -106,7 +106,7 @@ TEST(Baggage, ParsesWritesAndPropagates) {
 
 TEST(Propagator, DefaultIsTraceContextThenBaggage) {
   const auto p = ytrace::GetTextMapPropagator();
-  EXPECT_EQ(p->Fields(), (std::vector<std::string>{"traceparent", "tracestate", "baggage"}));
+  EXPECT_EQ(p->Fields(), (rt::Strings{"traceparent", "tracestate", "baggage"}));
   ytrace::MapCarrier carrier{{"traceparent", std::string(kSampleParent)}, {"baggage", "k=v"}};
   const rt::Context ctx = p->Extract(rt::Background(), carrier);
   EXPECT_EQ(ytrace::GetTraceID(ctx), "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf");
@@ -152,6 +152,22 @@ TEST(NewSpan, StartsTracesAndChildSpans) {
   EXPECT_EQ(labels[1].key, "ip.intranet");
   EXPECT_EQ(labels[2].key, "host.name");
   EXPECT_EQ(labels[0].value, labels[2].value);
+}
+
+TEST(Span, EventsCarryTheTimeTheyWereAdded) {
+  auto [ctx, span] = ytrace::NewSpan(rt::Background(), "timed");
+  const ytime::StdTime before = ytime::StdTime::Now();
+  span.AddEvent("event", {{"k", "v"}});
+  span.RecordError(rt::NewError("failed"));
+  const ytime::StdTime after = ytime::StdTime::Now();
+  const std::vector<ytrace::Event> events = span.Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].name, "exception");
+  for (const ytrace::Event& e : events) {
+    EXPECT_FALSE(e.time.Before(before)) << e.time.String();
+    EXPECT_FALSE(e.time.After(after)) << e.time.String();
+  }
+  span.End();
 }
 
 TEST(NewSpan, AnUnsampledParentGivesSpansThatRecordNothing) {

@@ -10,8 +10,7 @@
 namespace yenv {
 
 EnvMap Map() {
-  const std::vector<std::string> entries = rt::Environ();
-  return MapFromEnv(rt::Strings(entries));
+  return MapFromEnv(rt::Environ());
 }
 
 rt::Any Get(std::string_view name, const rt::Any& def) {

@@ -40,8 +40,8 @@ class Candidates {
 
 const std::string& SelfPath() {
   static const std::string* path = [] {
-    const std::vector<std::string>& args = rt::ProcessArgs();
-    const std::string first = args.empty() ? "" : args.front();
+    const rt::Strings& args = rt::ProcessArgs();
+    const std::string first = args.Empty() ? "" : args[0];
     const std::string found = SearchProgram(first);
     std::string abs = found.empty() ? "" : Abs(found);
     return new std::string(abs.empty() ? Abs(first) : std::move(abs));

@@ -48,7 +48,7 @@ struct LaunchRequest {
 
 // Starts the child through posix_spawn; the launch error as the platform
 // reports it.
-rt::Result<std::unique_ptr<Child>> Launch(const LaunchRequest& request);
+rt::Result<rt::Ptr<Child>> Launch(const LaunchRequest& request);
 
 // Reaps the child and waits for its streams; the outcome of the first wait.
 rt::error WaitChild(Child& child);

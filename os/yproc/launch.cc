@@ -131,7 +131,7 @@ rt::error CopyDone::Wait() {
   return err_;
 }
 
-rt::Result<std::unique_ptr<Child>> Launch(const LaunchRequest& request) {
+rt::Result<rt::Ptr<Child>> Launch(const LaunchRequest& request) {
   platform::PrepareProcess();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -168,7 +168,7 @@ rt::Result<std::unique_ptr<Child>> Launch(const LaunchRequest& request) {
     return {nullptr, platform::PathErrno("fork/exec", request.path, spawn_error)};
   }
 
-  auto child = std::make_unique<Child>();
+  auto child = rt::New<Child>();
   child->pid = pid;
   if (!pipes.empty()) {
     child->copy = std::make_shared<CopyDone>();

@@ -29,7 +29,7 @@ std::string_view SignalText(platform::Signal sig) {
 
 }  // namespace
 
-std::shared_ptr<Manager> Manager::New() { return std::shared_ptr<Manager>(new Manager()); }
+rt::Ptr<Manager> Manager::New() { return rt::Ptr<Manager>(std::shared_ptr<Manager>(new Manager())); }
 
 ProcessPtr Manager::NewProcess(std::string_view path, const rt::Strings& args, const rt::Strings& env) {
   ProcessPtr p = yproc::NewProcess(path, args, env);
@@ -45,7 +45,7 @@ void Manager::Register(rt::Int pid, ProcessPtr process) {
 void Manager::AddProcess(rt::Int pid) {
   if (GetProcess(pid)) return;
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return;
-  auto p = std::make_shared<Process>();
+  auto p = rt::New<Process>();
   p->Manager = weak_from_this();
   p->AdoptRunning(pid);
   std::unique_lock lock(mu_);

@@ -68,10 +68,8 @@ Process::~Process() {
 }
 
 ProcessPtr NewProcess(std::string_view path, const rt::Strings& args, const rt::Strings& env) {
-  auto p = std::make_shared<Process>();
-  const std::vector<std::string> inherited = rt::Environ();
-  p->Env = rt::Strings::Make(0, inherited.size() + env.Len());
-  for (const std::string& e : inherited) p->Env.Append(e);
+  auto p = rt::New<Process>();
+  p->Env = rt::Environ();
   p->Env.Append(env);
   p->PPid = static_cast<std::int64_t>(::getpid());
   p->Path = std::string(path);
@@ -100,7 +98,7 @@ rt::Result<rt::Int> Process::Start(const rt::Context& ctx) {
   auto [child, err] = Launch({Path, Args, env, Dir, {&Stdin, &Stdout, &Stderr}});
   if (err) return {0, err};
   child_ = std::move(child);
-  if (std::shared_ptr<yproc::Manager> m = Manager.lock()) m->Register(child_->pid, shared_from_this());
+  if (std::shared_ptr<yproc::Manager> m = Manager.lock()) m->Register(child_->pid, ProcessPtr(shared_from_this()));
   return {child_->pid, nullptr};
 }
 
@@ -143,7 +141,7 @@ rt::error Process::Release() {
 }
 
 void Process::AdoptRunning(rt::Int pid) {
-  child_ = std::make_unique<Child>();
+  child_ = rt::New<Child>();
   child_->pid = static_cast<pid_t>(pid);
   child_->adopted = true;
 }

@@ -206,7 +206,8 @@ TEST(ProcessSend, NeedsAStartedProcess) {
 
 TEST(ProcessSend, ReachesTheChildsPortThroughProcessAndManager) {
   auto manager = yproc::Manager::New();
-  auto p = manager->NewProcess("/bin/sleep", {"5"}, {});
+  // Long enough to outlast the test on a loaded machine: Kill ends it.
+  auto p = manager->NewProcess("/bin/sleep", {"300"}, {});
   auto [pid, err] = p->Start(rt::Background());
   ASSERT_FALSE(err);
   Receiver receiver(R"({"Code":1})");

@@ -16,8 +16,8 @@ ProcessPtr ShellProcess(std::string_view command, const rt::Strings& env) {
   args.Append(ParseCommand(command));
   return NewProcess(SearchBinary("cmd.exe"), args, env);
 #else
-  const std::vector<std::string> argv = platform::ShellCommand(command);
-  return NewProcess(argv[0], rt::Strings(argv.begin() + 1, argv.end()), env);
+  const rt::Strings argv = platform::ShellCommand(command);
+  return NewProcess(argv[0], argv.Sub(1), env);
 #endif
 }
 

@@ -17,6 +17,7 @@
 #include "internal/platform/platform.h"
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
+#include "internal/rt/ptr.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
 
@@ -111,10 +112,10 @@ class Process : public std::enable_shared_from_this<Process> {
   // Takes pid, a running process this one did not start, as its child.
   void AdoptRunning(rt::Int pid);
 
-  std::unique_ptr<Child> child_;
+  rt::Ptr<Child> child_;
 };
 
-using ProcessPtr = std::shared_ptr<Process>;
+using ProcessPtr = rt::Ptr<Process>;
 
 // A new, unstarted process: this process's environment followed by the
 // entries of env, the working folder, the parent's standard streams, and
@@ -161,7 +162,7 @@ rt::Result<std::string> PortMappingFolder();
 // Removing an entry neither ends nor releases the process.
 class Manager : public std::enable_shared_from_this<Manager> {
  public:
-  static std::shared_ptr<Manager> New();
+  static rt::Ptr<Manager> New();
 
   // NewProcess with env as the extra entries, registered here when it starts.
   ProcessPtr NewProcess(std::string_view path, const rt::Strings& args, const rt::Strings& env);

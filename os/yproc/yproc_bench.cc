@@ -26,7 +26,7 @@ void Touch(std::size_t mib) {
 
 struct Argv {
   std::vector<std::string> args{"/bin/sh", "-c", "true"};
-  std::vector<std::string> env = rt::Environ();
+  std::vector<std::string> env = rt::Environ().ToVector();
   std::vector<char*> argv, envp;
   Argv() {
     for (auto& a : args) argv.push_back(a.data());

@@ -76,8 +76,8 @@ yproc::ProcessPtr NewHelper(const rt::Strings& args, const rt::Strings& env = {}
 
 TEST(Helper, Print) {
   if (!testutil::InChild("Helper.Print")) GTEST_SKIP() << "runs as a child of the process tests";
-  const std::vector<std::string>& args = rt::ProcessArgs();
-  for (std::size_t i = 2; i < args.size(); ++i) std::printf("arg=%s\n", args[i].c_str());
+  const rt::Strings& args = rt::ProcessArgs();
+  for (std::size_t i = 2; i < args.Len(); ++i) std::printf("arg=%s\n", args[i].c_str());
   for (const std::string& e : rt::Environ()) std::printf("env=%s\n", e.c_str());
   std::printf("dir=%s\n", fs::current_path().c_str());
 }

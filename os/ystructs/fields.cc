@@ -66,7 +66,7 @@ struct ChosenTag {
 
 // The first name of the priority list whose value is neither empty nor "-";
 // when none is, the last name tried stands.
-ChosenTag ChooseTag(const Field& f, const std::vector<std::string>& priority) {
+ChosenTag ChooseTag(const Field& f, const rt::Strings& priority) {
   ChosenTag chosen;
   for (const std::string& name : priority) {
     chosen.name = name;
@@ -103,7 +103,7 @@ rt::Result<std::vector<Field>> ListFields(const rt::Value& value, RecursiveOptio
   return {std::move(out), nullptr};
 }
 
-rt::Result<rt::Map<std::string, Field>> MapFields(const rt::Value& value, const std::vector<std::string>& priority,
+rt::Result<rt::Map<std::string, Field>> MapFields(const rt::Value& value, const rt::Strings& priority,
                                                   RecursiveOption option) {
   auto [fields, err] = FieldValues(value);
   if (err) return {{}, err};
@@ -132,7 +132,7 @@ rt::Result<rt::Map<std::string, Field>> MapFields(const rt::Value& value, const 
   return {out, nullptr};
 }
 
-rt::Result<std::vector<Field>> ListTagFields(const rt::Value& value, const std::vector<std::string>& priority) {
+rt::Result<std::vector<Field>> ListTagFields(const rt::Value& value, const rt::Strings& priority) {
   auto [fields, err] = FieldValues(value);
   if (err) return {{}, err};
   std::vector<Field> out;
@@ -161,12 +161,12 @@ rt::Result<rt::Map<std::string, Field>> FieldMap(const FieldMapInput& in) {
   return MapFields(in.Pointer.value(), in.PriorityTagArray, in.RecursiveOption);
 }
 
-rt::Result<std::vector<Field>> TagFields(const Object& pointer, const std::vector<std::string>& priority) {
+rt::Result<std::vector<Field>> TagFields(const Object& pointer, const rt::Strings& priority) {
   return ListTagFields(pointer.value(), priority);
 }
 
 rt::Result<rt::Map<std::string, std::string>> TagMapName(const Object& pointer,
-                                                         const std::vector<std::string>& priority) {
+                                                         const rt::Strings& priority) {
   auto [fields, err] = ListTagFields(pointer.value(), priority);
   if (err) return {{}, err};
   auto names = rt::Map<std::string, std::string>::Make();

@@ -4,10 +4,9 @@ namespace ystructs {
 
 std::string Type::Signature() const { return type_->pkg_path + "/" + type_->name; }
 
-std::vector<std::string> Type::FieldKeys() const {
-  std::vector<std::string> keys;
-  keys.reserve(type_->fields.size());
-  for (const rt::StructField& f : type_->fields) keys.push_back(f.name);
+rt::Strings Type::FieldKeys() const {
+  rt::Strings keys = rt::Strings::Make(type_->fields.size());
+  for (std::size_t i = 0; i < type_->fields.size(); ++i) keys[i] = type_->fields[i].name;
   return keys;
 }
 

@@ -2,6 +2,11 @@
 // records), embedded records expanded as asked, tag values read by priority
 // lists of tag names with their placeholders replaced, whole tags parsed,
 // and record types.
+//
+//   auto [fields, err] = ystructs::Fields({.Pointer = user, .RecursiveOption = ystructs::RecursiveOptionEmbedded});
+//   for (const ystructs::Field& f : fields) f.TagJsonName();     // "name" of json:"name,omitempty"
+//   auto [by_tag, err2] = ystructs::FieldMap({.Pointer = user, .PriorityTagArray = {"p", "param"}});
+//   ystructs::ParseTag(R"(json:"id" v:"required")");            // {"json": "id", "v": "required"}
 #pragma once
 
 #include <string>
@@ -35,7 +40,7 @@ class Type {
   // The package path, "/", and the printed name: "example.com/app/model/model.User".
   std::string Signature() const;
   // The record type's field names in declaration order.
-  std::vector<std::string> FieldKeys() const;
+  rt::Strings FieldKeys() const;
 
  private:
   const rt::Type* type_ = nullptr;
@@ -110,7 +115,7 @@ struct FieldsInput {
 
 struct FieldMapInput {
   Object Pointer;
-  std::vector<std::string> PriorityTagArray;
+  rt::Strings PriorityTagArray;
   ystructs::RecursiveOption RecursiveOption = RecursiveOptionNone;
 };
 
@@ -127,11 +132,11 @@ rt::Result<rt::Map<std::string, Field>> FieldMap(const FieldMapInput& in);
 // The exported fields that carry a tag of the priority list, in declaration
 // order, with TagName and TagValue set; the tagged fields of an embedded
 // record follow the embedded field.
-rt::Result<std::vector<Field>> TagFields(const Object& pointer, const std::vector<std::string>& priority);
+rt::Result<std::vector<Field>> TagFields(const Object& pointer, const rt::Strings& priority);
 
 // Tag value to field name over TagFields; a later field wins.
 rt::Result<rt::Map<std::string, std::string>> TagMapName(const Object& pointer,
-                                                         const std::vector<std::string>& priority);
+                                                         const rt::Strings& priority);
 
 // Every key:"value" pair of a tag text, values unescaped and placeholders
 // replaced; a syntax fault ends the parse quietly. Panics on a malformed

@@ -383,7 +383,7 @@ TEST(StructType, RecordTypeOrError) {
   }
   auto [type, err] = ystructs::StructType(User{});
   EXPECT_EQ(type.Signature(), "example.com/app/model/model.User");
-  EXPECT_EQ(type.FieldKeys(), (Strings{"Base", "Tagged", "Name", "Email", "secret"}));
+  EXPECT_EQ(type.FieldKeys(), (rt::Strings{"Base", "Tagged", "Name", "Email", "secret"}));
   EXPECT_EQ(type->kind, rt::Kind::Struct);
 }
 

@@ -65,7 +65,7 @@ rt::Result<std::unique_ptr<FieldPlan>> MakePlan(const rt::Value& record, std::st
   }
   std::vector<std::string> tags = utils::SplitAndTrim(priority_tag, ",");
   for (const std::string& tag : StructTagPriority()) tags.push_back(tag);
-  auto [tag_map, err] = ystructs::TagMapName(record, tags);
+  auto [tag_map, err] = ystructs::TagMapName(record, rt::Strings(tags));
   if (err) return {nullptr, err};
   std::unordered_map<const FieldPlan::Target*, std::string> loose_tags;  // one per field: the last tag met
   for (const auto& [tag, name] : tag_map) {
