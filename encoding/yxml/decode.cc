@@ -101,17 +101,17 @@ rt::Result<rt::Any> ElementValue(const pugi::xml_node& root) {
 rt::Result<rt::AnyMap> detail::Decode(const rt::Bytes& data) {
   std::string text(rt::View(data));
   std::string encoding = "UTF-8";
-  RE2::PartialMatch(text, DeclarationPattern(), &encoding);
+  if (RE2::PartialMatch(text, DeclarationPattern(), &encoding)) RE2::GlobalReplace(&text, DeclarationPattern(), "");
   encoding = utils::ToUpper(encoding);
-  RE2::GlobalReplace(&text, DeclarationPattern(), "");
   if (encoding != "UTF-8" && encoding != "UTF8") {
     auto [utf8, err] = ycharset::Convert("UTF-8", encoding, text);
     if (err) return {rt::AnyMap(), err};
     text = std::move(utf8);
   }
   pugi::xml_document doc;
+  // The text is ours to give up: the parser reads it in place.
   const pugi::xml_parse_result parsed =
-      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+      doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) {
     return {rt::AnyMap(), yerror::Wrap(yerror::Newf("%s at offset %d", parsed.description(), parsed.offset),
                                        kDecodeFailed)};
