@@ -53,9 +53,12 @@ struct Open {
   std::string text;
 };
 
+// The map is made only for an element with attributes or children: most
+// elements hold text alone.
 Open Start(const pugi::xml_node& element) {
-  Open open{element, element.first_child(), rt::AnyMap::Make(), {}};
+  Open open{element, element.first_child(), rt::AnyMap(), {}};
   for (const pugi::xml_attribute& a : element.attributes()) {
+    if (open.m.IsNil()) open.m = rt::AnyMap::Make();
     open.m.Set(std::string("-") + a.name(), std::string(a.value()));
   }
   return open;
@@ -80,6 +83,7 @@ rt::Result<rt::Any> ElementValue(const pugi::xml_node& root) {
       const std::string name = top.element.name();
       stack.pop_back();
       if (stack.empty()) return {value, nullptr};
+      if (stack.back().m.IsNil()) stack.back().m = rt::AnyMap::Make();
       AddChild(stack.back().m, name, std::move(value));
       continue;
     }
