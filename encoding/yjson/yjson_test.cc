@@ -167,3 +167,23 @@ TEST(Set, StoresRecordsAsMapsAndRefusesThoseWithoutOne) {
 }
 
 }  // namespace yjsontest
+
+namespace yjsontest {
+
+struct Config {
+  YX_RECORD(Config, "example.com/app/model");
+  YX_FIELD(Doc, R"(json:"doc")", yjson::JsonPtr);
+};
+
+TEST(Hooks, ConversionsAndTheCodecSeeTheDocument) {
+  const yjson::JsonPtr j = Doc(R"({"a":[1,2]})");
+  EXPECT_EQ(yconv::Map(rt::Any(j)).Len(), 1u);
+  EXPECT_EQ(rt::Sprintf("%v", j), R"({"a":[1,2]})");
+  Config c;
+  ASSERT_EQ(yconv::Struct(rt::AnyMap{{"doc", rt::AnyMap{{"k", "v"}}}}, &c), nullptr);
+  ASSERT_TRUE(c.Doc);
+  EXPECT_EQ(c.Doc->Get("k")->String(), "v");
+  EXPECT_EQ(yjson::MustEncodeString(c), R"({"doc":{"k":"v"}})");
+}
+
+}  // namespace yjsontest

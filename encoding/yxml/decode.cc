@@ -53,9 +53,12 @@ struct Open {
   std::string text;
 };
 
+// The map is made only for an element with attributes or children: most
+// elements hold text alone.
 Open Start(const pugi::xml_node& element) {
-  Open open{element, element.first_child(), rt::AnyMap::Make(), {}};
+  Open open{element, element.first_child(), rt::AnyMap(), {}};
   for (const pugi::xml_attribute& a : element.attributes()) {
+    if (open.m.IsNil()) open.m = rt::AnyMap::Make();
     open.m.Set(std::string("-") + a.name(), std::string(a.value()));
   }
   return open;
@@ -80,6 +83,7 @@ rt::Result<rt::Any> ElementValue(const pugi::xml_node& root) {
       const std::string name = top.element.name();
       stack.pop_back();
       if (stack.empty()) return {value, nullptr};
+      if (stack.back().m.IsNil()) stack.back().m = rt::AnyMap::Make();
       AddChild(stack.back().m, name, std::move(value));
       continue;
     }
@@ -101,17 +105,17 @@ rt::Result<rt::Any> ElementValue(const pugi::xml_node& root) {
 rt::Result<rt::AnyMap> detail::Decode(const rt::Bytes& data) {
   std::string text(rt::View(data));
   std::string encoding = "UTF-8";
-  RE2::PartialMatch(text, DeclarationPattern(), &encoding);
+  if (RE2::PartialMatch(text, DeclarationPattern(), &encoding)) RE2::GlobalReplace(&text, DeclarationPattern(), "");
   encoding = utils::ToUpper(encoding);
-  RE2::GlobalReplace(&text, DeclarationPattern(), "");
   if (encoding != "UTF-8" && encoding != "UTF8") {
     auto [utf8, err] = ycharset::Convert("UTF-8", encoding, text);
     if (err) return {rt::AnyMap(), err};
     text = std::move(utf8);
   }
   pugi::xml_document doc;
+  // The text is ours to give up: the parser reads it in place.
   const pugi::xml_parse_result parsed =
-      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+      doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) {
     return {rt::AnyMap(), yerror::Wrap(yerror::Newf("%s at offset %d", parsed.description(), parsed.offset),
                                        kDecodeFailed)};
