@@ -171,7 +171,7 @@ namespace {
 // A deadline as Go prints a time ("2006-01-02 15:04:05.999999999 +0000 UTC").
 std::string DeadlineText(Time t) {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-  return ytime::StdTime::Unix(ns / 1000000000, ns % 1000000000).String();
+  return ytime::Unix(ns / 1000000000, ns % 1000000000).String();
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "os/ytime/std_time.h"
+#include "os/ytime/text_parts.h"
 
 namespace ytime {
 
@@ -58,7 +59,7 @@ void LeadingFraction(std::string_view& s, std::uint64_t* x, double* scale) {
   s.remove_prefix(i);
 }
 
-rt::error Invalid(std::string_view orig) { return rt::NewError("time: invalid duration " + rt::Quote(orig)); }
+rt::error Invalid(std::string_view orig) { return rt::NewError("time: invalid duration " + detail::QuoteValue(orig)); }
 
 // The digits of v / 10^prec after the point, without trailing zeros; v
 // becomes the integer part.
@@ -102,7 +103,7 @@ rt::Result<Duration> ParseStdDuration(std::string_view text) {
     if (!pre && !post) return {Duration(0), Invalid(orig)};
     std::size_t i = 0;
     while (i < s.size() && s[i] != '.' && !IsDigit(s[i])) ++i;
-    if (i == 0) return {Duration(0), rt::NewError("time: missing unit in duration " + rt::Quote(orig))};
+    if (i == 0) return {Duration(0), rt::NewError("time: missing unit in duration " + detail::QuoteValue(orig))};
     const std::string_view name = s.substr(0, i);
     s.remove_prefix(i);
     const Unit* unit = nullptr;
@@ -111,7 +112,7 @@ rt::Result<Duration> ParseStdDuration(std::string_view text) {
     }
     if (!unit) {
       return {Duration(0),
-              rt::NewError("time: unknown unit " + rt::Quote(name) + " in duration " + rt::Quote(orig))};
+              rt::NewError("time: unknown unit " + detail::QuoteValue(name) + " in duration " + detail::QuoteValue(orig))};
     }
     if (v > kLimit / unit->nanos) return {Duration(0), Invalid(orig)};
     v *= unit->nanos;

@@ -167,9 +167,9 @@ Time NewFromTimeStamp(std::int64_t timestamp) {
     __int128 nanos = timestamp;
     while (nanos < 1000000000000000000) nanos *= 10;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    return Time(StdTime::Unix(0, nanos > kMax ? kMax : static_cast<std::int64_t>(nanos)));
+    return Time(Unix(0, nanos > kMax ? kMax : static_cast<std::int64_t>(nanos)));
   }
-  return Time(StdTime::Unix(timestamp, 0));
+  return Time(Unix(timestamp, 0));
 }
 
 rt::Result<Time> StrToTime(std::string_view text) {

@@ -31,13 +31,13 @@ StdTime StdTime::Now() {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-  return Unix(0, ns);
+  return ytime::Unix(0, ns);
 }
 
-StdTime StdTime::Unix(std::int64_t sec, std::int64_t nsec) {
+StdTime Unix(std::int64_t sec, std::int64_t nsec) {
   sec += FloorDiv(nsec, kNanosPerSecond);
   nsec -= FloorDiv(nsec, kNanosPerSecond) * kNanosPerSecond;
-  return StdTime(sec + kUnixToInternal, static_cast<std::int32_t>(nsec), LocalLocation());
+  return StdTime(sec + StdTime::kUnixToInternal, static_cast<std::int32_t>(nsec), LocalLocation());
 }
 
 StdTime StdTime::Date(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,

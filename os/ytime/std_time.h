@@ -99,8 +99,6 @@ class StdTime {
   StdTime() = default;
 
   static StdTime Now();
-  // Unix seconds and nanoseconds (any range), in the local zone.
-  static StdTime Unix(std::int64_t sec, std::int64_t nsec);
   // The instant of the given wall clock in loc; fields out of range roll
   // over into the next larger unit (30 February is 2 March).
   static StdTime Date(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
@@ -165,12 +163,17 @@ class StdTime {
   static constexpr std::int64_t kUnixToInternal = 62135596800;
 
  private:
+  friend StdTime Unix(std::int64_t sec, std::int64_t nsec);
   StdTime(std::int64_t sec, std::int32_t nsec, ytime::Location loc) : sec_(sec), nsec_(nsec), loc_(loc) {}
 
   std::int64_t sec_ = 0;   // since 1 January of year 1, UTC
   std::int32_t nsec_ = 0;  // 0 to 999999999
   ytime::Location loc_;
 };
+
+// Go's time.Unix: Unix seconds and nanoseconds (any range), in the local
+// zone.
+StdTime Unix(std::int64_t sec, std::int64_t nsec);
 
 // Go's time.ParseInLocation: text without zone information is read in loc,
 // an offset or abbreviation that loc uses at that instant gives a time in

@@ -253,6 +253,115 @@ TEST(Layout, PrintsAndReadsGoLayouts) {
   EXPECT_EQ(derr->Error(), "parsing time \"2023-02-29\": day out of range");
 }
 
+// Results as Go's time package gives them.
+TEST(Layout, AsGoFormats) {
+  const ytime::Location kathmandu = ytime::LoadLocation("Asia/Kathmandu").value;
+  const struct {
+    ytime::StdTime t;
+    const char* layout;
+    const char* want;
+  } cases[] = {
+      {ytime::StdTime::Date(2023, 3, 3, 0, 0, 0, 0, ytime::UTCLocation()), "002|__2", "062| 62"},
+      {ytime::StdTime::Date(2023, 1, 5, 0, 0, 0, 0, ytime::UTCLocation()), "002|__2", "005|  5"},
+      {ytime::StdTime::Date(2023, 12, 31, 0, 0, 0, 0, ytime::UTCLocation()), "002|__2", "365|365"},
+      {ytime::StdTime::Date(-1, 1, 1, 0, 0, 0, 0, ytime::UTCLocation()), "06|2006", "01|-0001"},
+      {ytime::StdTime::Date(-101, 1, 1, 0, 0, 0, 0, ytime::UTCLocation()), "06", "01"},
+      {ytime::StdTime::Date(2023, 1, 1, 0, 0, 0, 0, ytime::FixedZone("", 25 * 3600)), "MST -07:00 Z07:00:00 -07",
+       "+2500 +25:00 +25:00:00 +25"},
+      {ytime::StdTime::Date(2023, 1, 1, 0, 0, 0, 0, ytime::FixedZone("", -100 * 3600 - 61)), "-0700 -07:00:00",
+       "-10001 -100:01:01"},
+      {ytime::StdTime::Date(2023, 1, 1, 0, 0, 0, 0, kathmandu), "MST", "+0545"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.t.Format(c.layout), c.want) << c.layout;
+}
+
+TEST(Layout, AsGoParses) {
+  const ytime::Location ny = ytime::LoadLocation("America/New_York").value;
+  const ytime::Location sao_paulo = ytime::LoadLocation("America/Sao_Paulo").value;
+  const ytime::Location xyz = ytime::FixedZone("XYZ", 3600);
+  const struct {
+    const char* layout;
+    const char* value;
+    ytime::Location loc;
+    const char* want;  // RFC 3339 and the zone abbreviation, or the error
+  } cases[] = {
+      {"002 2006", "060 2024", ytime::UTCLocation(), "2024-02-29T00:00:00Z UTC"},
+      {"__2 2006", "  6 2023", ytime::UTCLocation(), "2023-01-06T00:00:00Z UTC"},
+      {"2006 002", "2023 366", ytime::UTCLocation(), "parsing time \"2023 366\": day-of-year out of range"},
+      {"002 2006 01", "060 2023 04", ytime::UTCLocation(),
+       "parsing time \"060 2023 04\": day-of-year does not match month"},
+      // Numeric abbreviations: a zone of that name, at the offset the
+      // location gives it, else at 0.
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 -05", ny, "2023-07-01T12:00:00Z -05"},
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 +0000", ny, "2023-07-01T12:00:00Z +0000"},
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 -03", sao_paulo, "2023-07-01T12:00:00-03:00 -03"},
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 +24", ny,
+       "parsing time \"2023-07-01 12:00 +24\" as \"2006-01-02 15:04 MST\": cannot parse \"+24\" as \"MST\""},
+      // A fixed zone's own name; a name the location uses at other times.
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 XYZ", xyz, "2023-07-01T12:00:00+01:00 XYZ"},
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 EST", ny, "2023-07-01T13:00:00-04:00 EDT"},
+      // A wall clock that the change skips or repeats.
+      {"2006-01-02 15:04", "2023-03-12 02:30", ny, "2023-03-12T01:30:00-05:00 EST"},
+      {"2006-01-02 15:04", "2023-11-05 01:30", ny, "2023-11-05T01:30:00-04:00 EDT"},
+      {"15:04:05.999999999", "10:00:00.1234567891", ytime::UTCLocation(),
+       "parsing time \"10:00:00.1234567891\": extra text: \"1\""},
+      {"15:04:05", "10:00:00.1234567891", ytime::UTCLocation(), "0000-01-01T10:00:00.123456789Z UTC"},
+      {"15:04:05.000", "10:00:00.-12", ytime::UTCLocation(), "parsing time \"10:00:00.-12\": fractional second out of range"},
+      {"15:04:05 MST", "10:00:00 \xc3\xa9\x01\"", ytime::UTCLocation(),
+       "parsing time \"10:00:00 \\xc3\\xa9\\x01\\\"\" as \"15:04:05 MST\": cannot parse \"\\xc3\\xa9\\x01\\\"\" as \"MST\""},
+      {"Z070000", "Z", ytime::UTCLocation(), "parsing time \"Z\" as \"Z070000\": cannot parse \"Z\" as \"Z070000\""},
+  };
+  for (const auto& c : cases) {
+    auto [t, err] = ytime::ParseInLocation(c.layout, c.value, c.loc);
+    const std::string got = err ? err->Error() : t.Format("2006-01-02T15:04:05.999999999Z07:00 MST");
+    EXPECT_EQ(got, c.want) << c.layout << " " << c.value;
+  }
+}
+
+// Go's time.Date: the offset at the wall clock read as UTC, corrected once.
+TEST(Layout, DateInAChangeOfOffset) {
+  const ytime::Location ny = ytime::LoadLocation("America/New_York").value;
+  const ytime::Location berlin = ytime::LoadLocation("Europe/Berlin").value;
+  EXPECT_EQ(ytime::StdTime::Date(2023, 3, 12, 2, 30, 0, 0, ny).String(), "2023-03-12 01:30:00 -0500 EST");
+  EXPECT_EQ(ytime::StdTime::Date(2023, 11, 5, 1, 30, 0, 0, ny).String(), "2023-11-05 01:30:00 -0400 EDT");
+  EXPECT_EQ(ytime::StdTime::Date(2023, 3, 26, 2, 30, 0, 0, berlin).String(), "2023-03-26 03:30:00 +0200 CEST");
+  EXPECT_EQ(ytime::StdTime::Date(2023, 10, 29, 2, 30, 0, 0, berlin).String(), "2023-10-29 02:30:00 +0100 CET");
+}
+
+TEST(Layout, GMTWithHours) {
+  const struct {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      // A zone made up for the name: the wall clock is read as UTC.
+      {"GMT+2", "2023-07-01T14:00:00+02:00"},
+      {"GMT-23", "2023-06-30T13:00:00-23:00"},
+      {"GMT+24", "parsing time \"GMT+24\": extra text: \"+24\""},
+      {"GMT+100", "parsing time \"GMT+100\": extra text: \"+100\""},
+      {"GMT-655555", "parsing time \"GMT-655555\": extra text: \"-655555\""},
+      {"GMT+99999999999999999999", "parsing time \"GMT+99999999999999999999\": extra text: \"+99999999999999999999\""},
+  };
+  for (const auto& c : cases) {
+    const std::string value = std::string("2023-07-01 12:00 ") + c.text;
+    auto [t, err] = ytime::ParseInLocation("2006-01-02 15:04 MST", value, ytime::UTCLocation());
+    const std::string got = err ? err->Error() : t.Format("2006-01-02T15:04:05Z07:00");
+    std::string want = c.want;
+    if (err) want.replace(want.find(c.text), 0, "2023-07-01 12:00 ");
+    EXPECT_EQ(got, want) << c.text;
+  }
+  auto [t, err] = ytime::StrToTimeFormat("GMT-655555", "T");
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidParameter);
+  EXPECT_EQ(yerror::Cause(err)->Error(), "parsing time \"GMT-655555\": extra text: \"-655555\"");
+}
+
+TEST(Duration, ErrorsQuoteAsGoDoes) {
+  auto [d, err] = ytime::ParseStdDuration("1\x01\xc3\xa9\xff\"h");
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->Error(),
+            "time: unknown unit \"\\x01\\xc3\\xa9\\xff\\\"h\" in duration \"1\\x01\\xc3\\xa9\\xff\\\"h\"");
+}
+
 TEST(Layout, TextAndJSONOfTheStdTime) {
   const ytime::StdTime t = ytime::StdTime::Date(2023, 3, 3, 9, 5, 7, 45 * kMs, ytime::FixedZone("", 3600));
   EXPECT_EQ(Text(t.MarshalText().value), "2023-03-03T09:05:07.045+01:00");
