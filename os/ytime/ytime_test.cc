@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <re2/re2.h>
+
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/empty/empty.h"
 #include "internal/testutil/testutil.h"
+#include "os/ytime/date_pattern.h"
 
 namespace {
 
@@ -192,6 +195,30 @@ TEST(StrToTime, Errors) {
     ASSERT_NE(err, nullptr) << c.text;
     EXPECT_EQ(err->Error(), c.error);
     EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidParameter) << c.text;
+  }
+}
+
+// The year-first date pattern is read by hand; it must find what the
+// regular expression finds, group for group.
+TEST(StrToTime, DatePatternAsTheRegularExpression) {
+  const RE2 pattern(re2::StringPiece(ytime::detail::kYearFirstPattern.data(), ytime::detail::kYearFirstPattern.size()));
+  ASSERT_TRUE(pattern.ok());
+  const char* const texts[] = {
+      "2023-03-03T09:05:07.045+08:00", "12023-123-4 2023-3-3", "2023-123-4", "x2023/03/3 \t9:5:7 Z-08:00",
+      "2023.1.22::T--12:34:5.1234567890 +:1", "2023-03-03 09:05:07 ", "20231-03-03", "2023-03-033",
+      "\xc3\xa92023-1-1Z", "2023-1-1\v1", "2023-1", "", "2023-01-01T1234567"};
+  for (const char* text : texts) {
+    const std::string_view s(text);
+    re2::StringPiece want[ytime::detail::kDateGroups + 1];
+    const bool matched = pattern.Match(re2::StringPiece(s.data(), s.size()), 0, s.size(), RE2::UNANCHORED, want,
+                                       ytime::detail::kDateGroups + 1);
+    ytime::detail::DateGroups got;
+    ASSERT_EQ(ytime::detail::MatchYearFirst(s, got), matched) << text;
+    if (!matched) continue;
+    for (int i = 0; i <= ytime::detail::kDateGroups; ++i) {
+      EXPECT_EQ(got[i], std::string_view(want[i].data(), want[i].size())) << text << " group " << i;
+      if (!got[i].empty()) EXPECT_EQ(got[i].data() - s.data(), want[i].data() - s.data()) << text << " group " << i;
+    }
   }
 }
 

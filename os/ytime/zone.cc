@@ -13,15 +13,33 @@ namespace detail {
 
 namespace {
 
+Zone* NewFixedZone(std::string name, std::string abbr, int offset) {
+  auto* z = new Zone();  // zones live until the process ends
+  z->name = std::move(name);
+  z->fixed = true;
+  z->abbr = std::move(abbr);
+  z->offset = offset;
+  return z;
+}
+
+// Rules without a change of offset ("Etc/UTC", "Etc/GMT+5") make a fixed
+// zone.
 const Zone* NewZone(std::string name, cctz::time_zone rules) {
+  cctz::time_zone::civil_transition trans;
+  const auto start = cctz::time_point<cctz::seconds>::min();
+  if (!rules.next_transition(start, &trans)) {
+    const cctz::time_zone::absolute_lookup al = rules.lookup(TimePoint(0));
+    return NewFixedZone(std::move(name), al.abbr, al.offset);
+  }
   auto* z = new Zone();  // zones live until the process ends
   z->name = std::move(name);
   z->rules = rules;
   return z;
 }
 
+// UTC is a fixed zone: its offsets need no look-up in rules.
 const Zone* UTCZone() {
-  static const Zone* const z = NewZone("UTC", cctz::utc_time_zone());
+  static const Zone* const z = NewFixedZone("UTC", "UTC", 0);
   return z;
 }
 
@@ -30,7 +48,7 @@ const Zone* ReadLocalZone() {
   if (!tz) {
     cctz::time_zone rules;
     if (cctz::load_time_zone("localtime", &rules)) return NewZone("Local", rules);
-    return NewZone("UTC", cctz::utc_time_zone());
+    return NewFixedZone("UTC", "UTC", 0);
   }
   std::string name = *tz;
   if (!name.empty() && name[0] == ':') name.erase(0, 1);
@@ -38,7 +56,7 @@ const Zone* ReadLocalZone() {
   if (!name.empty() && name != "UTC" && cctz::load_time_zone(name, &rules)) {
     return NewZone(name == "/etc/localtime" ? "Local" : name, rules);
   }
-  return NewZone("UTC", cctz::utc_time_zone());
+  return NewFixedZone("UTC", "UTC", 0);
 }
 
 // Loaded and fixed zones by name: the cache only grows.
@@ -69,6 +87,8 @@ ZoneAt LookupZone(Location loc, std::int64_t unix_sec) {
 
 std::int64_t UnixOfCivil(Location loc, const cctz::civil_second& civil) {
   const std::int64_t wall = civil - cctz::civil_second(1970, 1, 1, 0, 0, 0);
+  const Zone* z = Resolve(loc);
+  if (z->fixed) return wall - z->offset;
   return wall - LookupZone(loc, wall - LookupZone(loc, wall).offset).offset;
 }
 
@@ -136,11 +156,7 @@ Location FixedZone(std::string_view name, int offset) {
     std::shared_lock lock(cache.mu);
     if (auto it = cache.fixed.find(key); it != cache.fixed.end()) return Location(it->second);
   }
-  auto* z = new detail::Zone();
-  z->name = key.first;
-  z->fixed = true;
-  z->abbr = key.first;
-  z->offset = offset;
+  detail::Zone* z = detail::NewFixedZone(key.first, key.first, offset);
   std::unique_lock lock(cache.mu);
   auto [it, added] = cache.fixed.emplace(key, z);
   if (!added) delete z;
