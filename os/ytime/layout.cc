@@ -113,7 +113,7 @@ void StdTime::AppendFormat(std::string& out, std::string_view layout) const {
   }
 }
 
-std::string StdTime::Format(std::string_view layout) const {
+std::string StdTime::Format(const std::string& layout) const {
   std::string out;
   out.reserve(layout.size() + 10);
   AppendFormat(out, layout);

@@ -153,4 +153,14 @@ TEST_F(GoTime, DurationString) {
   Compare("string", [](const Fields& c) { return ytime::Duration(std::stoll(c[0])).String(); });
 }
 
+TEST_F(GoTime, DurationUnits) {
+  Compare("units", [](const Fields& c) {
+    const ytime::Duration d(std::stoll(c[0])), m(std::stoll(c[1]));
+    const auto g = [](double f) { return rt::FormatFloat(f, 'g', -1, 64); };
+    return g(d.Hours()) + " " + g(d.Minutes()) + " " + g(d.Seconds()) + " " + std::to_string(d.Milliseconds()) + " " +
+           std::to_string(d.Microseconds()) + " " + std::to_string(d.Round(m).v) + " " + std::to_string(d.Truncate(m).v) +
+           " " + std::to_string(d.Abs().v);
+  });
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <re2/re2.h>
 
+#include <chrono>
+
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/empty/empty.h"
@@ -434,6 +436,31 @@ ZONE_TEST(Timestamp, ByMagnitude, "Asia/Shanghai") {
   EXPECT_TRUE(t.Equal(ms));
 }
 
+// The current time lies between two readings of the system clock taken
+// around it, however long the machine keeps the test waiting.
+TEST(Timestamp, NowIsBetweenTwoReadingsOfTheClock) {
+  const auto unix_nanos = [] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  const std::int64_t before = unix_nanos();
+  const ytime::Time now = ytime::Now();
+  const std::int64_t seconds = ytime::Timestamp(), millis = ytime::TimestampMilli();
+  const std::string seconds_text = ytime::TimestampStr(), nanos_text = ytime::TimestampNanoStr();
+  const std::int64_t after = unix_nanos();
+  EXPECT_LE(before, now.UnixNano());
+  EXPECT_LE(now.UnixNano(), after);
+  EXPECT_EQ(now.Location(), ytime::LocalLocation());
+  EXPECT_LE(before / ytime::Second, seconds);
+  EXPECT_LE(seconds, after / ytime::Second);
+  EXPECT_LE(before / ytime::Millisecond, millis);
+  EXPECT_LE(millis, after / ytime::Millisecond);
+  EXPECT_LE(before / ytime::Second, std::stoll(seconds_text));
+  EXPECT_LE(std::stoll(seconds_text), after / ytime::Second);
+  EXPECT_LE(before, std::stoll(nanos_text));
+  EXPECT_LE(std::stoll(nanos_text), after);
+}
+
 // ---- durations -----------------------------------------------------------
 
 TEST(Duration, ParseWithDays) {
@@ -677,6 +704,60 @@ TEST(Hooks, TypeNamesAndHooksFound) {
   const ytime::Time t = UTCDate(2023, 1, 1);
   EXPECT_TRUE(rt::Any(t) == rt::Any(t.Clone()));
   EXPECT_FALSE(rt::Any(t) == rt::Any(t.ToLocation(ytime::FixedZone("X", 0))));
+}
+
+// Callers that look methods up by name (templates: {{.Created.Format "Y-m-d"}})
+// find them in the method tables.
+std::string CallText(const rt::Type* type, const void* receiver, const char* name, std::initializer_list<rt::Any> args) {
+  const rt::Method* m = type->MethodByName(name);
+  if (!m) return std::string("no method ") + name;
+  const rt::Slice<rt::Any> out = m->Call(receiver, args);
+  return out.Len() == 0 ? "" : rt::Sprint(out[0]);
+}
+
+TEST(Methods, ByNameOnTheTimeTypes) {
+  const ytime::Time t = UTCDate(2023, 3, 3, 9, 5, 7, 45 * kMs);
+  const rt::Type* time_type = rt::TypeOf<ytime::Time>();
+  EXPECT_EQ(CallText(time_type, &t, "Format", {std::string("Y-m-d")}), "2023-03-03");
+  EXPECT_EQ(CallText(time_type, &t, "Layout", {std::string("2006-01-02 15:04")}), "2023-03-03 09:05");
+  EXPECT_EQ(CallText(time_type, &t, "Month", {}), "3");
+  EXPECT_EQ(CallText(time_type, &t, "Weekday", {}), "Friday");
+  EXPECT_EQ(CallText(time_type, &t, "Millisecond", {}), "45");
+  EXPECT_EQ(CallText(time_type, &t, "TimestampMilli", {}), "1677834307045");
+  EXPECT_EQ(CallText(time_type, &t, "Add", {ytime::Duration(ytime::Hour)}), "2023-03-03 10:05:07");
+  EXPECT_EQ(CallText(time_type, &t, "AddDate", {rt::Int(0), rt::Int(1), rt::Int(0)}), "2023-04-03 09:05:07");
+  EXPECT_EQ(CallText(time_type, &t, "EndOfDay", {false}), "2023-03-03 23:59:59");
+  EXPECT_EQ(time_type->MethodByName("Format")->type->name, "func(string) string");
+  EXPECT_EQ(time_type->MethodByName("FormatNew")->type->name, "func(string) *ytime.Time");
+  EXPECT_EQ(time_type->MethodByName("AddStr")->type->name, "func(string) (ytime.Time, error)");
+  // Pointer receivers are in the pointer's method set only.
+  EXPECT_EQ(time_type->MethodByName("UnmarshalJSON"), nullptr);
+  const rt::Type* ptr_type = rt::TypeOf<rt::Ptr<ytime::Time>>();
+  const rt::Ptr<ytime::Time> p = rt::New<ytime::Time>();
+  const std::string json = "\"2024-05-17 10:00:00\"";
+  EXPECT_EQ(CallText(ptr_type, &p, "UnmarshalJSON", {rt::Bytes(json.begin(), json.end())}), "<nil>");
+  EXPECT_EQ(p->Format("Y-m-d H:i"), "2024-05-17 10:00");
+  EXPECT_EQ(CallText(ptr_type, &p, "Format", {std::string("d/m/Y")}), "17/05/2024");
+  EXPECT_GT(ptr_type->NumMethod(), time_type->NumMethod());
+
+  const ytime::StdTime& st = t.time();
+  const rt::Type* std_type = rt::TypeOf<ytime::StdTime>();
+  EXPECT_EQ(CallText(std_type, &st, "Format", {std::string("2006-01-02")}), "2023-03-03");
+  EXPECT_EQ(CallText(std_type, &st, "Month", {}), "March");
+  EXPECT_EQ(std_type->MethodByName("Month")->type->name, "func() time.Month");
+  EXPECT_EQ(std_type->MethodByName("Sub")->type->name, "func(time.Time) time.Duration");
+  EXPECT_EQ(CallText(std_type, &st, "UnixMilli", {}), "1677834307045");
+  EXPECT_EQ(std_type->MethodByName("UnmarshalText"), nullptr);
+  EXPECT_NE(rt::TypeOf<rt::Ptr<ytime::StdTime>>()->MethodByName("UnmarshalText"), nullptr);
+
+  const ytime::Duration d(90 * ytime::Minute + 500 * kMs);
+  const rt::Type* duration_type = rt::TypeOf<ytime::Duration>();
+  EXPECT_EQ(CallText(duration_type, &d, "String", {}), "1h30m0.5s");
+  EXPECT_EQ(CallText(duration_type, &d, "Seconds", {}), "5400.5");
+  EXPECT_EQ(CallText(duration_type, &d, "Milliseconds", {}), "5400500");
+  EXPECT_EQ(CallText(duration_type, &d, "Round", {ytime::Duration(ytime::Hour)}), "2h0m0s");
+  EXPECT_EQ(testutil::PanicText([&] { (void)time_type->MethodByName("Format")->Call(&t, {rt::Int(1)}); }),
+            "reflect: Call using int as type string");
 }
 
 TEST(Empty, ZeroTimesAreEmpty) {

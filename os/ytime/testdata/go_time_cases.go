@@ -10,6 +10,7 @@
 //	date     zone year month day hour min sec nsec       -> instant
 //	duration text                                        -> nanoseconds or error
 //	string   nanoseconds                                 -> Duration's text
+//	units    nanoseconds multiple                        -> Duration's methods
 //
 // An instant is "seconds nanoseconds abbreviation offset location"; an
 // error is "error: " and its text. A zone is an IANA name or
@@ -87,12 +88,12 @@ var moments = [][2]int64{
 	{1699164000, 0}, {1699160400, 500}, // New York, autumn
 	{1679792399, 0}, {1679792400, 1}, // Berlin, spring
 	{1698541200, 0}, {1698537600, 0}, // Berlin, autumn
-	{1293829200, 0},  // Moscow at +03:00, 2011
-	{1356998400, 0},  // Moscow at +04:00, 2013
-	{-62135596800, 0}, // year 1
+	{1293829200, 0},           // Moscow at +03:00, 2011
+	{1356998400, 0},           // Moscow at +04:00, 2013
+	{-62135596800, 0},         // year 1
 	{253402300799, 999999999}, // year 9999
-	{-62198755200, 0}, // year -1
-	{-2208988800, 7}, // 1900
+	{-62198755200, 0},         // year -1
+	{-2208988800, 7},          // 1900
 }
 
 var parseTexts = [][2]string{
@@ -249,6 +250,13 @@ func main() {
 		}
 	}
 	for _, n := range durationValues {
-		emit("string", strconv.FormatInt(n, 10), time.Duration(n).String())
+		d := time.Duration(n)
+		emit("string", strconv.FormatInt(n, 10), d.String())
+		for _, m := range []time.Duration{time.Hour, 7 * time.Millisecond, 1, 0, -time.Second} {
+			g := func(f float64) string { return strconv.FormatFloat(f, 'g', -1, 64) }
+			emit("units", strconv.FormatInt(n, 10), strconv.FormatInt(int64(m), 10),
+				fmt.Sprint(g(d.Hours()), " ", g(d.Minutes()), " ", g(d.Seconds()), " ", d.Milliseconds(), " ",
+					d.Microseconds(), " ", int64(d.Round(m)), " ", int64(d.Truncate(m)), " ", int64(d.Abs())))
+		}
 	}
 }
