@@ -5,7 +5,7 @@
 namespace fileinfotest {
 
 TEST(Info, AnswersTheFileInformationOperations) {
-  const ytime::StdTime when = ytime::StdTime::Unix(1700000000, 0);
+  const ytime::StdTime when = ytime::Unix(1700000000, 0);
   const fileinfo::Info dir = fileinfo::New("conf", 0, fileinfo::ModeDir | 0755, when);
   EXPECT_EQ(dir.Name(), "conf");
   EXPECT_TRUE(dir.IsDir());

@@ -429,7 +429,7 @@ struct Describe<Ptr<E>> {
     t.hash = [](const void* a) { return std::hash<const void*>()(static_cast<const P*>(a)->get()); };
     FillHooks<E, PtrRecv<E>>(t.hooks);
     if constexpr (Record<E>) PromoteEmbeddedHooks(t.hooks, TypeOf<E>()->fields, true);
-    if constexpr (Record<E> || NamedType<E>) FillMethodSet<P>(t);
+    if constexpr (Record<E> || NamedType<E> || requires { E::yx_method_count(DeclRank<0>{}); }) FillMethodSet<P>(t);
   }
   static void Publish(const Type* t) { PublishPtrTo(t->elem, t); }
 };

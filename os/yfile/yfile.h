@@ -81,7 +81,7 @@ class FileInfo {
   std::int64_t Size() const { return size_; }
   FileMode Mode() const { return mode_; }
   // In the local zone.
-  ytime::StdTime ModTime() const { return ytime::StdTime::Unix(mod_sec_, mod_nsec_); }
+  ytime::StdTime ModTime() const { return ytime::Unix(mod_sec_, mod_nsec_); }
   bool IsDir() const { return (mode_ & ModeDir) != 0; }
 
   // Whether both describe one file (the same device and inode number).

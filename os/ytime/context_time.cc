@@ -24,7 +24,7 @@ Clock::time_point ClockPoint(const ytime::StdTime& t) {
 }
 
 ytime::StdTime StdTimeOf(Clock::time_point t) {
-  return ytime::StdTime::Unix(0, std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+  return ytime::Unix(0, std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
 }
 
 }  // namespace

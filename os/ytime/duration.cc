@@ -1,7 +1,9 @@
 // Go's duration syntax and text form.
 #include <cstdint>
+#include <limits>
 
 #include "os/ytime/std_time.h"
+#include "os/ytime/text_parts.h"
 
 namespace ytime {
 
@@ -58,7 +60,7 @@ void LeadingFraction(std::string_view& s, std::uint64_t* x, double* scale) {
   s.remove_prefix(i);
 }
 
-rt::error Invalid(std::string_view orig) { return rt::NewError("time: invalid duration " + rt::Quote(orig)); }
+rt::error Invalid(std::string_view orig) { return rt::NewError("time: invalid duration " + detail::QuoteValue(orig)); }
 
 // The digits of v / 10^prec after the point, without trailing zeros; v
 // becomes the integer part.
@@ -102,7 +104,7 @@ rt::Result<Duration> ParseStdDuration(std::string_view text) {
     if (!pre && !post) return {Duration(0), Invalid(orig)};
     std::size_t i = 0;
     while (i < s.size() && s[i] != '.' && !IsDigit(s[i])) ++i;
-    if (i == 0) return {Duration(0), rt::NewError("time: missing unit in duration " + rt::Quote(orig))};
+    if (i == 0) return {Duration(0), rt::NewError("time: missing unit in duration " + detail::QuoteValue(orig))};
     const std::string_view name = s.substr(0, i);
     s.remove_prefix(i);
     const Unit* unit = nullptr;
@@ -111,7 +113,7 @@ rt::Result<Duration> ParseStdDuration(std::string_view text) {
     }
     if (!unit) {
       return {Duration(0),
-              rt::NewError("time: unknown unit " + rt::Quote(name) + " in duration " + rt::Quote(orig))};
+              rt::NewError("time: unknown unit " + detail::QuoteValue(name) + " in duration " + detail::QuoteValue(orig))};
     }
     if (v > kLimit / unit->nanos) return {Duration(0), Invalid(orig)};
     v *= unit->nanos;
@@ -125,6 +127,48 @@ rt::Result<Duration> ParseStdDuration(std::string_view text) {
   if (neg) return {Duration(static_cast<std::int64_t>(-d)), nullptr};
   if (d > kLimit - 1) return {Duration(0), Invalid(orig)};
   return {Duration(static_cast<std::int64_t>(d)), nullptr};
+}
+
+double Duration::Seconds() const {
+  return static_cast<double>(v / ytime::Second) + static_cast<double>(v % ytime::Second) / 1e9;
+}
+
+double Duration::Minutes() const {
+  return static_cast<double>(v / ytime::Minute) + static_cast<double>(v % ytime::Minute) / (60 * 1e9);
+}
+
+double Duration::Hours() const {
+  return static_cast<double>(v / ytime::Hour) + static_cast<double>(v % ytime::Hour) / (60 * 60 * 1e9);
+}
+
+Duration Duration::Truncate(Duration m) const {
+  if (m.v <= 0) return *this;
+  return Duration(v - v % m.v);
+}
+
+Duration Duration::Round(Duration m) const {
+  if (m.v <= 0) return *this;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const auto less_than_half = [](std::int64_t x, std::int64_t y) {
+    return static_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(x) < static_cast<std::uint64_t>(y);
+  };
+  std::int64_t r = v % m.v;
+  if (v < 0) {
+    r = -r;
+    if (less_than_half(r, m.v)) return Duration(v + r);
+    if (v - kMin < m.v - r) return Duration(kMin);  // past the smallest span
+    return Duration(v - m.v + r);
+  }
+  if (less_than_half(r, m.v)) return Duration(v - r);
+  if (kMax - v < m.v - r) return Duration(kMax);  // past the largest span
+  return Duration(v + m.v - r);
+}
+
+Duration Duration::Abs() const {
+  if (v >= 0) return *this;
+  if (v == std::numeric_limits<std::int64_t>::min()) return Duration(std::numeric_limits<std::int64_t>::max());
+  return Duration(-v);
 }
 
 std::string Duration::String() const {

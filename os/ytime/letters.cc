@@ -137,7 +137,7 @@ void AppendLetters(std::string& out, std::string_view format, const Time& t, con
 
 void Time::AppendFormat(std::string& out, std::string_view format) const { AppendLetters(out, format, *this, Civil()); }
 
-std::string Time::Format(std::string_view format) const {
+std::string Time::Format(const std::string& format) const {
   std::string out;
   out.reserve(format.size() * 3);
   AppendFormat(out, format);

@@ -9,6 +9,7 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/utils/text.h"
+#include "os/ytime/date_pattern.h"
 #include "os/ytime/ytime.h"
 #include "os/ytime/zone.h"
 
@@ -16,12 +17,11 @@ namespace ytime {
 
 namespace {
 
-// The groups of the date patterns: the date, the time, the fraction, a
-// blank or "Z", the offset's sign and the offset's digits.
-constexpr int kDateGroups = 6;
+using detail::DateGroups;
+using detail::kDateGroups;
 
+// The year-first pattern is read by hand (date_pattern.h).
 struct Patterns {
-  RE2 year_first{R"((\d{4}[-/\.]\d{1,2}[-/\.]\d{1,2})[:\sT-]*(\d{0,2}:{0,1}\d{0,2}:{0,1}\d{0,2}){0,1}\.{0,1}(\d{0,9})([\sZ]{0,1})([\+-]{0,1})([:\d]*))"};
   RE2 day_first{R"((\d{1,2}[-/\.][A-Za-z]{3,}[-/\.]\d{4})[:\sT-]*(\d{0,2}:{0,1}\d{0,2}:{0,1}\d{0,2}){0,1}\.{0,1}(\d{0,9})([\sZ]{0,1})([\+-]{0,1})([:\d]*))"};
   RE2 time_only{R"((\d{2}):(\d{2}):(\d{2})\.{0,1}(\d{0,9}))"};
 };
@@ -59,22 +59,21 @@ int MonthOfName(std::string_view name) {
   return 0;
 }
 
-std::vector<std::string_view> SplitOn(std::string_view s, char sep) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
+// The first three parts of s split at sep; how many parts there are.
+std::size_t SplitOn(std::string_view s, char sep, std::array<std::string_view, 3>& parts) {
+  std::size_t n = 0;
+  for (std::size_t start = 0;; ++n) {
     const std::size_t at = s.find(sep, start);
-    parts.push_back(s.substr(start, at - start));
-    if (at == std::string_view::npos) return parts;
+    if (n < parts.size()) parts[n] = s.substr(start, at - start);
+    if (at == std::string_view::npos) return n + 1;
     start = at + 1;
   }
 }
 
 // Year, month and day of "2023-03-03", "2023/3/3", "03.Sept.2023".
 CivilDate SplitDate(std::string_view date) {
-  std::vector<std::string_view> parts = SplitOn(date, '-');
-  if (parts.size() < 3) parts = SplitOn(date, '/');
-  if (parts.size() < 3) parts = SplitOn(date, '.');
-  if (parts.size() < 3) return {};
+  std::array<std::string_view, 3> parts;
+  if (SplitOn(date, '-', parts) < 3 && SplitOn(date, '/', parts) < 3 && SplitOn(date, '.', parts) < 3) return {};
   if (utils::IsNumeric(parts[1])) {
     return CivilDate{static_cast<int>(Atoi(parts[0])), static_cast<int>(Atoi(parts[1])),
                      static_cast<int>(Atoi(parts[2]))};
@@ -128,7 +127,7 @@ rt::error ZoneOffset(std::string_view designator, std::string_view sign, std::st
   return nullptr;
 }
 
-rt::Result<Time> FromDateMatch(std::string_view text, const std::array<re2::StringPiece, kDateGroups + 1>& g) {
+rt::Result<Time> FromDateMatch(std::string_view text, const DateGroups& g) {
   const CivilDate date = SplitDate(g[1]);
   const std::string clock = ClockDigits(g[2]);
   const std::int64_t nsec = Nanos(g[3]);
@@ -167,9 +166,9 @@ Time NewFromTimeStamp(std::int64_t timestamp) {
     __int128 nanos = timestamp;
     while (nanos < 1000000000000000000) nanos *= 10;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    return Time(StdTime::Unix(0, nanos > kMax ? kMax : static_cast<std::int64_t>(nanos)));
+    return Time(Unix(0, nanos > kMax ? kMax : static_cast<std::int64_t>(nanos)));
   }
-  return Time(StdTime::Unix(timestamp, 0));
+  return Time(Unix(timestamp, 0));
 }
 
 rt::Result<Time> StrToTime(std::string_view text) {
@@ -181,11 +180,13 @@ rt::Result<Time> StrToTime(std::string_view text) {
     if (ec != std::errc() || v > kMax) v = kMax;
     return {NewFromTimeStamp(static_cast<std::int64_t>(v)), nullptr};
   }
+  DateGroups g;
+  if (detail::MatchYearFirst(text, g)) return FromDateMatch(text, g);
   const Patterns& p = DatePatterns();
   const re2::StringPiece input(text.data(), text.size());
-  std::array<re2::StringPiece, kDateGroups + 1> g;
-  if (p.year_first.Match(input, 0, input.size(), RE2::UNANCHORED, g.data(), g.size()) ||
-      p.day_first.Match(input, 0, input.size(), RE2::UNANCHORED, g.data(), g.size())) {
+  std::array<re2::StringPiece, kDateGroups + 1> day_first;
+  if (p.day_first.Match(input, 0, input.size(), RE2::UNANCHORED, day_first.data(), day_first.size())) {
+    for (int i = 0; i <= kDateGroups; ++i) g[i] = std::string_view(day_first[i].data(), day_first[i].size());
     return FromDateMatch(text, g);
   }
   std::array<re2::StringPiece, 5> c;

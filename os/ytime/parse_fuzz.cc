@@ -4,13 +4,14 @@
 // by a layout that reads back to the same instant.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "os/ytime/ytime.h"
 
 namespace {
 
-constexpr std::string_view kRFC3339Nano = "2006-01-02T15:04:05.999999999Z07:00";
+const std::string kRFC3339Nano = "2006-01-02T15:04:05.999999999Z07:00";
 
 void CheckDuration(std::string_view text) {
   const auto [d, err] = ytime::ParseDuration(text);

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "os/ytime/std_time.h"
+#include "os/ytime/text_parts.h"
 #include "os/ytime/zone.h"
 
 namespace ytime {
@@ -27,17 +28,27 @@ __int128 TotalNanos(std::int64_t sec, std::int32_t nsec) {
 
 }  // namespace
 
+std::string Month::String() const {
+  if (v >= 1 && v <= 12) return std::string(detail::kMonthNames[v - 1]);
+  return "%!Month(" + std::to_string(v.v) + ")";
+}
+
+std::string Weekday::String() const {
+  if (v >= 0 && v <= 6) return std::string(detail::kDayNames[v]);
+  return "%!Weekday(" + std::to_string(v.v) + ")";
+}
+
 StdTime StdTime::Now() {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-  return Unix(0, ns);
+  return ytime::Unix(0, ns);
 }
 
-StdTime StdTime::Unix(std::int64_t sec, std::int64_t nsec) {
+StdTime Unix(std::int64_t sec, std::int64_t nsec) {
   sec += FloorDiv(nsec, kNanosPerSecond);
   nsec -= FloorDiv(nsec, kNanosPerSecond) * kNanosPerSecond;
-  return StdTime(sec + kUnixToInternal, static_cast<std::int32_t>(nsec), LocalLocation());
+  return StdTime(sec + StdTime::kUnixToInternal, static_cast<std::int32_t>(nsec), LocalLocation());
 }
 
 StdTime StdTime::Date(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
@@ -76,9 +87,11 @@ CivilClock StdTime::Clock() const {
   return CivilClock{c.hour(), c.minute(), c.second()};
 }
 
-int StdTime::Weekday() const { return WeekdayOf(cctz::civil_day(detail::LookupZone(loc_, Unix()).civil)); }
+Weekday StdTime::Weekday() const {
+  return rt::Int(WeekdayOf(cctz::civil_day(detail::LookupZone(loc_, Unix()).civil)));
+}
 
-int StdTime::YearDay() const { return cctz::get_yearday(cctz::civil_day(detail::LookupZone(loc_, Unix()).civil)); }
+rt::Int StdTime::YearDay() const { return cctz::get_yearday(cctz::civil_day(detail::LookupZone(loc_, Unix()).civil)); }
 
 ISOWeekOf StdTime::ISOWeek() const {
   // The week belongs to the year of its Thursday.
@@ -110,7 +123,8 @@ Duration StdTime::Sub(const StdTime& o) const {
   return Duration(static_cast<std::int64_t>(d));
 }
 
-StdTime StdTime::Add(std::int64_t d) const {
+StdTime StdTime::Add(Duration span) const {
+  const std::int64_t d = span;
   std::int64_t sec = sec_ + d / kNanosPerSecond;
   std::int64_t nsec = nsec_ + d % kNanosPerSecond;
   if (nsec >= kNanosPerSecond) {
@@ -123,19 +137,21 @@ StdTime StdTime::Add(std::int64_t d) const {
   return StdTime(sec, static_cast<std::int32_t>(nsec), loc_);
 }
 
-StdTime StdTime::AddDate(int years, int months, int days) const {
+StdTime StdTime::AddDate(rt::Int years, rt::Int months, rt::Int days) const {
   const cctz::civil_second c = detail::LookupZone(loc_, Unix()).civil;
   return Date(c.year() + years, c.month() + months, c.day() + days, c.hour(), c.minute(), c.second(), nsec_, loc_);
 }
 
-StdTime StdTime::Truncate(std::int64_t d) const {
+StdTime StdTime::Truncate(Duration span) const {
+  const std::int64_t d = span;
   if (d <= 0) return *this;
   __int128 r = TotalNanos(sec_, nsec_) % d;
   if (r < 0) r += d;
   return Add(-static_cast<std::int64_t>(r));
 }
 
-StdTime StdTime::Round(std::int64_t d) const {
+StdTime StdTime::Round(Duration span) const {
+  const std::int64_t d = span;
   if (d <= 0) return *this;
   __int128 r = TotalNanos(sec_, nsec_) % d;
   if (r < 0) r += d;
@@ -151,12 +167,15 @@ constexpr std::string_view kRFC3339 = "2006-01-02T15:04:05Z07:00";
 }  // namespace
 
 rt::Result<rt::Bytes> StdTime::MarshalText() const {
-  const std::string s = Format(kRFC3339Nano);
+  std::string s;
+  AppendFormat(s, kRFC3339Nano);
   return {rt::Bytes(s.begin(), s.end()), nullptr};
 }
 
 rt::Result<rt::Bytes> StdTime::MarshalJSON() const {
-  const std::string s = "\"" + Format(kRFC3339Nano) + "\"";
+  std::string s = "\"";
+  AppendFormat(s, kRFC3339Nano);
+  s += '"';
   return {rt::Bytes(s.begin(), s.end()), nullptr};
 }
 
@@ -193,6 +212,7 @@ void DescribeStdTime(rt::Type& t) {
   };
   t.ptr_to_fn = &rt::TypeOf<rt::Ptr<StdTime>>;
   rt::detail::FillHooks<StdTime, rt::detail::ValueRecv<StdTime>>(t.hooks);
+  rt::detail::FillMethodSet<StdTime>(t);
 }
 
 }  // namespace detail

@@ -34,8 +34,9 @@ inline void AppendTwo(std::string& out, int v) {
   out += static_cast<char>('0' + v % 10);
 }
 
-// An offset in seconds east of UTC as sign, hours and minutes, with colon
-// between them when asked ("+0800", "-05:30").
+// An offset in seconds east of UTC as sign, hours (two digits or more) and
+// minutes, with a colon between them when asked ("+0800", "-05:30",
+// "+2500").
 inline void AppendOffset(std::string& out, int offset, bool colon) {
   int minutes = offset / 60;
   if (minutes < 0) {
@@ -44,9 +45,29 @@ inline void AppendOffset(std::string& out, int offset, bool colon) {
   } else {
     out += '+';
   }
-  AppendTwo(out, minutes / 60);
+  AppendInt(out, minutes / 60, 2);
   if (colon) out += ':';
   AppendTwo(out, minutes % 60);
+}
+
+// s in double quotes as the time package's errors show it: '"' and '\\'
+// escaped with a backslash, every byte below a blank or above 127 written
+// as \xNN, the rest as it is.
+inline std::string QuoteValue(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < ' ' || b >= 0x80) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+      continue;
+    }
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
 }
 
 // Days in a month of a year (February 29 in leap years).

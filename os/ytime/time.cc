@@ -34,16 +34,16 @@ std::string Time::String() const {
   return Format(Year() != 0 ? "Y-m-d H:i:s" : "H:i:s");
 }
 
-rt::Ptr<Time> Time::FormatNew(std::string_view format) const { return ReadBack(Format(format)); }
-rt::Ptr<Time> Time::LayoutNew(std::string_view layout) const { return ReadBack(Layout(layout)); }
+rt::Ptr<Time> Time::FormatNew(const std::string& format) const { return ReadBack(Format(format)); }
+rt::Ptr<Time> Time::LayoutNew(const std::string& layout) const { return ReadBack(Layout(layout)); }
 
 Time& Time::FormatTo(std::string_view format) {
-  if (rt::Ptr<Time> t = FormatNew(format)) *this = *t;
+  if (rt::Ptr<Time> t = FormatNew(std::string(format))) *this = *t;
   return *this;
 }
 
 Time& Time::LayoutTo(std::string_view layout) {
-  if (rt::Ptr<Time> t = LayoutNew(layout)) *this = *t;
+  if (rt::Ptr<Time> t = LayoutNew(std::string(layout))) *this = *t;
   return *this;
 }
 
@@ -52,19 +52,19 @@ bool Time::IsLeapYear() const {
   return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
 
-int Time::DayOfYear() const {
+rt::Int Time::DayOfYear() const {
   static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   const CivilDate d = Date();
   const int leap_day = IsLeapYear() && d.month > 2 ? 1 : 0;
   return d.day + kDaysBefore[d.month - 1] + leap_day - 1;
 }
 
-int Time::DaysInMonth() const {
+rt::Int Time::DaysInMonth() const {
   const CivilDate d = Date();
   return detail::DaysInMonth(d.month, d.year);
 }
 
-rt::Result<Time> Time::AddStr(std::string_view duration) const {
+rt::Result<Time> Time::AddStr(const std::string& duration) const {
   auto [d, err] = ParseStdDuration(duration);
   if (err) return {Time(), yerror::Wrapf(err, "time.ParseDuration failed for string \"%s\"", duration)};
   return {Add(d), nullptr};
@@ -84,7 +84,7 @@ Time Time::StartOfDay() const {
   return Time(StdTime::Date(d.year, d.month, d.day, 0, 0, 0, 0, Location()));
 }
 
-Time Time::StartOfWeek() const { return StartOfDay().AddDate(0, 0, -Weekday()); }
+Time Time::StartOfWeek() const { return StartOfDay().AddDate(0, 0, -Weekday().v); }
 
 Time Time::StartOfMonth() const {
   const CivilDate d = Date();
@@ -119,7 +119,7 @@ Time Time::EndOfDay(bool withNanoPrecision) const {
   return Time(StdTime::Date(d.year, d.month, d.day, 23, 59, 59, withNanoPrecision ? 999999999 : 0, Location()));
 }
 
-rt::Result<Time> Time::ToZone(std::string_view name) const {
+rt::Result<Time> Time::ToZone(const std::string& name) const {
   auto [loc, err] = LoadLocation(name);
   if (err) return {Time(), yerror::Wrapf(err, "time.LoadLocation failed for name \"%s\"", name)};
   return {ToLocation(loc), nullptr};
@@ -242,6 +242,7 @@ void DescribeTime(rt::Type& t) {
   t.hash = rt::TypeOf<StdTime>()->hash;
   t.ptr_to_fn = &rt::TypeOf<rt::Ptr<Time>>;
   rt::detail::FillHooks<Time, rt::detail::ValueRecv<Time>>(t.hooks);
+  rt::detail::FillMethodSet<Time>(t);
 }
 
 }  // namespace detail

@@ -1,5 +1,6 @@
 // Letter formatting against strftime, and reading ISO text against cctz's
-// own parser, on the same moment.
+// own parser, on the same moment (StrToTime is to stay within twice
+// cctz::parse's time).
 #include <benchmark/benchmark.h>
 #include <cctz/time_zone.h>
 
@@ -50,5 +51,22 @@ void BM_CctzParse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CctzParse);
+
+// Without an offset the text is read in the local zone.
+void BM_StrToTimeLocal(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ytime::StrToTime("2023-03-03 09:05:07"));
+}
+BENCHMARK(BM_StrToTimeLocal);
+
+void BM_CctzParseLocal(benchmark::State& state) {
+  const cctz::time_zone local = cctz::local_time_zone();
+  const std::string format = "%Y-%m-%d %H:%M:%S";
+  for (auto _ : state) {
+    cctz::time_point<cctz::seconds> tp;
+    benchmark::DoNotOptimize(cctz::parse(format, "2023-03-03 09:05:07", local, &tp));
+    benchmark::DoNotOptimize(tp);
+  }
+}
+BENCHMARK(BM_CctzParseLocal);
 
 }  // namespace

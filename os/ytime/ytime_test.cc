@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <re2/re2.h>
+
+#include <chrono>
+
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/empty/empty.h"
 #include "internal/testutil/testutil.h"
+#include "os/ytime/date_pattern.h"
 
 namespace {
 
@@ -195,6 +200,30 @@ TEST(StrToTime, Errors) {
   }
 }
 
+// The year-first date pattern is read by hand; it must find what the
+// regular expression finds, group for group.
+TEST(StrToTime, DatePatternAsTheRegularExpression) {
+  const RE2 pattern(re2::StringPiece(ytime::detail::kYearFirstPattern.data(), ytime::detail::kYearFirstPattern.size()));
+  ASSERT_TRUE(pattern.ok());
+  const char* const texts[] = {
+      "2023-03-03T09:05:07.045+08:00", "12023-123-4 2023-3-3", "2023-123-4", "x2023/03/3 \t9:5:7 Z-08:00",
+      "2023.1.22::T--12:34:5.1234567890 +:1", "2023-03-03 09:05:07 ", "20231-03-03", "2023-03-033",
+      "\xc3\xa92023-1-1Z", "2023-1-1\v1", "2023-1", "", "2023-01-01T1234567"};
+  for (const char* text : texts) {
+    const std::string_view s(text);
+    re2::StringPiece want[ytime::detail::kDateGroups + 1];
+    const bool matched = pattern.Match(re2::StringPiece(s.data(), s.size()), 0, s.size(), RE2::UNANCHORED, want,
+                                       ytime::detail::kDateGroups + 1);
+    ytime::detail::DateGroups got;
+    ASSERT_EQ(ytime::detail::MatchYearFirst(s, got), matched) << text;
+    if (!matched) continue;
+    for (int i = 0; i <= ytime::detail::kDateGroups; ++i) {
+      EXPECT_EQ(got[i], std::string_view(want[i].data(), want[i].size())) << text << " group " << i;
+      if (!got[i].empty()) EXPECT_EQ(got[i].data() - s.data(), want[i].data() - s.data()) << text << " group " << i;
+    }
+  }
+}
+
 TEST(StrToTime, EmptyTextIsTheZeroTime) {
   auto [t, err] = ytime::StrToTime("");
   EXPECT_EQ(err, nullptr);
@@ -253,6 +282,115 @@ TEST(Layout, PrintsAndReadsGoLayouts) {
   EXPECT_EQ(derr->Error(), "parsing time \"2023-02-29\": day out of range");
 }
 
+// Results as Go's time package gives them.
+TEST(Layout, AsGoFormats) {
+  const ytime::Location kathmandu = ytime::LoadLocation("Asia/Kathmandu").value;
+  const struct {
+    ytime::StdTime t;
+    const char* layout;
+    const char* want;
+  } cases[] = {
+      {ytime::StdTime::Date(2023, 3, 3, 0, 0, 0, 0, ytime::UTCLocation()), "002|__2", "062| 62"},
+      {ytime::StdTime::Date(2023, 1, 5, 0, 0, 0, 0, ytime::UTCLocation()), "002|__2", "005|  5"},
+      {ytime::StdTime::Date(2023, 12, 31, 0, 0, 0, 0, ytime::UTCLocation()), "002|__2", "365|365"},
+      {ytime::StdTime::Date(-1, 1, 1, 0, 0, 0, 0, ytime::UTCLocation()), "06|2006", "01|-0001"},
+      {ytime::StdTime::Date(-101, 1, 1, 0, 0, 0, 0, ytime::UTCLocation()), "06", "01"},
+      {ytime::StdTime::Date(2023, 1, 1, 0, 0, 0, 0, ytime::FixedZone("", 25 * 3600)), "MST -07:00 Z07:00:00 -07",
+       "+2500 +25:00 +25:00:00 +25"},
+      {ytime::StdTime::Date(2023, 1, 1, 0, 0, 0, 0, ytime::FixedZone("", -100 * 3600 - 61)), "-0700 -07:00:00",
+       "-10001 -100:01:01"},
+      {ytime::StdTime::Date(2023, 1, 1, 0, 0, 0, 0, kathmandu), "MST", "+0545"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.t.Format(c.layout), c.want) << c.layout;
+}
+
+TEST(Layout, AsGoParses) {
+  const ytime::Location ny = ytime::LoadLocation("America/New_York").value;
+  const ytime::Location sao_paulo = ytime::LoadLocation("America/Sao_Paulo").value;
+  const ytime::Location xyz = ytime::FixedZone("XYZ", 3600);
+  const struct {
+    const char* layout;
+    const char* value;
+    ytime::Location loc;
+    const char* want;  // RFC 3339 and the zone abbreviation, or the error
+  } cases[] = {
+      {"002 2006", "060 2024", ytime::UTCLocation(), "2024-02-29T00:00:00Z UTC"},
+      {"__2 2006", "  6 2023", ytime::UTCLocation(), "2023-01-06T00:00:00Z UTC"},
+      {"2006 002", "2023 366", ytime::UTCLocation(), "parsing time \"2023 366\": day-of-year out of range"},
+      {"002 2006 01", "060 2023 04", ytime::UTCLocation(),
+       "parsing time \"060 2023 04\": day-of-year does not match month"},
+      // Numeric abbreviations: a zone of that name, at the offset the
+      // location gives it, else at 0.
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 -05", ny, "2023-07-01T12:00:00Z -05"},
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 +0000", ny, "2023-07-01T12:00:00Z +0000"},
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 -03", sao_paulo, "2023-07-01T12:00:00-03:00 -03"},
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 +24", ny,
+       "parsing time \"2023-07-01 12:00 +24\" as \"2006-01-02 15:04 MST\": cannot parse \"+24\" as \"MST\""},
+      // A fixed zone's own name; a name the location uses at other times.
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 XYZ", xyz, "2023-07-01T12:00:00+01:00 XYZ"},
+      {"2006-01-02 15:04 MST", "2023-07-01 12:00 EST", ny, "2023-07-01T13:00:00-04:00 EDT"},
+      // A wall clock that the change skips or repeats.
+      {"2006-01-02 15:04", "2023-03-12 02:30", ny, "2023-03-12T01:30:00-05:00 EST"},
+      {"2006-01-02 15:04", "2023-11-05 01:30", ny, "2023-11-05T01:30:00-04:00 EDT"},
+      {"15:04:05.999999999", "10:00:00.1234567891", ytime::UTCLocation(),
+       "parsing time \"10:00:00.1234567891\": extra text: \"1\""},
+      {"15:04:05", "10:00:00.1234567891", ytime::UTCLocation(), "0000-01-01T10:00:00.123456789Z UTC"},
+      {"15:04:05.000", "10:00:00.-12", ytime::UTCLocation(), "parsing time \"10:00:00.-12\": fractional second out of range"},
+      {"15:04:05 MST", "10:00:00 \xc3\xa9\x01\"", ytime::UTCLocation(),
+       "parsing time \"10:00:00 \\xc3\\xa9\\x01\\\"\" as \"15:04:05 MST\": cannot parse \"\\xc3\\xa9\\x01\\\"\" as \"MST\""},
+      {"Z070000", "Z", ytime::UTCLocation(), "parsing time \"Z\" as \"Z070000\": cannot parse \"Z\" as \"Z070000\""},
+  };
+  for (const auto& c : cases) {
+    auto [t, err] = ytime::ParseInLocation(c.layout, c.value, c.loc);
+    const std::string got = err ? err->Error() : t.Format("2006-01-02T15:04:05.999999999Z07:00 MST");
+    EXPECT_EQ(got, c.want) << c.layout << " " << c.value;
+  }
+}
+
+// Go's time.Date: the offset at the wall clock read as UTC, corrected once.
+TEST(Layout, DateInAChangeOfOffset) {
+  const ytime::Location ny = ytime::LoadLocation("America/New_York").value;
+  const ytime::Location berlin = ytime::LoadLocation("Europe/Berlin").value;
+  EXPECT_EQ(ytime::StdTime::Date(2023, 3, 12, 2, 30, 0, 0, ny).String(), "2023-03-12 01:30:00 -0500 EST");
+  EXPECT_EQ(ytime::StdTime::Date(2023, 11, 5, 1, 30, 0, 0, ny).String(), "2023-11-05 01:30:00 -0400 EDT");
+  EXPECT_EQ(ytime::StdTime::Date(2023, 3, 26, 2, 30, 0, 0, berlin).String(), "2023-03-26 03:30:00 +0200 CEST");
+  EXPECT_EQ(ytime::StdTime::Date(2023, 10, 29, 2, 30, 0, 0, berlin).String(), "2023-10-29 02:30:00 +0100 CET");
+}
+
+TEST(Layout, GMTWithHours) {
+  const struct {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      // A zone made up for the name: the wall clock is read as UTC.
+      {"GMT+2", "2023-07-01T14:00:00+02:00"},
+      {"GMT-23", "2023-06-30T13:00:00-23:00"},
+      {"GMT+24", "parsing time \"GMT+24\": extra text: \"+24\""},
+      {"GMT+100", "parsing time \"GMT+100\": extra text: \"+100\""},
+      {"GMT-655555", "parsing time \"GMT-655555\": extra text: \"-655555\""},
+      {"GMT+99999999999999999999", "parsing time \"GMT+99999999999999999999\": extra text: \"+99999999999999999999\""},
+  };
+  for (const auto& c : cases) {
+    const std::string value = std::string("2023-07-01 12:00 ") + c.text;
+    auto [t, err] = ytime::ParseInLocation("2006-01-02 15:04 MST", value, ytime::UTCLocation());
+    const std::string got = err ? err->Error() : t.Format("2006-01-02T15:04:05Z07:00");
+    std::string want = c.want;
+    if (err) want.replace(want.find(c.text), 0, "2023-07-01 12:00 ");
+    EXPECT_EQ(got, want) << c.text;
+  }
+  auto [t, err] = ytime::StrToTimeFormat("GMT-655555", "T");
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidParameter);
+  EXPECT_EQ(yerror::Cause(err)->Error(), "parsing time \"GMT-655555\": extra text: \"-655555\"");
+}
+
+TEST(Duration, ErrorsQuoteAsGoDoes) {
+  auto [d, err] = ytime::ParseStdDuration("1\x01\xc3\xa9\xff\"h");
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->Error(),
+            "time: unknown unit \"\\x01\\xc3\\xa9\\xff\\\"h\" in duration \"1\\x01\\xc3\\xa9\\xff\\\"h\"");
+}
+
 TEST(Layout, TextAndJSONOfTheStdTime) {
   const ytime::StdTime t = ytime::StdTime::Date(2023, 3, 3, 9, 5, 7, 45 * kMs, ytime::FixedZone("", 3600));
   EXPECT_EQ(Text(t.MarshalText().value), "2023-03-03T09:05:07.045+01:00");
@@ -296,6 +434,31 @@ ZONE_TEST(Timestamp, ByMagnitude, "Asia/Shanghai") {
   auto [t, err] = ytime::StrToTime("1677805507045");
   ASSERT_EQ(err, nullptr);
   EXPECT_TRUE(t.Equal(ms));
+}
+
+// The current time lies between two readings of the system clock taken
+// around it, however long the machine keeps the test waiting.
+TEST(Timestamp, NowIsBetweenTwoReadingsOfTheClock) {
+  const auto unix_nanos = [] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  const std::int64_t before = unix_nanos();
+  const ytime::Time now = ytime::Now();
+  const std::int64_t seconds = ytime::Timestamp(), millis = ytime::TimestampMilli();
+  const std::string seconds_text = ytime::TimestampStr(), nanos_text = ytime::TimestampNanoStr();
+  const std::int64_t after = unix_nanos();
+  EXPECT_LE(before, now.UnixNano());
+  EXPECT_LE(now.UnixNano(), after);
+  EXPECT_EQ(now.Location(), ytime::LocalLocation());
+  EXPECT_LE(before / ytime::Second, seconds);
+  EXPECT_LE(seconds, after / ytime::Second);
+  EXPECT_LE(before / ytime::Millisecond, millis);
+  EXPECT_LE(millis, after / ytime::Millisecond);
+  EXPECT_LE(before / ytime::Second, std::stoll(seconds_text));
+  EXPECT_LE(std::stoll(seconds_text), after / ytime::Second);
+  EXPECT_LE(before, std::stoll(nanos_text));
+  EXPECT_LE(std::stoll(nanos_text), after);
 }
 
 // ---- durations -----------------------------------------------------------
@@ -541,6 +704,60 @@ TEST(Hooks, TypeNamesAndHooksFound) {
   const ytime::Time t = UTCDate(2023, 1, 1);
   EXPECT_TRUE(rt::Any(t) == rt::Any(t.Clone()));
   EXPECT_FALSE(rt::Any(t) == rt::Any(t.ToLocation(ytime::FixedZone("X", 0))));
+}
+
+// Callers that look methods up by name (templates: {{.Created.Format "Y-m-d"}})
+// find them in the method tables.
+std::string CallText(const rt::Type* type, const void* receiver, const char* name, std::initializer_list<rt::Any> args) {
+  const rt::Method* m = type->MethodByName(name);
+  if (!m) return std::string("no method ") + name;
+  const rt::Slice<rt::Any> out = m->Call(receiver, args);
+  return out.Len() == 0 ? "" : rt::Sprint(out[0]);
+}
+
+TEST(Methods, ByNameOnTheTimeTypes) {
+  const ytime::Time t = UTCDate(2023, 3, 3, 9, 5, 7, 45 * kMs);
+  const rt::Type* time_type = rt::TypeOf<ytime::Time>();
+  EXPECT_EQ(CallText(time_type, &t, "Format", {std::string("Y-m-d")}), "2023-03-03");
+  EXPECT_EQ(CallText(time_type, &t, "Layout", {std::string("2006-01-02 15:04")}), "2023-03-03 09:05");
+  EXPECT_EQ(CallText(time_type, &t, "Month", {}), "3");
+  EXPECT_EQ(CallText(time_type, &t, "Weekday", {}), "Friday");
+  EXPECT_EQ(CallText(time_type, &t, "Millisecond", {}), "45");
+  EXPECT_EQ(CallText(time_type, &t, "TimestampMilli", {}), "1677834307045");
+  EXPECT_EQ(CallText(time_type, &t, "Add", {ytime::Duration(ytime::Hour)}), "2023-03-03 10:05:07");
+  EXPECT_EQ(CallText(time_type, &t, "AddDate", {rt::Int(0), rt::Int(1), rt::Int(0)}), "2023-04-03 09:05:07");
+  EXPECT_EQ(CallText(time_type, &t, "EndOfDay", {false}), "2023-03-03 23:59:59");
+  EXPECT_EQ(time_type->MethodByName("Format")->type->name, "func(string) string");
+  EXPECT_EQ(time_type->MethodByName("FormatNew")->type->name, "func(string) *ytime.Time");
+  EXPECT_EQ(time_type->MethodByName("AddStr")->type->name, "func(string) (ytime.Time, error)");
+  // Pointer receivers are in the pointer's method set only.
+  EXPECT_EQ(time_type->MethodByName("UnmarshalJSON"), nullptr);
+  const rt::Type* ptr_type = rt::TypeOf<rt::Ptr<ytime::Time>>();
+  const rt::Ptr<ytime::Time> p = rt::New<ytime::Time>();
+  const std::string json = "\"2024-05-17 10:00:00\"";
+  EXPECT_EQ(CallText(ptr_type, &p, "UnmarshalJSON", {rt::Bytes(json.begin(), json.end())}), "<nil>");
+  EXPECT_EQ(p->Format("Y-m-d H:i"), "2024-05-17 10:00");
+  EXPECT_EQ(CallText(ptr_type, &p, "Format", {std::string("d/m/Y")}), "17/05/2024");
+  EXPECT_GT(ptr_type->NumMethod(), time_type->NumMethod());
+
+  const ytime::StdTime& st = t.time();
+  const rt::Type* std_type = rt::TypeOf<ytime::StdTime>();
+  EXPECT_EQ(CallText(std_type, &st, "Format", {std::string("2006-01-02")}), "2023-03-03");
+  EXPECT_EQ(CallText(std_type, &st, "Month", {}), "March");
+  EXPECT_EQ(std_type->MethodByName("Month")->type->name, "func() time.Month");
+  EXPECT_EQ(std_type->MethodByName("Sub")->type->name, "func(time.Time) time.Duration");
+  EXPECT_EQ(CallText(std_type, &st, "UnixMilli", {}), "1677834307045");
+  EXPECT_EQ(std_type->MethodByName("UnmarshalText"), nullptr);
+  EXPECT_NE(rt::TypeOf<rt::Ptr<ytime::StdTime>>()->MethodByName("UnmarshalText"), nullptr);
+
+  const ytime::Duration d(90 * ytime::Minute + 500 * kMs);
+  const rt::Type* duration_type = rt::TypeOf<ytime::Duration>();
+  EXPECT_EQ(CallText(duration_type, &d, "String", {}), "1h30m0.5s");
+  EXPECT_EQ(CallText(duration_type, &d, "Seconds", {}), "5400.5");
+  EXPECT_EQ(CallText(duration_type, &d, "Milliseconds", {}), "5400500");
+  EXPECT_EQ(CallText(duration_type, &d, "Round", {ytime::Duration(ytime::Hour)}), "2h0m0s");
+  EXPECT_EQ(testutil::PanicText([&] { (void)time_type->MethodByName("Format")->Call(&t, {rt::Int(1)}); }),
+            "reflect: Call using int as type string");
 }
 
 TEST(Empty, ZeroTimesAreEmpty) {

@@ -13,12 +13,33 @@ namespace detail {
 
 namespace {
 
-const Zone* NewZone(std::string name, cctz::time_zone rules) {
-  return new Zone{std::move(name), rules, false, {}};  // zones live until the process ends
+Zone* NewFixedZone(std::string name, std::string abbr, int offset) {
+  auto* z = new Zone();  // zones live until the process ends
+  z->name = std::move(name);
+  z->fixed = true;
+  z->abbr = std::move(abbr);
+  z->offset = offset;
+  return z;
 }
 
+// Rules without a change of offset ("Etc/UTC", "Etc/GMT+5") make a fixed
+// zone.
+const Zone* NewZone(std::string name, cctz::time_zone rules) {
+  cctz::time_zone::civil_transition trans;
+  const auto start = cctz::time_point<cctz::seconds>::min();
+  if (!rules.next_transition(start, &trans)) {
+    const cctz::time_zone::absolute_lookup al = rules.lookup(TimePoint(0));
+    return NewFixedZone(std::move(name), al.abbr, al.offset);
+  }
+  auto* z = new Zone();  // zones live until the process ends
+  z->name = std::move(name);
+  z->rules = rules;
+  return z;
+}
+
+// UTC is a fixed zone: its offsets need no look-up in rules.
 const Zone* UTCZone() {
-  static const Zone* const z = NewZone("UTC", cctz::utc_time_zone());
+  static const Zone* const z = NewFixedZone("UTC", "UTC", 0);
   return z;
 }
 
@@ -27,7 +48,7 @@ const Zone* ReadLocalZone() {
   if (!tz) {
     cctz::time_zone rules;
     if (cctz::load_time_zone("localtime", &rules)) return NewZone("Local", rules);
-    return NewZone("UTC", cctz::utc_time_zone());
+    return NewFixedZone("UTC", "UTC", 0);
   }
   std::string name = *tz;
   if (!name.empty() && name[0] == ':') name.erase(0, 1);
@@ -35,7 +56,7 @@ const Zone* ReadLocalZone() {
   if (!name.empty() && name != "UTC" && cctz::load_time_zone(name, &rules)) {
     return NewZone(name == "/etc/localtime" ? "Local" : name, rules);
   }
-  return NewZone("UTC", cctz::utc_time_zone());
+  return NewFixedZone("UTC", "UTC", 0);
 }
 
 // Loaded and fixed zones by name: the cache only grows.
@@ -56,34 +77,63 @@ const Zone* Resolve(Location loc) { return loc.zone() ? loc.zone() : UTCZone(); 
 
 ZoneAt LookupZone(Location loc, std::int64_t unix_sec) {
   const Zone* z = Resolve(loc);
+  if (z->fixed) {
+    static const cctz::civil_second kEpoch(1970, 1, 1, 0, 0, 0);
+    return ZoneAt{kEpoch + (unix_sec + z->offset), z->offset, false, z->abbr.c_str()};
+  }
   const cctz::time_zone::absolute_lookup al = z->rules.lookup(TimePoint(unix_sec));
-  return ZoneAt{al.cs, al.offset, al.is_dst, z->fixed ? z->abbr.c_str() : al.abbr};
+  return ZoneAt{al.cs, al.offset, al.is_dst, al.abbr};
 }
 
 std::int64_t UnixOfCivil(Location loc, const cctz::civil_second& civil) {
-  const cctz::time_zone::civil_lookup cl = Resolve(loc)->rules.lookup(civil);
-  const auto tp = cl.kind == cctz::time_zone::civil_lookup::REPEATED ? cl.post : cl.pre;
-  return tp.time_since_epoch().count();
+  const std::int64_t wall = civil - cctz::civil_second(1970, 1, 1, 0, 0, 0);
+  const Zone* z = Resolve(loc);
+  if (z->fixed) return wall - z->offset;
+  return wall - LookupZone(loc, wall - LookupZone(loc, wall).offset).offset;
 }
 
-bool OffsetOfAbbr(Location loc, std::string_view abbr, std::int64_t unix_sec, int* offset) {
-  const Zone* z = Resolve(loc);
-  if (z->fixed) {
-    *offset = 0;
-    return false;
-  }
-  // The zone in effect, the one before the last change and the one after the next.
-  std::int64_t candidates[3] = {unix_sec, unix_sec, unix_sec};
-  cctz::time_zone::civil_transition trans;
-  const auto instant = [&](const cctz::civil_second& to) {
-    return z->rules.lookup(to).trans.time_since_epoch().count();
+namespace {
+
+// The entries of a zone's rules, from the earliest time to the year 2100 (the
+// rules repeat after that).
+std::vector<ZoneEntry> ListEntries(const Zone& z) {
+  if (z.fixed) return {{z.abbr, z.offset}};
+  constexpr std::int64_t kFrom = -1000000000000, kUntil = 4102444800;
+  std::vector<ZoneEntry> entries;
+  const auto add = [&](cctz::time_point<cctz::seconds> at) {
+    const cctz::time_zone::absolute_lookup al = z.rules.lookup(at);
+    for (const ZoneEntry& e : entries) {
+      if (e.offset == al.offset && e.abbr == al.abbr) return;
+    }
+    entries.push_back({al.abbr, al.offset});
   };
-  if (z->rules.prev_transition(TimePoint(unix_sec), &trans)) candidates[1] = instant(trans.to) - 1;
-  if (z->rules.next_transition(TimePoint(unix_sec), &trans)) candidates[2] = instant(trans.to);
-  for (std::int64_t at : candidates) {
-    const cctz::time_zone::absolute_lookup al = z->rules.lookup(TimePoint(at));
-    if (abbr == al.abbr) {
-      *offset = al.offset;
+  cctz::time_point<cctz::seconds> at = TimePoint(kFrom);
+  add(at);
+  cctz::time_zone::civil_transition trans;
+  while (z.rules.next_transition(at, &trans)) {
+    at = z.rules.lookup(trans.to).trans;
+    if (at > TimePoint(kUntil)) break;
+    add(at);
+  }
+  return entries;
+}
+
+}  // namespace
+
+bool OffsetOfAbbr(Location loc, std::string_view abbr, std::int64_t wall, int* offset) {
+  const Zone* z = Resolve(loc);
+  std::call_once(z->entries_once, [z] { z->entries = ListEntries(*z); });
+  for (const ZoneEntry& e : z->entries) {
+    if (e.abbr != abbr) continue;
+    const ZoneAt at = LookupZone(loc, wall - e.offset);
+    if (abbr == at.abbr) {
+      *offset = at.offset;
+      return true;
+    }
+  }
+  for (const ZoneEntry& e : z->entries) {
+    if (e.abbr == abbr) {
+      *offset = e.offset;
       return true;
     }
   }
@@ -106,7 +156,7 @@ Location FixedZone(std::string_view name, int offset) {
     std::shared_lock lock(cache.mu);
     if (auto it = cache.fixed.find(key); it != cache.fixed.end()) return Location(it->second);
   }
-  auto* z = new detail::Zone{key.first, cctz::fixed_time_zone(cctz::seconds(offset)), true, key.first};
+  detail::Zone* z = detail::NewFixedZone(key.first, key.first, offset);
   std::unique_lock lock(cache.mu);
   auto [it, added] = cache.fixed.emplace(key, z);
   if (!added) delete z;
