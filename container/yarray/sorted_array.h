@@ -1,7 +1,6 @@
 // SortedArray: values of any type kept ascending under a comparator.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,11 +9,11 @@
 #include "internal/rt/error.h"
 #include "internal/rt/map.h"
 #include "internal/rt/record.h"
+#include "util/yutil/yutil.h"
 
 namespace yarray {
 
-// Negative when a sorts before b, 0 when they are equal, positive after.
-using Comparator = std::function<int(const rt::Any& a, const rt::Any& b)>;
+using yutil::Comparator;
 
 // A zero SortedArray has no comparator: it works until two items have to
 // be compared, which panics with "comparator is missing for sorted array".
@@ -26,7 +25,7 @@ class SortedArray : public detail::SortedBase<SortedArray, rt::Any> {
   // Adopts items and sorts them.
   SortedArray(bool safe, rt::AnyList items, Comparator comparator);
 
-  int Compare(const rt::Any& a, const rt::Any& b) const;
+  rt::Int Compare(const rt::Any& a, const rt::Any& b) const;
 
   // Appends the values yconv::Interfaces makes of value.
   SortedArray& Merge(const rt::Any& value);
