@@ -17,10 +17,10 @@ namespace ypool {
 namespace detail {
 
 struct PoolState {
-  PoolState(std::chrono::nanoseconds t, NewFunc n, ExpireFunc e)
+  PoolState(ytime::Duration t, NewFunc n, ExpireFunc e)
       : ttl(t), new_func(std::move(n)), expire_func(std::move(e)) {}
 
-  const std::chrono::nanoseconds ttl;
+  const ytime::Duration ttl;
   const NewFunc new_func;
   const ExpireFunc expire_func;
   std::atomic<bool> closed{false};
@@ -44,7 +44,7 @@ void CheckExpireItems(PoolState& pool) {
     if (pool.expire_func) ExpireAll(pool);
     ytimer::Exit();
   }
-  if (pool.ttl == std::chrono::nanoseconds::zero()) return;
+  if (pool.ttl.v == 0) return;
   const std::int64_t now = ytime::TimestampMilli();
   while (std::optional<Item> item = pool.list.PopExpired(now)) {
     if (pool.expire_func) pool.expire_func(item->value);
@@ -57,7 +57,7 @@ void CheckExpireItems(PoolState& pool) {
 using detail::Item;
 using detail::PoolState;
 
-Pool New(std::chrono::nanoseconds ttl, NewFunc new_func, ExpireFunc expire_func) {
+Pool New(ytime::Duration ttl, NewFunc new_func, ExpireFunc expire_func) {
   auto state = std::make_shared<PoolState>(ttl, std::move(new_func), std::move(expire_func));
   // The entry is left to end itself once the pool is closed.
   ytimer::AddSingleton(rt::Background(), detail::kExpiryPeriod,
@@ -68,9 +68,7 @@ Pool New(std::chrono::nanoseconds ttl, NewFunc new_func, ExpireFunc expire_func)
 rt::error Pool::Put(rt::Any value) const {
   if (state_->closed.load()) return yerror::NewCode(ycode::CodeInvalidOperation, "pool is closed");
   std::int64_t expire_at = 0;
-  if (state_->ttl != std::chrono::nanoseconds::zero()) {
-    expire_at = ytime::TimestampMilli() + std::chrono::duration_cast<std::chrono::milliseconds>(state_->ttl).count();
-  }
+  if (state_->ttl.v != 0) expire_at = ytime::TimestampMilli() + state_->ttl / ytime::Millisecond;
   state_->list.PushBack(std::move(value), expire_at);
   return nullptr;
 }

@@ -18,10 +18,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "internal/rt/any.h"
 #include "internal/rt/error.h"
 #include "internal/rt/scalar.h"
+#include "os/ytime/std_time.h"
 
 namespace ypool {
 
@@ -59,7 +61,7 @@ class Pool {
   void Close() const;
 
  private:
-  friend Pool New(std::chrono::nanoseconds ttl, NewFunc new_func, ExpireFunc expire_func);
+  friend Pool New(ytime::Duration ttl, NewFunc new_func, ExpireFunc expire_func);
   explicit Pool(std::shared_ptr<detail::PoolState> state) : state_(std::move(state)) {}
   std::shared_ptr<detail::PoolState> state_;
 };
@@ -67,6 +69,9 @@ class Pool {
 // An open pool whose values live ttl (0: for ever; below 0: already expired
 // when put); new_func and expire_func may be empty. Adds the pool's expiry
 // job to the default timer, a singleton every second.
-Pool New(std::chrono::nanoseconds ttl, NewFunc new_func = nullptr, ExpireFunc expire_func = nullptr);
+Pool New(ytime::Duration ttl, NewFunc new_func = nullptr, ExpireFunc expire_func = nullptr);
+inline Pool New(std::chrono::nanoseconds ttl, NewFunc new_func = nullptr, ExpireFunc expire_func = nullptr) {
+  return New(ytime::Duration(ttl.count()), std::move(new_func), std::move(expire_func));
+}
 
 }  // namespace ypool

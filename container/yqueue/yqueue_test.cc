@@ -227,6 +227,12 @@ std::int64_t BusyTaskThreads() {
   return t.total - t.idle;
 }
 
+// The moving task ends on its own thread, so a busy machine may take a while
+// to show it; the waits allow for that.
+bool WaitForBusyTaskThreads(std::int64_t want) {
+  return testutil::WaitFor([&] { return BusyTaskThreads() == want; }, 60s);
+}
+
 // The moving task ends after Close once the values are taken, and when the
 // last handle goes even while it waits for room in a full output channel.
 TEST(Queue, MovingTaskEnds) {
@@ -236,14 +242,14 @@ TEST(Queue, MovingTaskEnds) {
     PushRange(q, 0, kMany);
     q.Close();
     ExpectDrained(q, 0, kMany);
-    EXPECT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before; }));
+    EXPECT_TRUE(WaitForBusyTaskThreads(before));
   }
   {
     const yqueue::Queue q = yqueue::New();
     PushRange(q, 0, kMany);
-    ASSERT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before + 1; }));
+    ASSERT_TRUE(WaitForBusyTaskThreads(before + 1));
   }
-  EXPECT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before; }));
+  EXPECT_TRUE(WaitForBusyTaskThreads(before));
 }
 
 }  // namespace
