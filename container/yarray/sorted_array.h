@@ -1,4 +1,8 @@
 // SortedArray: values of any type kept ascending under a comparator.
+//
+//   yarray::SortedArray a = yarray::NewSortedArray(yutil::ComparatorString);
+//   a.Append({3, 1, 2});   // 1, 2, 3
+//   a.Contains(2);         // true
 #pragma once
 
 #include <string>

@@ -1,4 +1,8 @@
 // SortedStrArray: texts kept in ascending byte-wise order.
+//
+//   yarray::SortedStrArray names = yarray::NewSortedStrArray();
+//   names.Append({"c", "a", "b"});   // a, b, c
+//   names.Search("b");               // 1
 #pragma once
 
 #include <string>

@@ -1,4 +1,9 @@
 // StrArray: the ordered, growable list of texts.
+//
+//   yarray::StrArray a = yarray::NewStrArray();
+//   a.Append({"b", "a"});
+//   a.Search("a");          // 1
+//   a.Join(",");            // "b,a"
 #pragma once
 
 #include <functional>

@@ -1,4 +1,8 @@
 // The callbacks of the maps and of the B-tree (container/ytree).
+//
+//   ymap::Factory open = [] { return rt::Any(Open()); };
+//   registry.GetOrSetFuncLock("db", open);
+//   m.Iterator([](const rt::Any& key, const rt::Any& value) { return true; });
 #pragma once
 
 #include "internal/rt/any.h"

@@ -1,17 +1,6 @@
 // BTree: an ordered map of any keys and values held as a B-tree of order m
 // (at most m children per node) under a caller's comparator.
 //
-//   rt::Ptr<ytree::BTree> t = ytree::NewBTree(100, CompareTexts);
-//   t->Set("a/b.txt", 1);
-//   t->IteratorAscFrom("a/", false, [](const rt::Any& k, const rt::Any& v) { return true; });
-//
-// It locks only when made safe; then each operation holds the read or write
-// lock for its whole run and the callbacks it calls run under that lock and
-// must not call the same tree. Entries are shared: Left and Right hand out
-// the stored entry, which the tree never changes in place.
-// BTree: an ordered map of any keys and values held as a B-tree of order m
-// (at most m children per node) under a caller's comparator.
-//
 //   rt::Ptr<ytree::BTree> t = ytree::NewBTree(100, yutil::ComparatorString);
 //   t->Set("a/b.txt", 1);
 //   t->GetVar("a/b.txt").Int();   // 1
