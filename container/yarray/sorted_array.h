@@ -53,6 +53,10 @@ class SortedArray : public detail::SortedBase<SortedArray, rt::Any> {
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
 
+  YX_YARRAY_ARRAY_METHODS;
+  YX_YARRAY_SORTED_METHODS;
+  YX_METHOD(SetComparator);
+
  private:
   void EnsureComparator();
   Comparator comparator_;

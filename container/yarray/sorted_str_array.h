@@ -46,6 +46,9 @@ class SortedStrArray : public detail::SortedBase<SortedStrArray, std::string> {
   rt::error UnmarshalJSON(const rt::Bytes& b);
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
+
+  YX_YARRAY_ARRAY_METHODS;
+  YX_YARRAY_SORTED_METHODS;
 };
 
 SortedStrArray NewSortedStrArray(bool safe = false);

@@ -78,6 +78,10 @@ class StrArray : public detail::ArrayBase<StrArray, std::string> {
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
 
+  YX_YARRAY_ARRAY_METHODS;
+  YX_METHOD(Fill);
+  YX_METHOD(Set);
+
  private:
   rt::error IndexError(std::int64_t index) const;
   std::int64_t SearchLocked(std::string_view value) const;
