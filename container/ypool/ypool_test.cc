@@ -13,6 +13,7 @@
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
+#include "internal/rt/method.h"
 #include "internal/rt/panic.h"
 #include "internal/testutil/testutil.h"
 
@@ -85,6 +86,20 @@ TEST(Pool, GetInTheOrderPut) {
   EXPECT_TRUE(none.IsNil());
   ExpectInvalidOperation(err, "pool is empty");
   EXPECT_EQ(pool.Size(), 0);
+}
+
+// Code that holds a pool only as an Any works it through the method table;
+// the zero record has no pool.
+TEST(Pool, MethodsAreInTheMethodTable) {
+  const rt::Any held(ypool::New(0ns));
+  const rt::Type* t = held.type();
+  EXPECT_EQ(t->MethodByName("Put")->Call(held.data(), {rt::Any(rt::Int(7))})[0], rt::Any(rt::error()));
+  const rt::Slice<rt::Any> got = t->MethodByName("Get")->Call(held.data(), {});
+  ASSERT_EQ(got.Len(), 2u);
+  EXPECT_EQ(got[0], rt::Any(rt::Int(7)));
+  EXPECT_EQ(t->MethodByName("Size")->Call(held.data(), {})[0], rt::Any(rt::Int(0)));
+  EXPECT_EQ(testutil::PanicText([] { (void)ypool::Pool().Size(); }),
+            "runtime error: invalid memory address or nil pointer dereference");
 }
 
 TEST(Pool, FactoryServesAnEmptyPool) {

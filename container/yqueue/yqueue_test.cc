@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/rt/method.h"
 #include "internal/rt/task.h"
 #include "internal/testutil/testutil.h"
 
@@ -54,6 +55,22 @@ TEST(Queue, UnboundedUnlessLimitIsPositive) {
   PushRange(q, 0, 3);
   EXPECT_EQ(q.Pop(), rt::Any(rt::Int(0)));
   EXPECT_EQ(q.Len(), 2);
+}
+
+// Code that holds a queue only as an Any works it through the method table;
+// the zero record has no queue.
+TEST(Queue, MethodsAreInTheMethodTable) {
+  for (const Kind& k : kKinds) {
+    SCOPED_TRACE(k.name);
+    const rt::Any held(yqueue::New(k.limit));
+    const rt::Type* t = held.type();
+    t->MethodByName("Push")->Call(held.data(), {rt::Any("x")});
+    EXPECT_EQ(t->MethodByName("Len")->Call(held.data(), {})[0], rt::Any(std::int64_t(1)));
+    EXPECT_EQ(t->MethodByName("Pop")->Call(held.data(), {})[0], rt::Any("x"));
+    t->MethodByName("Close")->Call(held.data(), {});
+  }
+  EXPECT_EQ(testutil::PanicText([] { (void)yqueue::Queue().Len(); }),
+            "runtime error: invalid memory address or nil pointer dereference");
 }
 
 TEST(Queue, BoundedPushWaitsForRoom) {
