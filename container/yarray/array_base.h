@@ -10,6 +10,7 @@
 #include <shared_mutex>
 #include <utility>
 
+#include "internal/rt/method.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
 #include "internal/rwmutex/rwmutex.h"
@@ -255,3 +256,27 @@ class ArrayBase {
 };
 
 }  // namespace yarray::detail
+
+// The method table entries every array has, declared in each array's body:
+// the operations whose signatures the table can hold (two results, the
+// chaining forms, whose Go results are the array's pointer, and the C++
+// callbacks cannot).
+#define YX_YARRAY_ARRAY_METHODS  \
+  YX_METHOD(At);                 \
+  YX_METHOD(Chunk);              \
+  YX_METHOD(Clone);              \
+  YX_METHOD(CountValues);        \
+  YX_METHOD(DeepCopy);           \
+  YX_METHOD(Interfaces);         \
+  YX_METHOD(IsEmpty);            \
+  YX_METHOD(Len);                \
+  YX_METHOD(MarshalJSON);        \
+  YX_METHOD(PopLefts);           \
+  YX_METHOD(PopRands);           \
+  YX_METHOD(PopRights);          \
+  YX_METHOD(Rands);              \
+  YX_METHOD(Slice);              \
+  YX_METHOD(String);             \
+  YX_METHOD(Sum);                \
+  YX_METHOD(UnmarshalJSON);      \
+  YX_METHOD(UnmarshalValue)

@@ -9,16 +9,6 @@
 #include "util/yconv/yconv.h"
 
 namespace yarray {
-namespace {
-
-// The comparator decoding installs when none is set: the values' texts in
-// byte-wise order.
-int CompareAsText(const rt::Any& a, const rt::Any& b) {
-  const int c = yconv::String(a).compare(yconv::String(b));
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-}  // namespace
 
 SortedArray::SortedArray(bool safe, rt::AnyList items, Comparator comparator)
     : SortedBase(safe, std::move(items)), comparator_(std::move(comparator)) {
@@ -38,7 +28,7 @@ SortedArray NewSortedArrayFrom(rt::AnyList array, Comparator comparator, bool sa
   return SortedArray(safe, std::move(array), std::move(comparator));
 }
 
-int SortedArray::Compare(const rt::Any& a, const rt::Any& b) const {
+rt::Int SortedArray::Compare(const rt::Any& a, const rt::Any& b) const {
   if (!comparator_) rt::Throw(rt::Any(std::string("comparator is missing for sorted array")));
   return comparator_(a, b);
 }
@@ -112,7 +102,7 @@ rt::Result<rt::Bytes> SortedArray::MarshalJSON() const {
 }
 
 void SortedArray::EnsureComparator() {
-  if (!comparator_) comparator_ = CompareAsText;
+  if (!comparator_) comparator_ = yutil::ComparatorString;
 }
 
 rt::error SortedArray::UnmarshalJSON(const rt::Bytes& b) {

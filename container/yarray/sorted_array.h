@@ -1,7 +1,10 @@
 // SortedArray: values of any type kept ascending under a comparator.
+//
+//   yarray::SortedArray a = yarray::NewSortedArray(yutil::ComparatorString);
+//   a.Append({3, 1, 2});   // 1, 2, 3
+//   a.Contains(2);         // true
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,11 +13,11 @@
 #include "internal/rt/error.h"
 #include "internal/rt/map.h"
 #include "internal/rt/record.h"
+#include "util/yutil/yutil.h"
 
 namespace yarray {
 
-// Negative when a sorts before b, 0 when they are equal, positive after.
-using Comparator = std::function<int(const rt::Any& a, const rt::Any& b)>;
+using yutil::Comparator;
 
 // A zero SortedArray has no comparator: it works until two items have to
 // be compared, which panics with "comparator is missing for sorted array".
@@ -26,7 +29,7 @@ class SortedArray : public detail::SortedBase<SortedArray, rt::Any> {
   // Adopts items and sorts them.
   SortedArray(bool safe, rt::AnyList items, Comparator comparator);
 
-  int Compare(const rt::Any& a, const rt::Any& b) const;
+  rt::Int Compare(const rt::Any& a, const rt::Any& b) const;
 
   // Appends the values yconv::Interfaces makes of value.
   SortedArray& Merge(const rt::Any& value);
@@ -49,6 +52,10 @@ class SortedArray : public detail::SortedBase<SortedArray, rt::Any> {
   rt::error UnmarshalJSON(const rt::Bytes& b);
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
+
+  YX_YARRAY_ARRAY_METHODS;
+  YX_YARRAY_SORTED_METHODS;
+  YX_METHOD(SetComparator);
 
  private:
   void EnsureComparator();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "container/yarray/yarray.h"
+#include "internal/rt/method.h"
 #include "internal/rt/panic.h"
 #include "util/yconv/yconv.h"
 
@@ -189,6 +190,41 @@ TEST(SortedArrays, SafeUnderThreads) {
   EXPECT_EQ(s.Len(), 8 * 300);
   std::vector<std::int64_t> got = Ints(a);
   EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+}
+
+// Code that holds an array only as an Any reads it through the method
+// table; the comparator is set the same way.
+TEST(Arrays, MethodsAreInTheMethodTable) {
+  SortedArray sorted = yarray::NewSortedArrayFrom(rt::AnyList{3, 1, 2}, CompareInts);
+  const yarray::SortedStrArray texts = yarray::NewSortedStrArrayFrom(rt::Strings{"b", "a"});
+  const yarray::StrArray plain = yarray::NewStrArrayFrom(rt::Strings{"x", "y"});
+  struct Case {
+    rt::Any array;
+    const char* method;
+    rt::AnyList args;
+    rt::Any want;
+  };
+  const Case cases[] = {
+      {rt::Any(sorted), "Search", {rt::Any(2)}, rt::Int(1)},
+      {rt::Any(sorted), "Sum", {}, rt::Int(6)},
+      {rt::Any(texts), "Contains", {rt::Any(std::string("a"))}, true},
+      {rt::Any(texts), "String", {}, std::string(R"(["a","b"])")},
+      {rt::Any(plain), "At", {rt::Any(rt::Int(1))}, std::string("y")},
+      {rt::Any(plain), "Len", {}, rt::Int(2)},
+  };
+  for (const Case& c : cases) {
+    const rt::Method* m = c.array.type()->MethodByName(c.method);
+    ASSERT_NE(m, nullptr) << c.method;
+    const rt::Slice<rt::Any> out = m->Call(c.array.data(), std::span<const rt::Any>(c.args.begin(), c.args.Len()));
+    EXPECT_EQ(out[0], c.want) << c.method;
+  }
+  // A writer has a pointer receiver: it is in the method set of *SortedArray.
+  EXPECT_FALSE(rt::FindMethod<void(yutil::Comparator)>(rt::TypeOf<SortedArray>(), "SetComparator"));
+  auto set_comparator = rt::FindMethod<void(yutil::Comparator)>(rt::TypeOf<rt::Ptr<SortedArray>>(), "SetComparator");
+  ASSERT_TRUE(set_comparator);
+  const rt::Ptr<SortedArray> p = rt::New<SortedArray>(sorted);
+  set_comparator(&p, yutil::Comparator([](const rt::Any& a, const rt::Any& b) { return -CompareInts(a, b); }));
+  EXPECT_EQ(Ints(*p), (std::vector<std::int64_t>{3, 2, 1}));
 }
 
 }  // namespace

@@ -178,3 +178,9 @@ class SortedBase : public ArrayBase<Self, T> {
 };
 
 }  // namespace yarray::detail
+
+// And those of the two sorted arrays.
+#define YX_YARRAY_SORTED_METHODS \
+  YX_METHOD(Contains);           \
+  YX_METHOD(RemoveValue);        \
+  YX_METHOD(Search)

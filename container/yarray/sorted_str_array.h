@@ -1,4 +1,8 @@
 // SortedStrArray: texts kept in ascending byte-wise order.
+//
+//   yarray::SortedStrArray names = yarray::NewSortedStrArray();
+//   names.Append({"c", "a", "b"});   // a, b, c
+//   names.Search("b");               // 1
 #pragma once
 
 #include <string>
@@ -42,6 +46,9 @@ class SortedStrArray : public detail::SortedBase<SortedStrArray, std::string> {
   rt::error UnmarshalJSON(const rt::Bytes& b);
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
+
+  YX_YARRAY_ARRAY_METHODS;
+  YX_YARRAY_SORTED_METHODS;
 };
 
 SortedStrArray NewSortedStrArray(bool safe = false);

@@ -1,4 +1,9 @@
 // StrArray: the ordered, growable list of texts.
+//
+//   yarray::StrArray a = yarray::NewStrArray();
+//   a.Append({"b", "a"});
+//   a.Search("a");          // 1
+//   a.Join(",");            // "b,a"
 #pragma once
 
 #include <functional>
@@ -72,6 +77,10 @@ class StrArray : public detail::ArrayBase<StrArray, std::string> {
   rt::error UnmarshalJSON(const rt::Bytes& b);
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
+
+  YX_YARRAY_ARRAY_METHODS;
+  YX_METHOD(Fill);
+  YX_METHOD(Set);
 
  private:
   rt::error IndexError(std::int64_t index) const;

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "container/ylist/linked_list.h"
+#include "internal/rt/method.h"
 #include "internal/rt/record.h"
 #include "internal/rwmutex/rwmutex.h"
 
@@ -112,6 +113,32 @@ class List {
   // A new List (rt::Ptr<List>) of deep copies of the values, as safe as
   // this one; nothing without storage.
   rt::Any DeepCopy() const;
+
+  // In the method table: the operations whose signatures it can hold (an
+  // Element is no Go value here, and the walks take C++ callbacks).
+  YX_METHOD(BackAll);
+  YX_METHOD(BackValue);
+  YX_METHOD(Clear);
+  YX_METHOD(DeepCopy);
+  YX_METHOD(FrontAll);
+  YX_METHOD(FrontValue);
+  YX_METHOD(Len);
+  YX_METHOD(MarshalJSON);
+  YX_METHOD(PopBack);
+  YX_METHOD(PopBackAll);
+  YX_METHOD(PopBacks);
+  YX_METHOD(PopFront);
+  YX_METHOD(PopFrontAll);
+  YX_METHOD(PopFronts);
+  YX_METHOD(PushBackList);
+  YX_METHOD(PushBacks);
+  YX_METHOD(PushFrontList);
+  YX_METHOD(PushFronts);
+  YX_METHOD(RemoveAll);
+  YX_METHOD(Size);
+  YX_METHOD(String);
+  YX_METHOD(UnmarshalJSON);
+  YX_METHOD(UnmarshalValue);
 
  private:
   LinkedList& Storage() {

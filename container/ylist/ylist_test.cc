@@ -8,6 +8,7 @@
 #include "container/ylist/ylist.h"
 #include "internal/deepcopy/deepcopy.h"
 #include "internal/json/json.h"
+#include "internal/rt/method.h"
 #include "util/yconv/yconv.h"
 
 namespace {
@@ -38,6 +39,17 @@ TEST(List, WithoutConstructorReadsEmptyAndWritersCreateTheStorage) {
   EXPECT_TRUE(l.PopFront().IsNil());
   EXPECT_EQ(l.PushBack(1).Value(), Any(1));
   EXPECT_EQ(l.Size(), 1);
+}
+
+// Code that holds a list only as an Any works it through the method table.
+TEST(List, MethodsAreInTheMethodTable) {
+  const rt::Any held(Of({1, "a"}));
+  const rt::Type* t = held.type();
+  t->MethodByName("PushBacks")->Call(held.data(), {rt::Any(AnyList{2})});
+  EXPECT_EQ(t->MethodByName("Len")->Call(held.data(), {})[0], rt::Any(rt::Int(3)));
+  EXPECT_EQ(t->MethodByName("PopFront")->Call(held.data(), {})[0], rt::Any(1));
+  EXPECT_EQ(t->MethodByName("String")->Call(held.data(), {})[0], rt::Any(std::string("[a,2]")));
+  EXPECT_EQ(t->MethodByName("PushBack"), nullptr);  // it gives an Element, no Go value here
 }
 
 TEST(List, Pushes) {

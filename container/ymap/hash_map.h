@@ -9,19 +9,18 @@
 #include <type_traits>
 #include <utility>
 
+#include "container/ymap/funcs.h"
+#include "container/yvar/yvar.h"
 #include "internal/rt/any.h"
 #include "internal/rt/error.h"
 #include "internal/rt/func.h"
 #include "internal/rt/map.h"
+#include "internal/rt/method.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
 #include "internal/rwmutex/rwmutex.h"
 
 namespace ymap {
-
-// The factory of the get-or-set family: called rather than stored.
-using Factory = rt::Func<rt::Any()>;
-
 namespace detail {
 
 bool IsEmptyValue(const rt::Any& v);
@@ -50,11 +49,10 @@ class HashMap {
 
   // Calls f(key, value) for every entry under the read lock, until f
   // returns false. f must not call this map.
-  template <class F>
-  void Iterator(F&& f) const {
+  void Iterator(const WalkFunc& f) const {
     std::shared_lock lock(mu_);
     for (const auto& [k, v] : data_) {
-      if (!f(k, v)) return;
+      if (!f(AsAny(k), AsAny(v))) return;
     }
   }
 
@@ -199,37 +197,37 @@ class HashMap {
     data_ = std::move(data);
   }
 
-  template <class F>
-  void LockFunc(F&& f) {
+  // f is given the storage itself (nil when there is none) under the write
+  // (read) lock.
+  void LockFunc(const rt::Func<void(Data)>& f) {
     std::unique_lock lock(mu_);
     f(data_);
   }
-  template <class F>
-  void RLockFunc(F&& f) const {
+  void RLockFunc(const rt::Func<void(Data)>& f) const {
     std::shared_lock lock(mu_);
-    f(static_cast<const Data&>(data_));
+    f(data_);
   }
 
-  // The GetVar forms give the value itself.
-  rt::Any GetVar(const K& key) const
+  // The results of Get and of the get-or-set forms in a new unsafe Var.
+  yvar::Var GetVar(const K& key) const
     requires std::is_same_v<V, rt::Any>
   {
-    return Get(key);
+    return yvar::Var(Get(key));
   }
-  rt::Any GetVarOrSet(K key, V value)
+  yvar::Var GetVarOrSet(K key, V value)
     requires std::is_same_v<V, rt::Any>
   {
-    return GetOrSet(std::move(key), std::move(value));
+    return yvar::Var(GetOrSet(std::move(key), std::move(value)));
   }
-  rt::Any GetVarOrSetFunc(K key, const Make& f)
+  yvar::Var GetVarOrSetFunc(K key, const Make& f)
     requires std::is_same_v<V, rt::Any>
   {
-    return GetOrSetFunc(std::move(key), f);
+    return yvar::Var(GetOrSetFunc(std::move(key), f));
   }
-  rt::Any GetVarOrSetFuncLock(K key, const Make& f)
+  yvar::Var GetVarOrSetFuncLock(K key, const Make& f)
     requires std::is_same_v<V, rt::Any>
   {
-    return GetOrSetFuncLock(std::move(key), f);
+    return yvar::Var(GetOrSetFuncLock(std::move(key), f));
   }
   // Removes the entries whose value is nil or a null reference.
   void FilterNil()
@@ -266,6 +264,15 @@ class HashMap {
   }
 
  protected:
+  // A key or value as the walk hands it out: an Any as it is, else in one.
+  template <class T>
+  static decltype(auto) AsAny(const T& x) {
+    if constexpr (std::is_same_v<T, rt::Any>) {
+      return (x);
+    } else {
+      return rt::Any(x);
+    }
+  }
   static Data CopyOf(const Data& d) {
     Data out = Data::Make(d.Len());
     for (const auto& [k, v] : d) out.Set(k, v);
@@ -354,3 +361,50 @@ class HashMap {
 
 }  // namespace detail
 }  // namespace ymap
+
+// The method table entries of what the four maps share, declared in each
+// map's body; the maps of any values add YX_YMAP_ANY_VALUE_METHODS.
+#define YX_YMAP_HASH_MAP_METHODS        \
+  YX_METHOD(Clear);                     \
+  YX_METHOD(Contains);                  \
+  YX_METHOD(FilterEmpty);               \
+  YX_METHOD(Get);                       \
+  YX_METHOD(GetOrSet);                  \
+  YX_METHOD(GetOrSetFunc);              \
+  YX_METHOD(GetOrSetFuncLock);          \
+  YX_METHOD(IsEmpty);                   \
+  YX_METHOD(Iterator);                  \
+  YX_METHOD(Keys);                      \
+  YX_METHOD(LockFunc);                  \
+  YX_METHOD(Map);                       \
+  YX_METHOD(MapCopy);                   \
+  YX_METHOD(Pops);                      \
+  YX_METHOD(RLockFunc);                 \
+  YX_METHOD(Remove);                    \
+  YX_METHOD(Removes);                   \
+  YX_METHOD(Replace);                   \
+  YX_METHOD(Set);                       \
+  YX_METHOD(SetIfNotExist);             \
+  YX_METHOD(SetIfNotExistFunc);         \
+  YX_METHOD(SetIfNotExistFuncLock);     \
+  YX_METHOD(Sets);                      \
+  YX_METHOD(Size);                      \
+  YX_METHOD(Values)
+#define YX_YMAP_ANY_VALUE_METHODS       \
+  YX_METHOD(FilterNil);                 \
+  YX_METHOD(GetVar);                    \
+  YX_METHOD(GetVarOrSet);               \
+  YX_METHOD(GetVarOrSetFunc);           \
+  YX_METHOD(GetVarOrSetFuncLock)
+// And those each map declares itself.
+#define YX_YMAP_OWN_METHODS             \
+  YX_METHOD(Clone);                     \
+  YX_METHOD(DeepCopy);                  \
+  YX_METHOD(Flip);                      \
+  YX_METHOD(IsSubOf);                   \
+  YX_METHOD(MapStrAny);                 \
+  YX_METHOD(MarshalJSON);               \
+  YX_METHOD(Merge);                     \
+  YX_METHOD(String);                    \
+  YX_METHOD(UnmarshalJSON);             \
+  YX_METHOD(UnmarshalValue)

@@ -60,6 +60,22 @@ rt::AnyList ListMap::Values() const {
   return out;
 }
 
+void ListMap::IteratorAsc(const WalkFunc& f) const {
+  std::shared_lock lock(mu_);
+  if (!state_) return;
+  for (const Node& n : state_->order) {
+    if (!f(n.first, n.second)) return;
+  }
+}
+
+void ListMap::IteratorDesc(const WalkFunc& f) const {
+  std::shared_lock lock(mu_);
+  if (!state_) return;
+  for (auto it = state_->order.rbegin(); it != state_->order.rend(); ++it) {
+    if (!f(it->first, it->second)) return;
+  }
+}
+
 void ListMap::Clear() {
   std::unique_lock lock(mu_);
   state_ = std::make_shared<State>();

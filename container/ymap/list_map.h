@@ -6,6 +6,8 @@
 //
 // It locks only when made safe; walk callbacks run under the read lock and
 // must not call the same map. A copy is a second handle on the same map.
+// The walks are in the method table too, so code that holds a ListMap in an
+// Any walks it in order through "Iterator".
 #pragma once
 
 #include <list>
@@ -15,9 +17,12 @@
 #include <string>
 #include <utility>
 
+#include "container/ymap/funcs.h"
+#include "container/yvar/yvar.h"
 #include "internal/rt/any.h"
 #include "internal/rt/error.h"
 #include "internal/rt/map.h"
+#include "internal/rt/method.h"
 #include "internal/rt/record.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
@@ -39,7 +44,8 @@ class ListMap {
   // The value and true when the key is present; nil and false otherwise.
   std::pair<rt::Any, bool> Search(const rt::Any& key) const;
   rt::Any Get(const rt::Any& key) const { return Search(key).first; }
-  rt::Any GetVar(const rt::Any& key) const { return Get(key); }
+  // Get in a new unsafe Var.
+  yvar::Var GetVar(const rt::Any& key) const { return yvar::Var(Get(key)); }
   bool Contains(const rt::Any& key) const { return Search(key).second; }
   // Removes the key and gives its value, nil when it was absent.
   rt::Any Remove(const rt::Any& key);
@@ -52,30 +58,29 @@ class ListMap {
 
   // f(key, value) from the first stored entry to the last, until f returns
   // false; IteratorDesc walks from the last.
-  template <class F>
-  void IteratorAsc(F&& f) const {
-    std::shared_lock lock(mu_);
-    if (!state_) return;
-    for (const Node& n : state_->order) {
-      if (!f(n.first, n.second)) return;
-    }
-  }
-  template <class F>
-  void Iterator(F&& f) const {
-    IteratorAsc(std::forward<F>(f));
-  }
-  template <class F>
-  void IteratorDesc(F&& f) const {
-    std::shared_lock lock(mu_);
-    if (!state_) return;
-    for (auto it = state_->order.rbegin(); it != state_->order.rend(); ++it) {
-      if (!f(it->first, it->second)) return;
-    }
-  }
+  void IteratorAsc(const WalkFunc& f) const;
+  void Iterator(const WalkFunc& f) const { IteratorAsc(f); }
+  void IteratorDesc(const WalkFunc& f) const;
 
   // A JSON object whose members come in insertion order, keys as texts.
   rt::Result<rt::Bytes> MarshalJSON() const;
   std::string String() const;
+
+  YX_METHOD(Clear);
+  YX_METHOD(Contains);
+  YX_METHOD(Get);
+  YX_METHOD(GetVar);
+  YX_METHOD(IsEmpty);
+  YX_METHOD(Iterator);
+  YX_METHOD(IteratorAsc);
+  YX_METHOD(IteratorDesc);
+  YX_METHOD(Keys);
+  YX_METHOD(MarshalJSON);
+  YX_METHOD(Remove);
+  YX_METHOD(Set);
+  YX_METHOD(Size);
+  YX_METHOD(String);
+  YX_METHOD(Values);
 
  private:
   using Node = std::pair<rt::Any, rt::Any>;

@@ -3,6 +3,7 @@
 //
 //   ymap::StrAnyMap registry(true);
 //   rt::Any db = registry.GetOrSetFuncLock("default", [] { return rt::Any(Open()); });
+//   registry.GetVar("default").IsNil();   // false
 //
 // A copy of a map is a second handle on the same lock and storage. The
 // get-or-set family never stores nil and lets a present entry win; the
@@ -10,13 +11,16 @@
 // before taking it, and a Factory passed as a plain value is called under
 // the write lock. Walk callbacks, LockFunc, RLockFunc and the factories run
 // under the lock and must not call the same map. Every walk is in hash
-// order. ListMap (list_map.h) keeps insertion order.
+// order and hands out keys and values as Any values, so that code holding
+// any of the maps walks it through the method table ("Iterator"). ListMap
+// (list_map.h) keeps insertion order.
 #pragma once
 
 #include <string>
 
 #include "container/ymap/hash_map.h"
 #include "container/ymap/list_map.h"
+#include "internal/rt/method.h"
 #include "internal/rt/record.h"
 
 namespace ymap {
@@ -41,6 +45,10 @@ class AnyAnyMap : public detail::HashMap<rt::Any, rt::Any> {
   rt::error UnmarshalJSON(const rt::Bytes& b);
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
+
+  YX_YMAP_HASH_MAP_METHODS;
+  YX_YMAP_ANY_VALUE_METHODS;
+  YX_YMAP_OWN_METHODS;
 };
 
 class IntAnyMap : public detail::HashMap<rt::Int, rt::Any> {
@@ -64,6 +72,10 @@ class IntAnyMap : public detail::HashMap<rt::Int, rt::Any> {
   // with keys made integers.
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
+
+  YX_YMAP_HASH_MAP_METHODS;
+  YX_YMAP_ANY_VALUE_METHODS;
+  YX_YMAP_OWN_METHODS;
 };
 
 class StrAnyMap : public detail::HashMap<std::string, rt::Any> {
@@ -85,6 +97,10 @@ class StrAnyMap : public detail::HashMap<std::string, rt::Any> {
   // The storage becomes yconv::Map of the value (a text-keyed map itself).
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
+
+  YX_YMAP_HASH_MAP_METHODS;
+  YX_YMAP_ANY_VALUE_METHODS;
+  YX_YMAP_OWN_METHODS;
 };
 
 class StrStrMap : public detail::HashMap<std::string, std::string> {
@@ -106,6 +122,9 @@ class StrStrMap : public detail::HashMap<std::string, std::string> {
   // The storage becomes yconv::MapStrStr of the value.
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const;
+
+  YX_YMAP_HASH_MAP_METHODS;
+  YX_YMAP_OWN_METHODS;
 };
 
 // The constructors under their Go names.

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "internal/rt/method.h"
 #include "internal/rt/slice.h"
+#include "util/yconv/yconv.h"
 
 namespace {
 
@@ -62,8 +65,10 @@ TEST(StrAnyMap, GetOrSetFamily) {
   EXPECT_TRUE(m.SetIfNotExistFuncLock("h", make));
   EXPECT_FALSE(m.SetIfNotExistFunc("h", make));
   EXPECT_TRUE(m.SetIfNotExistFunc("i", make));
-  EXPECT_EQ(m.GetVarOrSet("i", 1), rt::Any(7));
-  EXPECT_EQ(calls, 6);
+  EXPECT_EQ(m.GetVarOrSet("i", 1).Int(), 7);
+  EXPECT_EQ(m.GetVarOrSetFuncLock("j", make).Int(), 7);
+  EXPECT_EQ(calls, 7);
+  EXPECT_TRUE(m.GetVar("missing").IsNil());
 }
 
 TEST(StrAnyMap, Pops) {
@@ -99,12 +104,61 @@ TEST(Maps, ZeroRecordReadsEmpty) {
   EXPECT_TRUE(s.Get("a").IsNil());
   EXPECT_EQ(s.Keys().Len(), 0u);
   int calls = 0;
-  s.Iterator([&](const std::string&, const rt::Any&) { return ++calls > 0; });
+  s.Iterator([&](const rt::Any&, const rt::Any&) { return ++calls > 0; });
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(s.String(), "null");
   EXPECT_EQ(AnyAnyMap().String(), "{}");
   s.Set("a", 1);
   EXPECT_EQ(s.Size(), 1);
+}
+
+// Code that holds a map only as an Any walks it, and reads it as a Var,
+// through the method table.
+TEST(Maps, WalkedThroughTheMethodTable) {
+  using Pairs = std::vector<std::pair<rt::Any, rt::Any>>;
+  ymap::ListMap ordered(false);
+  ordered.Set("b", 1);
+  ordered.Set(2, "x");
+  ordered.Set("a", 3);
+  struct Case {
+    rt::Any map;
+    Pairs want;  // in walk order for the ListMap, sorted by key text for the hash maps
+  };
+  const Case cases[] = {
+      {rt::Any(StrAnyMap(StrAnyMap::Data{{"a", 1}, {"b", "x"}}, false)), {{"a", 1}, {"b", "x"}}},
+      {rt::Any(StrStrMap(StrStrMap::Data{{"a", "1"}}, true)), {{"a", "1"}}},
+      {rt::Any(IntAnyMap(IntAnyMap::Data{{rt::Int(7), 1}}, false)), {{rt::Int(7), 1}}},
+      {rt::Any(AnyAnyMap(AnyAnyMap::Data{{rt::Any(1.5), rt::Any(true)}}, false)), {{1.5, true}}},
+      {rt::Any(ordered), {{"b", 1}, {2, "x"}, {"a", 3}}},
+  };
+  for (const Case& c : cases) {
+    const rt::Type* t = c.map.type();
+    auto walk = rt::FindMethod<void(ymap::WalkFunc)>(t, "Iterator");
+    ASSERT_TRUE(walk) << t->name;
+    Pairs seen;
+    walk(c.map.data(), [&](const rt::Any& k, const rt::Any& v) {
+      seen.emplace_back(k, v);
+      return true;
+    });
+    if (t != rt::TypeOf<ymap::ListMap>()) {
+      std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return yconv::String(a.first) < yconv::String(b.first); });
+    }
+    EXPECT_EQ(seen, c.want) << t->name;
+
+    int calls = 0;  // reflect's Call, stopped by the callback
+    ymap::WalkFunc first = [&](const rt::Any&, const rt::Any&) { return ++calls > 1; };
+    t->MethodByName("Iterator")->Call(c.map.data(), {rt::Any(first)});
+    EXPECT_EQ(calls, 1) << t->name;
+  }
+
+  StrAnyMap m(StrAnyMap::Data{{"n", "12"}}, true);
+  const rt::Method* get_var = rt::TypeOf<StrAnyMap>()->MethodByName("GetVar");
+  ASSERT_NE(get_var, nullptr);
+  EXPECT_EQ(get_var->type->name, "func(string) yvar.Var");
+  rt::Slice<rt::Any> out = get_var->Call(&m, {rt::Any(std::string("n"))});
+  ASSERT_EQ(out.Len(), 1u);
+  EXPECT_EQ(out[0].Get<yvar::Var>().Int(), 12);
+  EXPECT_EQ(rt::TypeOf<StrStrMap>()->MethodByName("GetVar"), nullptr);  // its values are texts
 }
 
 TEST(Maps, Merge) {

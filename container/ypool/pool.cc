@@ -10,6 +10,7 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/rt/panic.h"
+#include "internal/rt/runtime_error.h"
 #include "os/ytime/ytime.h"
 #include "os/ytimer/ytimer.h"
 
@@ -17,10 +18,10 @@ namespace ypool {
 namespace detail {
 
 struct PoolState {
-  PoolState(std::chrono::nanoseconds t, NewFunc n, ExpireFunc e)
+  PoolState(ytime::Duration t, NewFunc n, ExpireFunc e)
       : ttl(t), new_func(std::move(n)), expire_func(std::move(e)) {}
 
-  const std::chrono::nanoseconds ttl;
+  const ytime::Duration ttl;
   const NewFunc new_func;
   const ExpireFunc expire_func;
   std::atomic<bool> closed{false};
@@ -44,7 +45,7 @@ void CheckExpireItems(PoolState& pool) {
     if (pool.expire_func) ExpireAll(pool);
     ytimer::Exit();
   }
-  if (pool.ttl == std::chrono::nanoseconds::zero()) return;
+  if (pool.ttl.v == 0) return;
   const std::int64_t now = ytime::TimestampMilli();
   while (std::optional<Item> item = pool.list.PopExpired(now)) {
     if (pool.expire_func) pool.expire_func(item->value);
@@ -57,7 +58,7 @@ void CheckExpireItems(PoolState& pool) {
 using detail::Item;
 using detail::PoolState;
 
-Pool New(std::chrono::nanoseconds ttl, NewFunc new_func, ExpireFunc expire_func) {
+Pool New(ytime::Duration ttl, NewFunc new_func, ExpireFunc expire_func) {
   auto state = std::make_shared<PoolState>(ttl, std::move(new_func), std::move(expire_func));
   // The entry is left to end itself once the pool is closed.
   ytimer::AddSingleton(rt::Background(), detail::kExpiryPeriod,
@@ -65,13 +66,17 @@ Pool New(std::chrono::nanoseconds ttl, NewFunc new_func, ExpireFunc expire_func)
   return Pool(std::move(state));
 }
 
+PoolState& Pool::state() const {
+  if (!state_) rt::PanicNilDereference();
+  return *state_;
+}
+
 rt::error Pool::Put(rt::Any value) const {
-  if (state_->closed.load()) return yerror::NewCode(ycode::CodeInvalidOperation, "pool is closed");
+  PoolState& pool = state();
+  if (pool.closed.load()) return yerror::NewCode(ycode::CodeInvalidOperation, "pool is closed");
   std::int64_t expire_at = 0;
-  if (state_->ttl != std::chrono::nanoseconds::zero()) {
-    expire_at = ytime::TimestampMilli() + std::chrono::duration_cast<std::chrono::milliseconds>(state_->ttl).count();
-  }
-  state_->list.PushBack(std::move(value), expire_at);
+  if (pool.ttl.v != 0) expire_at = ytime::TimestampMilli() + pool.ttl / ytime::Millisecond;
+  pool.list.PushBack(std::move(value), expire_at);
   return nullptr;
 }
 
@@ -80,26 +85,28 @@ void Pool::MustPut(rt::Any value) const {
 }
 
 rt::Result<rt::Any> Pool::Get() const {
-  while (!state_->closed.load()) {
-    std::optional<Item> item = state_->list.PopFront();
+  PoolState& pool = state();
+  while (!pool.closed.load()) {
+    std::optional<Item> item = pool.list.PopFront();
     if (!item) break;
     if (!detail::Expired(*item)) return {std::move(item->value), nullptr};
-    if (state_->expire_func) state_->expire_func(item->value);
+    if (pool.expire_func) pool.expire_func(item->value);
   }
-  if (state_->new_func) return state_->new_func();
+  if (pool.new_func) return pool.new_func();
   return {rt::Any(), yerror::NewCode(ycode::CodeInvalidOperation, "pool is empty")};
 }
 
-rt::Int Pool::Size() const { return state_->list.Len(); }
+rt::Int Pool::Size() const { return state().list.Len(); }
 
 void Pool::Clear() const {
-  if (state_->expire_func) {
-    detail::ExpireAll(*state_);
+  PoolState& pool = state();
+  if (pool.expire_func) {
+    detail::ExpireAll(pool);
   } else {
-    state_->list.RemoveAll();
+    pool.list.RemoveAll();
   }
 }
 
-void Pool::Close() const { state_->closed.store(true); }
+void Pool::Close() const { state().closed.store(true); }
 
 }  // namespace ypool

@@ -18,10 +18,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "internal/rt/any.h"
 #include "internal/rt/error.h"
+#include "internal/rt/method.h"
+#include "internal/rt/record.h"
 #include "internal/rt/scalar.h"
+#include "os/ytime/std_time.h"
 
 namespace ypool {
 
@@ -36,9 +40,13 @@ struct PoolState;
 }
 
 // A shared handle: copies refer to the same pool. The expiry job holds the
-// pool until it is closed.
+// pool until it is closed. A default-made Pool is Go's zero record: it has
+// no pool, and every operation on it panics as a nil dereference does.
 class Pool {
  public:
+  YX_RECORD(Pool, "github.com/yondo/yx/container/ypool");
+  Pool() = default;
+
   // Fails with CodeInvalidOperation, "pool is closed", once closed.
   rt::error Put(rt::Any value) const;
   // Put, panicking with its error.
@@ -58,8 +66,17 @@ class Pool {
 
   void Close() const;
 
+  YX_METHOD(Clear);
+  YX_METHOD(Close);
+  YX_METHOD(Get);
+  YX_METHOD(MustPut);
+  YX_METHOD(Put);
+  YX_METHOD(Size);
+
  private:
-  friend Pool New(std::chrono::nanoseconds ttl, NewFunc new_func, ExpireFunc expire_func);
+  detail::PoolState& state() const;
+
+  friend Pool New(ytime::Duration ttl, NewFunc new_func, ExpireFunc expire_func);
   explicit Pool(std::shared_ptr<detail::PoolState> state) : state_(std::move(state)) {}
   std::shared_ptr<detail::PoolState> state_;
 };
@@ -67,6 +84,9 @@ class Pool {
 // An open pool whose values live ttl (0: for ever; below 0: already expired
 // when put); new_func and expire_func may be empty. Adds the pool's expiry
 // job to the default timer, a singleton every second.
-Pool New(std::chrono::nanoseconds ttl, NewFunc new_func = nullptr, ExpireFunc expire_func = nullptr);
+Pool New(ytime::Duration ttl, NewFunc new_func = nullptr, ExpireFunc expire_func = nullptr);
+inline Pool New(std::chrono::nanoseconds ttl, NewFunc new_func = nullptr, ExpireFunc expire_func = nullptr) {
+  return New(ytime::Duration(ttl.count()), std::move(new_func), std::move(expire_func));
+}
 
 }  // namespace ypool

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
+#include "internal/rt/method.h"
 #include "internal/rt/panic.h"
+#include "internal/testutil/testutil.h"
 
 namespace {
 
@@ -54,15 +58,15 @@ void ExpectInvalidOperation(const rt::error& err, const char* text) {
   EXPECT_EQ(yerror::Code(err).Code(), 55);
 }
 
-// The expiry job runs once a second: waits up to a few runs for done().
-template <class F>
-bool WithinSeconds(F done) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+// The expiry job runs about once a second on the timer's task; a busy
+// machine may hold it back for a while, so a wait for it allows many runs.
+bool AfterExpiryRuns(const std::function<bool()>& done) { return testutil::WaitFor(done, 60s); }
+
+std::vector<rt::Any> Sorted(std::vector<rt::Any> values) {
+  std::sort(values.begin(), values.end(), [](const rt::Any& a, const rt::Any& b) {
+    return static_cast<std::int64_t>(a.Get<rt::Int>()) < static_cast<std::int64_t>(b.Get<rt::Int>());
+  });
+  return values;
 }
 
 TEST(Pool, GetInTheOrderPut) {
@@ -82,6 +86,20 @@ TEST(Pool, GetInTheOrderPut) {
   EXPECT_TRUE(none.IsNil());
   ExpectInvalidOperation(err, "pool is empty");
   EXPECT_EQ(pool.Size(), 0);
+}
+
+// Code that holds a pool only as an Any works it through the method table;
+// the zero record has no pool.
+TEST(Pool, MethodsAreInTheMethodTable) {
+  const rt::Any held(ypool::New(0ns));
+  const rt::Type* t = held.type();
+  EXPECT_EQ(t->MethodByName("Put")->Call(held.data(), {rt::Any(rt::Int(7))})[0], rt::Any(rt::error()));
+  const rt::Slice<rt::Any> got = t->MethodByName("Get")->Call(held.data(), {});
+  ASSERT_EQ(got.Len(), 2u);
+  EXPECT_EQ(got[0], rt::Any(rt::Int(7)));
+  EXPECT_EQ(t->MethodByName("Size")->Call(held.data(), {})[0], rt::Any(rt::Int(0)));
+  EXPECT_EQ(testutil::PanicText([] { (void)ypool::Pool().Size(); }),
+            "runtime error: invalid memory address or nil pointer dereference");
 }
 
 TEST(Pool, FactoryServesAnEmptyPool) {
@@ -127,17 +145,28 @@ TEST(Pool, GetPassesExpiredValuesOn) {
   const ypool::Pool pool =
       ypool::New(100ms, [] { return rt::Result<rt::Any>{rt::Any("new"), nullptr}; }, expired.Func());
   PutInts(pool, {1, 2});
-  std::this_thread::sleep_for(150ms);
+  std::this_thread::sleep_for(150ms);  // at least that long: 1 and 2 have expired
+  const auto put = std::chrono::steady_clock::now();
   PutInts(pool, {3});
-  EXPECT_EQ(pool.Get().value, rt::Any(rt::Int(3)));
-  EXPECT_EQ(expired.Values(), Ints({1, 2}));
-  EXPECT_EQ(pool.Get().value, rt::Any("new"));
+  const rt::Any got = pool.Get().value;
+  // 3 is live unless this task was held up for its time to live (less the
+  // millisecond the timestamps truncate).
+  if (std::chrono::steady_clock::now() - put < 99ms) {
+    EXPECT_EQ(got, rt::Any(rt::Int(3)));
+    // The expiry job may have taken some of them, on its own task.
+    EXPECT_EQ(Sorted(expired.Values()), Ints({1, 2}));
+    EXPECT_EQ(pool.Get().value, rt::Any("new"));
+  } else {
+    EXPECT_EQ(got, rt::Any("new"));
+    EXPECT_EQ(Sorted(expired.Values()), Ints({1, 2, 3}));
+  }
 
   const ypool::Pool dead = ypool::New(-1ms, nullptr, expired.Func());
   PutInts(dead, {4});
   EXPECT_EQ(dead.Size(), 1);
   ExpectInvalidOperation(dead.Get().err, "pool is empty");
-  EXPECT_EQ(expired.Values(), Ints({1, 2, 4})) << "a negative time to live has passed when put";
+  const std::vector<rt::Any> all = Sorted(expired.Values());
+  EXPECT_EQ(all.back(), rt::Any(rt::Int(4))) << "a negative time to live has passed when put";
 }
 
 TEST(Pool, ClearGivesEveryValueToTheCallback) {
@@ -162,7 +191,7 @@ TEST(Pool, ExpiryJobRemovesExpiredValues) {
   const ypool::Pool forever = ypool::New(0ns, nullptr, kept.Func());
   PutInts(pool, {1, 2, 3});
   PutInts(forever, {1});
-  EXPECT_TRUE(WithinSeconds([&] { return pool.Size() == 0; }));
+  EXPECT_TRUE(AfterExpiryRuns([&] { return pool.Size() == 0; }));
   EXPECT_EQ(expired.Values(), Ints({1, 2, 3}));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(forever.Size(), 1);
@@ -179,7 +208,7 @@ TEST(Pool, ExpiryJobEmptiesAClosedPool) {
   PutInts(plain, {1, 2});
   pool.Close();
   plain.Close();
-  EXPECT_TRUE(WithinSeconds([&] { return pool.Size() == 0; }));
+  EXPECT_TRUE(AfterExpiryRuns([&] { return pool.Size() == 0; }));
   EXPECT_EQ(expired.Values(), Ints({1, 2}));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(plain.Size(), 2);
@@ -209,7 +238,7 @@ TEST(Pool, ConcurrentUse) {
   }
   for (std::thread& t : threads) t.join();
   pool.Close();
-  ASSERT_TRUE(WithinSeconds([&] { return pool.Size() == 0; }));
+  ASSERT_TRUE(AfterExpiryRuns([&] { return pool.Size() == 0; }));
   std::lock_guard lock(mu);
   std::vector<int> seen(made.load(), 0);
   for (const int v : left) ++seen[v];

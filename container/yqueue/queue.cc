@@ -9,6 +9,7 @@
 #include "container/yqueue/channel.h"
 #include "container/yqueue/yqueue.h"
 #include "internal/intlog/intlog.h"
+#include "internal/rt/runtime_error.h"
 #include "internal/rt/task.h"
 
 namespace yqueue {
@@ -66,24 +67,31 @@ Queue New(rt::Int limit) {
   }));
 }
 
+QueueState& Queue::state() const {
+  if (!state_) rt::PanicNilDereference();
+  return *state_;
+}
+
 void Queue::Push(rt::Any value) const {
-  if (!state_->backlog) {
-    if (!state_->out.Put(value)) detail::ReportDropped(value);
+  QueueState& q = state();
+  if (!q.backlog) {
+    if (!q.out.Put(value)) detail::ReportDropped(value);
     return;
   }
-  if (!state_->backlog->Push(value)) detail::ReportDropped(value);
+  if (!q.backlog->Push(value)) detail::ReportDropped(value);
 }
 
 rt::Any Queue::Pop() const {
-  std::optional<rt::Any> value = state_->out.Take();
+  std::optional<rt::Any> value = state().out.Take();
   return value ? std::move(*value) : rt::Any();
 }
 
 void Queue::Close() const {
-  if (state_->backlog) {
-    state_->backlog->Close();
+  QueueState& q = state();
+  if (q.backlog) {
+    q.backlog->Close();
   } else {
-    state_->out.Close();
+    q.out.Close();
   }
 }
 
@@ -91,9 +99,10 @@ void Queue::Close() const {
 // first: every pop it counts follows its push, so the difference is never
 // below zero.
 std::int64_t Queue::Len() const {
-  if (!state_->backlog) return state_->out.Len();
-  const std::int64_t taken = state_->out.Taken();
-  return state_->backlog->Pushed() - taken;
+  QueueState& q = state();
+  if (!q.backlog) return q.out.Len();
+  const std::int64_t taken = q.out.Taken();
+  return q.backlog->Pushed() - taken;
 }
 
 }  // namespace yqueue

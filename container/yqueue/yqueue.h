@@ -21,6 +21,8 @@
 #include <memory>
 
 #include "internal/rt/any.h"
+#include "internal/rt/method.h"
+#include "internal/rt/record.h"
 #include "internal/rt/scalar.h"
 
 namespace yqueue {
@@ -31,9 +33,13 @@ struct QueueState;
 
 // A shared handle: copies refer to the same queue. When the last copy goes
 // the queue is closed and what it holds is dropped, as nothing can pop it
-// any more.
+// any more. A default-made Queue is Go's zero record: it has no queue, and
+// every operation on it panics as a nil dereference does.
 class Queue {
  public:
+  YX_RECORD(Queue, "github.com/yondo/yx/container/yqueue");
+  Queue() = default;
+
   void Push(rt::Any value) const;
   rt::Any Pop() const;
   // A second call does nothing.
@@ -44,7 +50,15 @@ class Queue {
   std::int64_t Len() const;
   std::int64_t Size() const { return Len(); }
 
+  YX_METHOD(Close);
+  YX_METHOD(Len);
+  YX_METHOD(Pop);
+  YX_METHOD(Push);
+  YX_METHOD(Size);
+
  private:
+  detail::QueueState& state() const;
+
   friend Queue New(rt::Int limit);
   explicit Queue(std::shared_ptr<detail::QueueState> state) : state_(std::move(state)) {}
   std::shared_ptr<detail::QueueState> state_;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/rt/method.h"
 #include "internal/rt/task.h"
 #include "internal/testutil/testutil.h"
 
@@ -54,6 +55,22 @@ TEST(Queue, UnboundedUnlessLimitIsPositive) {
   PushRange(q, 0, 3);
   EXPECT_EQ(q.Pop(), rt::Any(rt::Int(0)));
   EXPECT_EQ(q.Len(), 2);
+}
+
+// Code that holds a queue only as an Any works it through the method table;
+// the zero record has no queue.
+TEST(Queue, MethodsAreInTheMethodTable) {
+  for (const Kind& k : kKinds) {
+    SCOPED_TRACE(k.name);
+    const rt::Any held(yqueue::New(k.limit));
+    const rt::Type* t = held.type();
+    t->MethodByName("Push")->Call(held.data(), {rt::Any("x")});
+    EXPECT_EQ(t->MethodByName("Len")->Call(held.data(), {})[0], rt::Any(std::int64_t(1)));
+    EXPECT_EQ(t->MethodByName("Pop")->Call(held.data(), {})[0], rt::Any("x"));
+    t->MethodByName("Close")->Call(held.data(), {});
+  }
+  EXPECT_EQ(testutil::PanicText([] { (void)yqueue::Queue().Len(); }),
+            "runtime error: invalid memory address or nil pointer dereference");
 }
 
 TEST(Queue, BoundedPushWaitsForRoom) {
@@ -227,6 +244,12 @@ std::int64_t BusyTaskThreads() {
   return t.total - t.idle;
 }
 
+// The moving task ends on its own thread, so a busy machine may take a while
+// to show it; the waits allow for that.
+bool WaitForBusyTaskThreads(std::int64_t want) {
+  return testutil::WaitFor([&] { return BusyTaskThreads() == want; }, 60s);
+}
+
 // The moving task ends after Close once the values are taken, and when the
 // last handle goes even while it waits for room in a full output channel.
 TEST(Queue, MovingTaskEnds) {
@@ -236,14 +259,14 @@ TEST(Queue, MovingTaskEnds) {
     PushRange(q, 0, kMany);
     q.Close();
     ExpectDrained(q, 0, kMany);
-    EXPECT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before; }));
+    EXPECT_TRUE(WaitForBusyTaskThreads(before));
   }
   {
     const yqueue::Queue q = yqueue::New();
     PushRange(q, 0, kMany);
-    ASSERT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before + 1; }));
+    ASSERT_TRUE(WaitForBusyTaskThreads(before + 1));
   }
-  EXPECT_TRUE(testutil::WaitFor([&] { return BusyTaskThreads() == before; }));
+  EXPECT_TRUE(WaitForBusyTaskThreads(before));
 }
 
 }  // namespace

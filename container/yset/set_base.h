@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "internal/rt/map.h"
+#include "internal/rt/method.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/typeof.h"
 #include "internal/rwmutex/rwmutex.h"
@@ -147,3 +148,25 @@ class SetBase {
 
 }  // namespace detail
 }  // namespace yset
+
+// The method table entries of the operations both sets share, declared in
+// each set's body: those whose signatures the table can hold (the walks,
+// the variadic and the callback forms cannot).
+#define YX_YSET_METHODS       \
+  YX_METHOD(AddIfNotExist);   \
+  YX_METHOD(Clear);           \
+  YX_METHOD(Complement);      \
+  YX_METHOD(Contains);        \
+  YX_METHOD(DeepCopy);        \
+  YX_METHOD(Equal);           \
+  YX_METHOD(IsSubsetOf);      \
+  YX_METHOD(MarshalJSON);     \
+  YX_METHOD(Pop);             \
+  YX_METHOD(Pops);            \
+  YX_METHOD(Remove);          \
+  YX_METHOD(Size);            \
+  YX_METHOD(Slice);           \
+  YX_METHOD(String);          \
+  YX_METHOD(Sum);             \
+  YX_METHOD(UnmarshalJSON);   \
+  YX_METHOD(UnmarshalValue)

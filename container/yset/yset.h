@@ -32,6 +32,7 @@ class Set : public detail::SetBase<Set, rt::Any> {
  public:
   YX_RECORD(Set, "github.com/yondo/yx/container/yset");
   using SetBase::SetBase;
+  YX_YSET_METHODS;
 };
 
 class StrSet : public detail::SetBase<StrSet, std::string> {
@@ -40,6 +41,7 @@ class StrSet : public detail::SetBase<StrSet, std::string> {
   using SetBase::SetBase;
   // Whether some item equals text under Unicode case folding.
   bool ContainsI(std::string_view text) const;
+  YX_YSET_METHODS;
 };
 
 // Empty sets with storage; with a lock when safe.

@@ -8,6 +8,7 @@
 
 #include "container/yset/yset.h"
 #include "internal/json/json.h"
+#include "internal/rt/method.h"
 #include "util/yconv/yconv.h"
 
 namespace {
@@ -137,6 +138,22 @@ TEST(Set, TextForms) {
   EXPECT_EQ(Of({"a", 3, "4"})->Sum(), 7);
   EXPECT_EQ(yset::NewStrSetFrom({"3", "x", "4"})->Sum(), 7);
   EXPECT_EQ(yconv::String(Any(t)), t->String());
+}
+
+// Code that holds a set only as an Any reads it through the method table.
+TEST(Set, MethodsAreInTheMethodTable) {
+  rt::Ptr<yset::Set> s = yset::New();
+  s->Add(1, "a");
+  const rt::Any held(s);
+  const rt::Method* contains = held.type()->MethodByName("Contains");
+  ASSERT_NE(contains, nullptr);
+  EXPECT_EQ(contains->type->name, "func(interface {}) bool");
+  EXPECT_EQ(contains->Call(held.data(), {rt::Any("a")})[0], rt::Any(true));
+  EXPECT_EQ(contains->Call(held.data(), {rt::Any(2)})[0], rt::Any(false));
+  auto size = rt::FindMethod<rt::Int()>(rt::TypeOf<yset::StrSet>(), "Size");
+  ASSERT_TRUE(size);
+  const yset::StrSet texts = *yset::NewStrSetFrom(rt::Strings{"x", "y"});
+  EXPECT_EQ(size(&texts), 2);
 }
 
 TEST(Set, Walks) {

@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "container/ytree/ytree.h"
+#include "container/ytree/node.h"
 #include "internal/json/json.h"
 #include "internal/rt/format.h"
 #include "internal/rt/json_string.h"
@@ -13,31 +14,38 @@
 namespace ytree {
 namespace {
 
+using detail::Entry;
+using detail::Node;
+
 std::string KeyText(const rt::Any& key) { return rt::SprintList(std::span<const rt::Any>(&key, 1)); }
 
 }  // namespace
 
-BTree::BTree(rt::Int m, Comparator comparator, bool safe)
-    : mu_(rwmutex::Create(safe)), comparator_(std::move(comparator)), m_(static_cast<std::size_t>(std::max<std::int64_t>(m, 0))) {
+BTree::BTree() : s_(std::make_shared<detail::State>()) {}
+
+BTree::BTree(rt::Int m, Comparator comparator, bool safe) : BTree() {
   if (m < 3) rt::Throw(rt::Any(std::string("Invalid order, should be at least 3")));
+  s_->mu = rwmutex::Create(safe);
+  s_->comparator = std::move(comparator);
+  s_->m = static_cast<std::size_t>(m);
 }
 
 rt::Ptr<BTree> NewBTree(rt::Int m, Comparator comparator, bool safe) {
-  return rt::Ptr<BTree>(std::make_shared<BTree>(m, std::move(comparator), safe));
+  return rt::New<BTree>(m, std::move(comparator), safe);
 }
 
-int BTree::Compare(const rt::Any& a, const rt::Any& b) const {
-  if (!comparator_) rt::Throw(rt::Any(std::string("comparator is missing for tree")));
-  return comparator_(a, b);
+rt::Int BTree::Compare(const rt::Any& a, const rt::Any& b) const {
+  if (!s_->comparator) rt::Throw(rt::Any(std::string("comparator is missing for tree")));
+  return s_->comparator(a, b);
 }
 
 // The key's position in node and whether it is stored there; else the
 // position it would be inserted at.
-std::pair<std::size_t, bool> BTree::SearchNode(const BTreeNode* node, const rt::Any& key) const {
+std::pair<std::size_t, bool> BTree::SearchNode(const Node* node, const rt::Any& key) const {
   std::ptrdiff_t lo = 0, hi = static_cast<std::ptrdiff_t>(node->Entries.size()) - 1;
   while (lo <= hi) {
     const std::ptrdiff_t mid = lo + (hi - lo) / 2;
-    const int c = Compare(key, node->Entries[static_cast<std::size_t>(mid)]->Key);
+    const std::int64_t c = Compare(key, node->Entries[static_cast<std::size_t>(mid)]->Key);
     if (c == 0) return {static_cast<std::size_t>(mid), true};
     if (c < 0) {
       hi = mid - 1;
@@ -49,7 +57,7 @@ std::pair<std::size_t, bool> BTree::SearchNode(const BTreeNode* node, const rt::
 }
 
 BTree::Found BTree::SearchRecursively(const rt::Any& key) const {
-  BTreeNode* node = root_.get();
+  Node* node = s_->root.get();
   if (!node) return {nullptr, 0, false};
   for (;;) {
     auto [pos, found] = SearchNode(node, key);
@@ -59,11 +67,11 @@ BTree::Found BTree::SearchRecursively(const rt::Any& key) const {
 }
 
 void BTree::Insert(const rt::Any& key, const rt::Any& value) {
-  Entry entry = std::make_shared<const BTreeEntry>(BTreeEntry{key, value});
-  if (!root_) {
-    root_ = std::make_unique<BTreeNode>();
-    root_->Entries.push_back(std::move(entry));
-    size_ = 1;
+  Entry entry = rt::New<BTreeEntry>(BTreeEntry{key, value});
+  if (!s_->root) {
+    s_->root = std::make_unique<Node>();
+    s_->root->Entries.push_back(std::move(entry));
+    s_->size = 1;
     return;
   }
   Found f = SearchRecursively(key);
@@ -72,33 +80,33 @@ void BTree::Insert(const rt::Any& key, const rt::Any& value) {
     return;
   }
   f.node->Entries.insert(f.node->Entries.begin() + static_cast<std::ptrdiff_t>(f.index), std::move(entry));
-  ++size_;
+  ++s_->size;
   Split(f.node);
 }
 
 // Splits a node holding m entries around its middle entry, which moves up.
-void BTree::Split(BTreeNode* node) {
-  while (node->Entries.size() > m_ - 1) {
-    const std::size_t middle = (m_ - 1) / 2;
-    auto left = std::make_unique<BTreeNode>();
-    auto right = std::make_unique<BTreeNode>();
+void BTree::Split(Node* node) {
+  while (node->Entries.size() > s_->m - 1) {
+    const std::size_t middle = (s_->m - 1) / 2;
+    auto left = std::make_unique<Node>();
+    auto right = std::make_unique<Node>();
     auto& entries = node->Entries;
     left->Entries.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(middle));
     right->Entries.assign(entries.begin() + static_cast<std::ptrdiff_t>(middle) + 1, entries.end());
     for (std::size_t i = 0; i < node->Children.size(); ++i) {
-      BTreeNode* side = i <= middle ? left.get() : right.get();
+      Node* side = i <= middle ? left.get() : right.get();
       node->Children[i]->Parent = side;
       side->Children.push_back(std::move(node->Children[i]));
     }
     Entry up = entries[middle];
-    BTreeNode* parent = node->Parent;
+    Node* parent = node->Parent;
     if (!parent) {
-      auto root = std::make_unique<BTreeNode>();
+      auto root = std::make_unique<Node>();
       root->Entries.push_back(std::move(up));
       left->Parent = right->Parent = root.get();
       root->Children.push_back(std::move(left));
       root->Children.push_back(std::move(right));
-      root_ = std::move(root);
+      s_->root = std::move(root);
       return;
     }
     left->Parent = right->Parent = parent;
@@ -116,7 +124,7 @@ rt::Any BTree::RemoveKey(const rt::Any& key) {
   rt::Any value = f.node->Entries[f.index]->Value;
   if (!f.node->Children.empty()) {
     // The largest key of the left subtree takes the entry's place.
-    BTreeNode* leaf = f.node->Children[f.index].get();
+    Node* leaf = f.node->Children[f.index].get();
     while (!leaf->Children.empty()) leaf = leaf->Children.back().get();
     Entry predecessor = leaf->Entries.back();
     leaf->Entries.pop_back();
@@ -126,23 +134,23 @@ rt::Any BTree::RemoveKey(const rt::Any& key) {
     rt::Any deleted = f.node->Entries[f.index]->Key;
     f.node->Entries.erase(f.node->Entries.begin() + static_cast<std::ptrdiff_t>(f.index));
     Rebalance(f.node, std::move(deleted));
-    if (root_->Entries.empty()) root_.reset();
+    if (s_->root->Entries.empty()) s_->root.reset();
   }
-  --size_;
+  --s_->size;
   return value;
 }
 
 // Restores the minimum fill of node after an entry with key deleted left
 // it: by borrowing from a sibling, else by merging with one, upwards.
-void BTree::Rebalance(BTreeNode* node, rt::Any deleted) {
-  const std::size_t min_entries = (m_ + 1) / 2 - 1;
+void BTree::Rebalance(Node* node, rt::Any deleted) {
+  const std::size_t min_entries = (s_->m + 1) / 2 - 1;
   while (node && node->Entries.size() < min_entries && node->Parent) {
-    BTreeNode* parent = node->Parent;
+    Node* parent = node->Parent;
     auto& pe = parent->Entries;
     auto& pc = parent->Children;
     const std::size_t p = SearchNode(parent, deleted).first;
-    BTreeNode* left = p >= 1 ? pc[p - 1].get() : nullptr;
-    BTreeNode* right = p + 1 < pc.size() ? pc[p + 1].get() : nullptr;
+    Node* left = p >= 1 ? pc[p - 1].get() : nullptr;
+    Node* right = p + 1 < pc.size() ? pc[p + 1].get() : nullptr;
     if (left && left->Entries.size() > min_entries) {
       node->Entries.insert(node->Entries.begin(), pe[p - 1]);
       pe[p - 1] = left->Entries.back();
@@ -168,13 +176,13 @@ void BTree::Rebalance(BTreeNode* node, rt::Any deleted) {
     // Merge the sibling and the separator between them into node.
     const std::size_t sep = right ? p : p - 1;
     std::vector<Entry> entries;
-    std::vector<std::unique_ptr<BTreeNode>> children;
-    BTreeNode* first = right ? node : left;
-    BTreeNode* second = right ? right : node;
+    std::vector<std::unique_ptr<Node>> children;
+    Node* first = right ? node : left;
+    Node* second = right ? right : node;
     entries.insert(entries.end(), first->Entries.begin(), first->Entries.end());
     entries.push_back(pe[sep]);
     entries.insert(entries.end(), second->Entries.begin(), second->Entries.end());
-    for (BTreeNode* from : {first, second}) {
+    for (Node* from : {first, second}) {
       for (auto& c : from->Children) children.push_back(std::move(c));
     }
     for (auto& c : children) c->Parent = node;
@@ -184,10 +192,10 @@ void BTree::Rebalance(BTreeNode* node, rt::Any deleted) {
     pe.erase(pe.begin() + static_cast<std::ptrdiff_t>(sep));
     const std::size_t gone = right ? p + 1 : p - 1;
     pc.erase(pc.begin() + static_cast<std::ptrdiff_t>(gone));
-    if (parent == root_.get() && pe.empty()) {
-      std::unique_ptr<BTreeNode> n = std::move(pc.front());
+    if (parent == s_->root.get() && pe.empty()) {
+      std::unique_ptr<Node> n = std::move(pc.front());
       n->Parent = nullptr;
-      root_ = std::move(n);  // frees the old root
+      s_->root = std::move(n);  // frees the old root
       return;
     }
     node = parent;
@@ -195,23 +203,23 @@ void BTree::Rebalance(BTreeNode* node, rt::Any deleted) {
 }
 
 void BTree::Set(const rt::Any& key, const rt::Any& value) {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(s_->mu);
   Insert(key, value);
 }
 
 void BTree::Sets(const rt::Map<rt::Any, rt::Any>& data) {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(s_->mu);
   for (const auto& [k, v] : data) Insert(k, v);
 }
 
 void BTree::Replace(const rt::Map<rt::Any, rt::Any>& data) {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(s_->mu);
   ClearLocked();
   for (const auto& [k, v] : data) Insert(k, v);
 }
 
 std::pair<rt::Any, bool> BTree::Search(const rt::Any& key) const {
-  std::shared_lock lock(mu_);
+  std::shared_lock lock(s_->mu);
   Found f = SearchRecursively(key);
   if (!f.found) return {rt::Any(), false};
   return {f.node->Entries[f.index]->Value, true};
@@ -219,7 +227,7 @@ std::pair<rt::Any, bool> BTree::Search(const rt::Any& key) const {
 
 // The write-locked step of the get-or-set forms.
 rt::Any BTree::SetChecked(const rt::Any& key, rt::Any value) {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(s_->mu);
   Found f = SearchRecursively(key);
   if (f.found) return f.node->Entries[f.index]->Value;
   if (value.Is<Factory>()) value = value.Get<Factory>()();
@@ -261,100 +269,100 @@ bool BTree::SetIfNotExistFuncLock(const rt::Any& key, const Factory& f) {
 }
 
 rt::Any BTree::Remove(const rt::Any& key) {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(s_->mu);
   return RemoveKey(key);
 }
 
 void BTree::Removes(const rt::AnyList& keys) {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(s_->mu);
   for (const rt::Any& k : keys) RemoveKey(k);
 }
 
 void BTree::ClearLocked() {
-  root_.reset();
-  size_ = 0;
+  s_->root.reset();
+  s_->size = 0;
 }
 
 void BTree::Clear() {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(s_->mu);
   ClearLocked();
 }
 
 rt::Int BTree::Size() const {
-  std::shared_lock lock(mu_);
-  return static_cast<std::int64_t>(size_);
+  std::shared_lock lock(s_->mu);
+  return static_cast<std::int64_t>(s_->size);
 }
 
 rt::Int BTree::Height() const {
-  std::shared_lock lock(mu_);
+  std::shared_lock lock(s_->mu);
   std::int64_t h = 0;
-  for (const BTreeNode* n = root_.get(); n; n = n->Children.empty() ? nullptr : n->Children.front().get()) ++h;
+  for (const Node* n = s_->root.get(); n; n = n->Children.empty() ? nullptr : n->Children.front().get()) ++h;
   return h;
 }
 
-Entry BTree::Left() const {
-  std::shared_lock lock(mu_);
-  if (!root_) return nullptr;
+rt::Ptr<BTreeEntry> BTree::Left() const {
+  std::shared_lock lock(s_->mu);
+  if (!s_->root) return nullptr;
   Pos p = First();
   return p.node->Entries[p.index];
 }
 
-Entry BTree::Right() const {
-  std::shared_lock lock(mu_);
-  if (!root_) return nullptr;
+rt::Ptr<BTreeEntry> BTree::Right() const {
+  std::shared_lock lock(s_->mu);
+  if (!s_->root) return nullptr;
   Pos p = Last();
   return p.node->Entries[p.index];
 }
 
 rt::AnyList BTree::Keys() const {
-  std::shared_lock lock(mu_);
-  rt::AnyList out = rt::AnyList::Make(0, size_);
-  if (root_) Walk(First(), true, [&](const rt::Any& k, const rt::Any&) { return out.Append(k), true; });
+  std::shared_lock lock(s_->mu);
+  rt::AnyList out = rt::AnyList::Make(0, s_->size);
+  if (s_->root) Walk(First(), true, [&](const rt::Any& k, const rt::Any&) { return out.Append(k), true; });
   return out;
 }
 
 rt::AnyList BTree::Values() const {
-  std::shared_lock lock(mu_);
-  rt::AnyList out = rt::AnyList::Make(0, size_);
-  if (root_) Walk(First(), true, [&](const rt::Any&, const rt::Any& v) { return out.Append(v), true; });
+  std::shared_lock lock(s_->mu);
+  rt::AnyList out = rt::AnyList::Make(0, s_->size);
+  if (s_->root) Walk(First(), true, [&](const rt::Any&, const rt::Any& v) { return out.Append(v), true; });
   return out;
 }
 
 rt::Map<rt::Any, rt::Any> BTree::Map() const {
-  std::shared_lock lock(mu_);
-  auto out = rt::Map<rt::Any, rt::Any>::Make(size_);
-  if (root_) Walk(First(), true, [&](const rt::Any& k, const rt::Any& v) { return out.Set(k, v), true; });
+  std::shared_lock lock(s_->mu);
+  auto out = rt::Map<rt::Any, rt::Any>::Make(s_->size);
+  if (s_->root) Walk(First(), true, [&](const rt::Any& k, const rt::Any& v) { return out.Set(k, v), true; });
   return out;
 }
 
 rt::AnyMap BTree::MapStrAny() const {
-  std::shared_lock lock(mu_);
-  rt::AnyMap out = rt::AnyMap::Make(size_);
-  if (root_) Walk(First(), true, [&](const rt::Any& k, const rt::Any& v) { return out.Set(yconv::String(k), v), true; });
+  std::shared_lock lock(s_->mu);
+  rt::AnyMap out = rt::AnyMap::Make(s_->size);
+  if (s_->root) Walk(First(), true, [&](const rt::Any& k, const rt::Any& v) { return out.Set(yconv::String(k), v), true; });
   return out;
 }
 
 rt::Ptr<BTree> BTree::Clone() const {
-  rt::Ptr<BTree> copy = NewBTree(static_cast<std::int64_t>(m_), comparator_, mu_.IsSafe());
+  rt::Ptr<BTree> copy = NewBTree(static_cast<std::int64_t>(s_->m), s_->comparator, s_->mu.IsSafe());
   copy->Sets(Map());
   return copy;
 }
 
 BTree::Pos BTree::First() const {
-  BTreeNode* n = root_.get();
+  Node* n = s_->root.get();
   while (!n->Children.empty()) n = n->Children.front().get();
   return {n, 0};
 }
 
 BTree::Pos BTree::Last() const {
-  BTreeNode* n = root_.get();
+  Node* n = s_->root.get();
   while (!n->Children.empty()) n = n->Children.back().get();
   return {n, n->Entries.size() - 1};
 }
 
 // The first ancestor entry above key, climbing from p's node.
 bool BTree::ClimbAsc(Pos& p, const rt::Any& key) const {
-  for (BTreeNode* n = p.node->Parent; n; n = n->Parent) {
+  for (Node* n = p.node->Parent; n; n = n->Parent) {
     const std::size_t pos = SearchNode(n, key).first;
     if (pos < n->Entries.size()) {
       p = {n, pos};
@@ -366,7 +374,7 @@ bool BTree::ClimbAsc(Pos& p, const rt::Any& key) const {
 
 // The first ancestor entry below key, climbing from p's node.
 bool BTree::ClimbDesc(Pos& p, const rt::Any& key) const {
-  for (BTreeNode* n = p.node->Parent; n; n = n->Parent) {
+  for (Node* n = p.node->Parent; n; n = n->Parent) {
     const std::size_t pos = SearchNode(n, key).first;
     if (pos >= 1) {
       p = {n, pos - 1};
@@ -378,7 +386,7 @@ bool BTree::ClimbDesc(Pos& p, const rt::Any& key) const {
 
 bool BTree::Next(Pos& p) const {
   if (!p.node->Children.empty()) {
-    BTreeNode* n = p.node->Children[p.index + 1].get();
+    Node* n = p.node->Children[p.index + 1].get();
     while (!n->Children.empty()) n = n->Children.front().get();
     p = {n, 0};
     return true;
@@ -392,7 +400,7 @@ bool BTree::Next(Pos& p) const {
 
 bool BTree::Prev(Pos& p) const {
   if (!p.node->Children.empty()) {
-    BTreeNode* n = p.node->Children[p.index].get();
+    Node* n = p.node->Children[p.index].get();
     while (!n->Children.empty()) n = n->Children.back().get();
     p = {n, n->Entries.size() - 1};
     return true;
@@ -412,17 +420,17 @@ void BTree::Walk(Pos p, bool ascending, const WalkFunc& f) const {
 }
 
 void BTree::IteratorAsc(const WalkFunc& f) const {
-  std::shared_lock lock(mu_);
-  if (root_) Walk(First(), true, f);
+  std::shared_lock lock(s_->mu);
+  if (s_->root) Walk(First(), true, f);
 }
 
 void BTree::IteratorDesc(const WalkFunc& f) const {
-  std::shared_lock lock(mu_);
-  if (root_) Walk(Last(), false, f);
+  std::shared_lock lock(s_->mu);
+  if (s_->root) Walk(Last(), false, f);
 }
 
 void BTree::WalkFrom(const rt::Any& key, bool match, bool ascending, const WalkFunc& f) const {
-  std::shared_lock lock(mu_);
+  std::shared_lock lock(s_->mu);
   Found found = SearchRecursively(key);
   if (!found.node) return;
   Pos p{found.node, found.index};
@@ -445,7 +453,7 @@ void BTree::IteratorDescFrom(const rt::Any& key, bool match, const WalkFunc& f) 
   WalkFrom(key, match, false, f);
 }
 
-void BTree::List(const BTreeNode* node, int level, std::string& out) const {
+void BTree::List(const Node* node, int level, std::string& out) const {
   const std::size_t n = node->Entries.size();
   for (std::size_t e = 0; e <= n; ++e) {
     if (e < node->Children.size()) List(node->Children[e].get(), level + 1, out);
@@ -458,17 +466,17 @@ void BTree::List(const BTreeNode* node, int level, std::string& out) const {
 }
 
 std::string BTree::String() const {
-  std::shared_lock lock(mu_);
+  std::shared_lock lock(s_->mu);
   std::string out;
-  if (root_) List(root_.get(), 0, out);
+  if (s_->root) List(s_->root.get(), 0, out);
   return out;
 }
 
 void BTree::Print() const { std::printf("%s\n", String().c_str()); }
 
 rt::Result<rt::Bytes> BTree::MarshalJSON() const {
-  std::shared_lock lock(mu_);
-  if (!root_) return {rt::BytesOf("null"), nullptr};
+  std::shared_lock lock(s_->mu);
+  if (!s_->root) return {rt::BytesOf("null"), nullptr};
   std::string out = "{";
   rt::error err;
   Walk(First(), true, [&](const rt::Any& k, const rt::Any& v) {

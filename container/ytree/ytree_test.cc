@@ -2,19 +2,20 @@
 
 #include "internal/testutil/testutil.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "container/ytree/ytree.h"
+#include "internal/rt/method.h"
 #include "internal/rt/panic.h"
 #include "util/yconv/yconv.h"
 
 namespace {
 
 using ytree::BTree;
-using ytree::BTreeNode;
 
 int CompareInts(const rt::Any& a, const rt::Any& b) {
   const std::int64_t x = yconv::Int64(a), y = yconv::Int64(b);
@@ -159,19 +160,46 @@ TEST(BTree, JSONAndMaps) {
   EXPECT_EQ(copy->Size(), 2);
 }
 
-// Checks order, fill, depth and parent links of every node.
-void CheckInvariants(const BTreeNode* n, const BTreeNode* parent, int depth, int& leaf_depth, int m, bool root) {
-  ASSERT_EQ(n->Parent, parent);
-  const int min_entries = (m + 1) / 2 - 1;
-  ASSERT_LE(static_cast<int>(n->Entries.size()), m - 1);
-  ASSERT_GE(static_cast<int>(n->Entries.size()), root ? 1 : min_entries);
-  if (n->Children.empty()) {
-    if (leaf_depth < 0) leaf_depth = depth;
-    ASSERT_EQ(depth, leaf_depth);
-    return;
+// Checks the shape of a tree of order m from its text form, which lists
+// each key indented by its node's level in key order: entries at level L
+// belong to one node while no line above level L comes between them, and
+// the lines between two entries of a node (and before the first and after
+// the last) are one child. Every node must be full enough, and every node
+// above the deepest level must have all its children, so every leaf lies at
+// one depth.
+void CheckShape(const std::string& text, int m, std::int64_t height) {
+  std::vector<int> levels;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    levels.push_back(static_cast<int>(text.find_first_not_of(' ', at) - at) / 4);
   }
-  ASSERT_EQ(n->Children.size(), n->Entries.size() + 1);
-  for (const auto& c : n->Children) CheckInvariants(c.get(), n, depth + 1, leaf_depth, m, false);
+  const int deepest = *std::max_element(levels.begin(), levels.end());
+  ASSERT_EQ(height, deepest + 1);
+  const int min_entries = (m + 1) / 2 - 1;
+  for (int level = 0; level <= deepest; ++level) {
+    int entries = 0;
+    bool gap_has_child = false, every_gap_has_child = true;
+    auto close = [&] {
+      if (entries == 0) return;
+      every_gap_has_child = every_gap_has_child && gap_has_child;
+      ASSERT_LE(entries, m - 1) << "level " << level;
+      ASSERT_GE(entries, level == 0 ? 1 : min_entries) << "level " << level;
+      ASSERT_EQ(every_gap_has_child, level < deepest) << "level " << level;
+      entries = 0;
+    };
+    for (std::size_t i = 0; i <= levels.size(); ++i) {
+      if (i == levels.size() || levels[i] < level) {
+        close();
+        gap_has_child = false;
+        every_gap_has_child = true;
+      } else if (levels[i] == level) {
+        every_gap_has_child = every_gap_has_child && gap_has_child;
+        gap_has_child = false;
+        ++entries;
+      } else {
+        gap_has_child = true;
+      }
+    }
+  }
 }
 
 TEST(BTree, RandomAgainstStdMap) {
@@ -190,11 +218,7 @@ TEST(BTree, RandomAgainstStdMap) {
         t->Set(k, step);
         want[k] = step;
       }
-      if (step % 97 == 0 && t->Root()) {
-        int leaf_depth = -1;
-        CheckInvariants(t->Root(), nullptr, 0, leaf_depth, m, true);
-        ASSERT_EQ(t->Height(), leaf_depth + 1);
-      }
+      if (step % 97 == 0 && !t->IsEmpty()) CheckShape(t->String(), m, t->Height());
     }
     std::vector<std::int64_t> keys;
     for (auto& [k, v] : want) keys.push_back(k);
@@ -202,6 +226,53 @@ TEST(BTree, RandomAgainstStdMap) {
     EXPECT_EQ(t->Size(), static_cast<std::int64_t>(want.size()));
     for (auto& [k, v] : want) ASSERT_EQ(yconv::Int64(t->Get(k)), v);
   }
+}
+
+// Code that holds a tree only as an Any walks it in key order, and reads it
+// as a Var, through the method table.
+TEST(BTree, WalkedThroughTheMethodTable) {
+  const rt::Any held(Ints(3, {4, 1, 3, 2, 5}));
+  const rt::Type* t = held.type();
+  auto walk = rt::FindMethod<void(ytree::WalkFunc)>(t, "Iterator");
+  ASSERT_TRUE(walk);
+  std::vector<std::int64_t> keys;
+  walk(held.data(), [&](const rt::Any& k, const rt::Any&) { return keys.push_back(yconv::Int64(k)), true; });
+  EXPECT_EQ(keys, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+
+  keys.clear();
+  ytree::WalkFunc collect = [&](const rt::Any& k, const rt::Any&) { return keys.push_back(yconv::Int64(k)), true; };
+  t->MethodByName("IteratorDescFrom")->Call(held.data(), {rt::Any(rt::Int(3)), rt::Any(true), rt::Any(collect)});
+  EXPECT_EQ(keys, (std::vector<std::int64_t>{3, 2, 1}));
+
+  const rt::Method* get_var = t->MethodByName("GetVar");
+  ASSERT_NE(get_var, nullptr);
+  rt::Slice<rt::Any> out = get_var->Call(held.data(), {rt::Any(rt::Int(4))});
+  EXPECT_EQ(out[0].Get<yvar::Var>().Int(), 40);
+  const rt::Method* left = t->MethodByName("Left");
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->type->name, "func() *ytree.BTreeEntry");
+}
+
+TEST(BTree, GetVarForms) {
+  rt::Ptr<BTree> t = Ints(3, {1});
+  EXPECT_EQ(t->GetVar(1).Int(), 10);
+  EXPECT_TRUE(t->GetVar(2).IsNil());
+  EXPECT_EQ(t->GetVarOrSet(2, 20).Int(), 20);
+  EXPECT_EQ(t->GetVarOrSetFunc(2, [] { return rt::Any(99); }).Int(), 20);
+  EXPECT_EQ(t->GetVarOrSetFuncLock(3, [] { return rt::Any("30"); }).Int(), 30);
+  EXPECT_EQ(t->Size(), 3);
+}
+
+// The zero record reads as empty; copies of a tree share it.
+TEST(BTree, ZeroRecordAndCopies) {
+  BTree zero;
+  EXPECT_EQ(zero.Size(), 0);
+  EXPECT_TRUE(zero.Get(1).IsNil());
+  EXPECT_EQ(zero.String(), "");
+  rt::Ptr<BTree> t = Ints(3, {1, 2});
+  BTree copy = *t;
+  copy.Set(3, 30);
+  EXPECT_EQ(t->Size(), 3);
 }
 
 TEST(BTree, SafeUnderThreads) {

@@ -24,10 +24,22 @@
 #include "container/ytype/word.h"
 #include "internal/rt/any.h"
 #include "internal/rt/error.h"
+#include "internal/rt/method.h"
 #include "internal/rt/ptr.h"
 #include "internal/rt/record.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
+
+// The method table entries every cell has, declared in each cell's body.
+#define YX_YTYPE_CELL_METHODS     \
+  YX_METHOD(Clone);               \
+  YX_METHOD(DeepCopy);            \
+  YX_METHOD(MarshalJSON);         \
+  YX_METHOD(Set);                 \
+  YX_METHOD(String);              \
+  YX_METHOD(UnmarshalJSON);       \
+  YX_METHOD(UnmarshalValue);      \
+  YX_METHOD(Val)
 
 namespace ytype {
 
@@ -53,6 +65,9 @@ class Bool {
   rt::error UnmarshalJSON(const rt::Bytes& data);
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const { return rt::Any(Clone()); }
+
+  YX_YTYPE_CELL_METHODS;
+  YX_METHOD(Cas);
 
  private:
   detail::Word<std::int32_t> word_;
@@ -111,6 +126,9 @@ std::uint64_t ConvertUint64(const rt::Any& value);
     YX_RECORD(Name, kPkgPath);                                               \
     Name() = default;                                                        \
     explicit Name(T value) : IntegerCell(value) {}                           \
+    YX_YTYPE_CELL_METHODS;                                                   \
+    YX_METHOD(Add);                                                          \
+    YX_METHOD(Cas);                                                          \
   }
 
 // Go's int (64 bits).
@@ -156,6 +174,8 @@ class Interface {
   // A cell holding a deep copy of the held value.
   rt::Any DeepCopy() const;
 
+  YX_YTYPE_CELL_METHODS;
+
  private:
   detail::Shared<rt::Any> value_;
 };
@@ -188,6 +208,8 @@ class StringCell {
   rt::error UnmarshalJSON(const rt::Bytes& data);
   rt::error UnmarshalValue(const rt::Any& value);
   rt::Any DeepCopy() const { return rt::Any(Clone()); }
+
+  YX_YTYPE_CELL_METHODS;
 
  private:
   detail::Shared<std::string> value_;

@@ -11,6 +11,7 @@
 #include "internal/deepcopy/deepcopy.h"
 #include "internal/json/json.h"
 #include "internal/json/number.h"
+#include "internal/rt/method.h"
 #include "util/yconv/yconv.h"
 
 namespace {
@@ -109,6 +110,26 @@ TEST(IntegerCells, TextAndJSON) {
   ytype::Uint64 u;
   EXPECT_EQ(u.UnmarshalJSON(rt::BytesOf("18446744073709551615")), nullptr);
   EXPECT_EQ(u.Val(), std::numeric_limits<std::uint64_t>::max());
+}
+
+// Code that holds a cell only as an Any works it through the method table;
+// the writers have pointer receivers.
+TEST(Cells, MethodsAreInTheMethodTable) {
+  const rt::Any hits(ytype::NewInt64(10));
+  const rt::Type* t = hits.type();
+  EXPECT_EQ(t->MethodByName("Add")->type->name, "func(int64) int64");
+  EXPECT_EQ(t->MethodByName("Add")->Call(hits.data(), {rt::Any(std::int64_t(5))})[0], rt::Any(std::int64_t(15)));
+  EXPECT_EQ(t->MethodByName("Cas")->Call(hits.data(), {rt::Any(std::int64_t(15)), rt::Any(std::int64_t(1))})[0],
+            rt::Any(true));
+  EXPECT_EQ(t->MethodByName("Val")->Call(hits.data(), {})[0], rt::Any(std::int64_t(1)));
+  EXPECT_EQ(rt::TypeOf<ytype::Int64>()->MethodByName("Add"), nullptr);
+  const rt::Any text(ytype::NewString("a"));
+  EXPECT_EQ(text.type()->MethodByName("Set")->Call(text.data(), {rt::Any(std::string("b"))})[0],
+            rt::Any(std::string("a")));
+  auto val = rt::FindMethod<rt::Any()>(rt::TypeOf<ytype::Interface>(), "Val");
+  ASSERT_TRUE(val);
+  const ytype::Interface cell(rt::Any(2.5));
+  EXPECT_EQ(val(&cell), rt::Any(2.5));
 }
 
 TEST(Interface, HoldsAnyTypeAndNothing) {

@@ -27,7 +27,7 @@ rt::AnyList Var::ListItemValues(const rt::Any& key) const {
   return Read([&](const rt::Any& v) { return yutil::ListItemValues(v, key, rt::Any()); });
 }
 
-rt::AnyList Var::ListItemValuesUnique(std::string_view key) const {
+rt::AnyList Var::ListItemValuesUnique(const std::string& key) const {
   return Read([&](const rt::Any& v) { return yutil::ListItemValuesUnique(v, key, rt::Any()); });
 }
 

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "container/ytype/ytype.h"
 #include "internal/rt/any.h"
@@ -44,7 +43,6 @@ class Var {
 
   rt::Any Val() const;
   rt::Any Interface() const { return Val(); }
-  YX_METHOD(Interface);
   // The value held before.
   rt::Any Set(const rt::Any& value);
   bool IsSafe() const { return static_cast<bool>(cell_); }
@@ -75,45 +73,34 @@ class Var {
 
   // ---- scalars, through the same-named conversions ----
   rt::Bytes Bytes() const;
-  YX_METHOD(Bytes);
   std::string String() const;
   bool Bool() const;
-  YX_METHOD(Bool);
   rt::Int Int() const;
   std::int8_t Int8() const;
   std::int16_t Int16() const;
   rt::Int32 Int32() const;
   std::int64_t Int64() const;
-  YX_METHOD(Int64);
   rt::Uint Uint() const;
   std::uint8_t Uint8() const;
   std::uint16_t Uint16() const;
   rt::Uint32 Uint32() const;
   std::uint64_t Uint64() const;
-  YX_METHOD(Uint64);
   float Float32() const;
-  YX_METHOD(Float32);
   double Float64() const;
-  YX_METHOD(Float64);
   ytime::Duration Duration() const;
   // Only the first format is used.
   ytime::StdTime Time(const rt::Strings& format = {}) const;
   rt::Ptr<ytime::Time> YTime(const rt::Strings& format = {}) const;
-  YX_METHOD(YTime);
 
   // ---- lists ----
   rt::Slice<rt::Int> Ints() const;
-  YX_METHOD(Ints);
   rt::Slice<std::int64_t> Int64s() const;
   rt::Slice<rt::Uint> Uints() const;
-  YX_METHOD(Uints);
   rt::Slice<std::uint64_t> Uint64s() const;
   rt::Slice<float> Float32s() const;
   rt::Slice<double> Float64s() const;
   rt::Slice<double> Floats() const;
-  YX_METHOD(Floats);
   rt::Strings Strings() const;
-  YX_METHOD(Strings);
   rt::AnyList Interfaces() const;
   rt::AnyList Slice() const;
   rt::AnyList Array() const;
@@ -122,7 +109,7 @@ class Var {
   // The values under key of the maps or records in a held list, all or
   // each only once.
   rt::AnyList ListItemValues(const rt::Any& key) const;
-  rt::AnyList ListItemValuesUnique(std::string_view key) const;
+  rt::AnyList ListItemValuesUnique(const std::string& key) const;
 
   // ---- maps ----
   rt::AnyMap Map(const rt::Strings& tags = {}) const;
@@ -143,6 +130,69 @@ class Var {
   rt::error Scan(const yconv::Pointer& pointer, const yconv::KeyMapping& mapping = {}) const;
   rt::error Struct(const yconv::Pointer& pointer, const yconv::KeyMapping& mapping = {}) const;
   rt::error Structs(const yconv::Pointer& pointer, const yconv::KeyMapping& mapping = {}) const;
+
+
+  // The methods above whose signatures the method table can hold (the
+  // fillers take a yconv::Pointer, which is no Go type), so that templates
+  // and conversions call them by name.
+  YX_METHOD(Array);
+  YX_METHOD(Bool);
+  YX_METHOD(Bytes);
+  YX_METHOD(Clone);
+  YX_METHOD(Copy);
+  YX_METHOD(DeepCopy);
+  YX_METHOD(Duration);
+  YX_METHOD(Float32);
+  YX_METHOD(Float32s);
+  YX_METHOD(Float64);
+  YX_METHOD(Float64s);
+  YX_METHOD(Floats);
+  YX_METHOD(Int);
+  YX_METHOD(Int16);
+  YX_METHOD(Int32);
+  YX_METHOD(Int64);
+  YX_METHOD(Int64s);
+  YX_METHOD(Int8);
+  YX_METHOD(Interface);
+  YX_METHOD(Interfaces);
+  YX_METHOD(Ints);
+  YX_METHOD(IsEmpty);
+  YX_METHOD(IsFloat);
+  YX_METHOD(IsInt);
+  YX_METHOD(IsMap);
+  YX_METHOD(IsNil);
+  YX_METHOD(IsSlice);
+  YX_METHOD(IsStruct);
+  YX_METHOD(IsUint);
+  YX_METHOD(ListItemValues);
+  YX_METHOD(ListItemValuesUnique);
+  YX_METHOD(Map);
+  YX_METHOD(MapDeep);
+  YX_METHOD(MapStrAny);
+  YX_METHOD(MapStrStr);
+  YX_METHOD(MapStrStrDeep);
+  YX_METHOD(MapStrVar);
+  YX_METHOD(MapStrVarDeep);
+  YX_METHOD(Maps);
+  YX_METHOD(MapsDeep);
+  YX_METHOD(MarshalJSON);
+  YX_METHOD(Set);
+  YX_METHOD(Slice);
+  YX_METHOD(String);
+  YX_METHOD(Strings);
+  YX_METHOD(Time);
+  YX_METHOD(Uint);
+  YX_METHOD(Uint16);
+  YX_METHOD(Uint32);
+  YX_METHOD(Uint64);
+  YX_METHOD(Uint64s);
+  YX_METHOD(Uint8);
+  YX_METHOD(Uints);
+  YX_METHOD(UnmarshalJSON);
+  YX_METHOD(UnmarshalValue);
+  YX_METHOD(Val);
+  YX_METHOD(Vars);
+  YX_METHOD(YTime);
 
  private:
   // f applied to the held value where it lies, read once.

@@ -10,6 +10,7 @@
 #include "internal/deepcopy/deepcopy.h"
 #include "internal/json/json.h"
 #include "internal/json/number.h"
+#include "internal/rt/method.h"
 #include "util/yconv/yconv.h"
 
 namespace {
@@ -113,6 +114,51 @@ TEST(Var, TheConversionsAskTheVar) {
   ASSERT_EQ(list.Len(), 2u);
   EXPECT_EQ(list[1], "b");
   EXPECT_EQ(rt::Sprintf("%v", yvar::New(7)), "7");
+}
+
+// Templates and conversions find the Var's methods by name.
+TEST(Var, MethodsAreInTheMethodTable) {
+  const rt::Type* t = rt::TypeOf<yvar::Var>();
+  yvar::Var v(rt::AnyList{"7", 8});
+  struct Case {
+    const char* name;
+    const char* signature;
+    rt::Any want;
+  };
+  const Case cases[] = {
+      {"Val", "func() interface {}", rt::AnyList{"7", 8}},
+      {"String", "func() string", std::string(R"(["7",8])")},
+      {"Ints", "func() []int", rt::Slice<rt::Int>{7, 8}},
+      {"Strings", "func() []string", rt::Strings{"7", "8"}},
+      {"IsSlice", "func() bool", true},
+      {"IsNil", "func() bool", false},
+      {"Int64", "func() int64", std::int64_t(0)},
+      {"Duration", "func() time.Duration", ytime::Duration(0)},
+  };
+  for (const Case& c : cases) {
+    const rt::Method* m = t->MethodByName(c.name);
+    ASSERT_NE(m, nullptr) << c.name;
+    EXPECT_EQ(m->type->name, c.signature) << c.name;
+    rt::Slice<rt::Any> out = m->Call(&v, {});
+    ASSERT_EQ(out.Len(), 1u) << c.name;
+    EXPECT_EQ(rt::Sprintf("%#v", out[0]), rt::Sprintf("%#v", c.want)) << c.name;
+  }
+  const rt::Method* map = t->MethodByName("Map");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->type->name, "func([]string) map[string]interface {}");
+
+  // Set has a pointer receiver: it is in the method set of *Var only.
+  EXPECT_EQ(t->MethodByName("Set"), nullptr);
+  rt::Ptr<yvar::Var> p = yvar::New(1);
+  const rt::Method* set = rt::TypeOf<rt::Ptr<yvar::Var>>()->MethodByName("Set");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Call(&p, {rt::Any("x")})[0], rt::Any(1));
+  EXPECT_EQ(p->String(), "x");
+  auto is_int = rt::FindMethod<bool()>(rt::TypeOf<rt::Ptr<yvar::Var>>(), "IsInt");
+  ASSERT_TRUE(is_int);
+  EXPECT_FALSE(is_int(&p));
+  // The fillers take a yconv::Pointer, which has no Go type.
+  EXPECT_EQ(t->MethodByName("Scan"), nullptr);
 }
 
 TEST(Var, JSON) {

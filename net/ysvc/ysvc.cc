@@ -15,9 +15,9 @@ void Metadata::Sets(const rt::AnyMap& values) {
   for (const auto& [k, v] : values) data_.Set(k, v);
 }
 
-rt::Any Metadata::Get(std::string_view key) const {
+rt::Ptr<yvar::Var> Metadata::Get(std::string_view key) const {
   const rt::Any* v = data_.Find(std::string(key));
-  return v != nullptr ? *v : rt::Any();
+  return v != nullptr ? yvar::New(*v) : nullptr;
 }
 
 }  // namespace ysvc

@@ -1,6 +1,12 @@
 // Services of the service registry as the framework's other packages see
 // them: endpoints and metadata. The registry itself is not part of this
 // program.
+//
+//   ysvc::Metadata meta;
+//   meta.Set("weight", 10);
+//   meta.Get("weight")->Int();     // 10
+//   meta.Get("zone").IsNil();      // true: no such key
+//   service->GetEndpoints().String();   // "10.0.0.1:80,10.0.0.2:80"
 #pragma once
 
 #include <memory>
@@ -8,7 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "container/yvar/yvar.h"
 #include "internal/rt/any.h"
+#include "internal/rt/map.h"
+#include "internal/rt/ptr.h"
 #include "internal/rt/scalar.h"
 
 namespace ysvc {
@@ -37,8 +46,8 @@ class Metadata {
   Metadata() = default;
   void Set(std::string key, rt::Any value) { data_.Set(std::move(key), std::move(value)); }
   void Sets(const rt::AnyMap& values);
-  // The value of key; nil when absent.
-  rt::Any Get(std::string_view key) const;
+  // A Var of the value of key; nil when the key is absent.
+  rt::Ptr<yvar::Var> Get(std::string_view key) const;
   bool IsEmpty() const { return data_.Empty(); }
 
  private:

@@ -29,9 +29,11 @@ TEST(Metadata, SetsGetsAndIsEmpty) {
   m.Set("a", 1);
   m.Sets(rt::AnyMap{{"b", "x"}, {"a", 2}});
   EXPECT_FALSE(m.IsEmpty());
-  EXPECT_EQ(m.Get("a"), rt::Any(2));
-  EXPECT_EQ(m.Get("b"), rt::Any("x"));
-  EXPECT_TRUE(m.Get("absent").IsNil());
+  EXPECT_EQ(m.Get("a")->Val(), rt::Any(2));
+  EXPECT_EQ(m.Get("b")->Val(), rt::Any("x"));
+  m.Set("nil", nullptr);
+  EXPECT_TRUE(m.Get("nil")->IsNil());  // a Var holding nil
+  EXPECT_TRUE(m.Get("absent").IsNil());  // no Var
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "os/ybuild/ybuild.h"
 
-#include "internal/rt/format.h"
 #include "os/ybuild/decode.h"
 
 namespace ybuild {
@@ -12,8 +11,8 @@ const rt::AnyMap& Variables() {
 }
 
 std::string Text(std::string_view key) {
-  const rt::Any v = Get(key);
-  return v.IsNil() ? "" : rt::Sprint(v);
+  const rt::Ptr<yvar::Var> v = Get(key);
+  return v ? v->String() : "";
 }
 
 }  // namespace
@@ -28,9 +27,14 @@ BuildInfo Info() {
   return info;
 }
 
-rt::Any Get(std::string_view name, const rt::Any& def) {
+rt::Ptr<yvar::Var> Get(std::string_view name) {
   const rt::Any* v = Variables().Find(std::string(name));
-  return v != nullptr ? *v : def;
+  return v != nullptr ? yvar::New(*v) : nullptr;
+}
+
+rt::Ptr<yvar::Var> Get(std::string_view name, const rt::Any& def) {
+  rt::Ptr<yvar::Var> v = Get(name);
+  return v ? v : yvar::New(def);
 }
 
 }  // namespace ybuild

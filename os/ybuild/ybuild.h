@@ -2,14 +2,16 @@
 // base64 form of a JSON object, decoded once when it is first asked for.
 //
 //   ybuild::Info().Git        // the commit text the build put in
-//   ybuild::Get("builtTime")  // an Any; nil when absent
+//   ybuild::Get("builtTime")  // a Var; nil when the build put none in
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "container/yvar/yvar.h"
 #include "internal/rt/any.h"
 #include "internal/rt/map.h"
+#include "internal/rt/ptr.h"
 #include "internal/rt/record.h"
 
 namespace ybuild {
@@ -28,7 +30,9 @@ struct BuildInfo {
 
 // The four texts (empty for an absent key) and the variables.
 BuildInfo Info();
-// The build variable, else def (nil when none is given).
-rt::Any Get(std::string_view name, const rt::Any& def = rt::Any());
+// A Var of the build variable, else nil; with a default, a Var of def
+// instead of nil.
+rt::Ptr<yvar::Var> Get(std::string_view name);
+rt::Ptr<yvar::Var> Get(std::string_view name, const rt::Any& def);
 
 }  // namespace ybuild

@@ -17,7 +17,7 @@ TEST(Info, WithoutBuildTextIsEmpty) {
   EXPECT_EQ(info.Time, "");
   EXPECT_EQ(info.Data.Len(), 0u);
   EXPECT_TRUE(ybuild::Get("builtGit").IsNil());
-  EXPECT_EQ(ybuild::Get("builtGit", "none"), rt::Any("none"));
+  EXPECT_EQ(ybuild::Get("builtGit", "none")->Val(), rt::Any("none"));
 }
 
 TEST(Decode, ReadsTheVariablesAndSetsTheVersions) {

@@ -13,9 +13,14 @@ EnvMap Map() {
   return MapFromEnv(rt::Environ());
 }
 
-rt::Any Get(std::string_view name, const rt::Any& def) {
-  if (std::optional<std::string> value = rt::LookupEnv(name)) return rt::Any(std::move(*value));
-  return def;
+rt::Ptr<yvar::Var> Get(std::string_view name) {
+  if (std::optional<std::string> value = rt::LookupEnv(name)) return yvar::New(std::move(*value));
+  return nullptr;
+}
+
+rt::Ptr<yvar::Var> Get(std::string_view name, const rt::Any& def) {
+  rt::Ptr<yvar::Var> v = Get(name);
+  return v ? v : yvar::New(def);
 }
 
 rt::error Set(std::string_view name, std::string_view value) {

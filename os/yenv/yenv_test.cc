@@ -33,9 +33,10 @@ TEST(MapFromEnv, SplitsAtTheFirstEquals) {
 TEST(Get, TellsEmptyFromUnset) {
   rt::Setenv("YX_YENV_EMPTY", "");
   rt::Unsetenv("YX_YENV_UNSET");
-  EXPECT_EQ(yenv::Get("YX_YENV_EMPTY", "default"), rt::Any(std::string()));
-  EXPECT_EQ(yenv::Get("YX_YENV_UNSET", "default"), rt::Any("default"));
-  EXPECT_TRUE(yenv::Get("YX_YENV_UNSET").IsNil());
+  EXPECT_EQ(yenv::Get("YX_YENV_EMPTY", "default")->Val(), rt::Any(std::string()));
+  EXPECT_EQ(yenv::Get("YX_YENV_UNSET", "default")->Val(), rt::Any("default"));
+  EXPECT_TRUE(yenv::Get("YX_YENV_UNSET").IsNil());  // no Var at all
+  EXPECT_TRUE(yenv::Get("YX_YENV_UNSET", nullptr)->IsNil());  // a Var of the nil default
   EXPECT_EQ(yenv::Map().Get("YX_YENV_EMPTY"), "");
   EXPECT_TRUE(yenv::Map().Contains("YX_YENV_EMPTY"));
   rt::Unsetenv("YX_YENV_EMPTY");

@@ -52,11 +52,10 @@ rt::Map<std::string, std::string> Data(const ystructs::Object& object) {
   return ystructs::ParseTag(field->tag);
 }
 
-std::optional<std::string> Get(const ystructs::Object& object, std::string_view key) {
+rt::Ptr<yvar::Var> Get(const ystructs::Object& object, std::string_view key) {
   const rt::Map<std::string, std::string> data = Data(object);
   const std::string* value = data.Find(std::string(key));
-  if (value == nullptr) return std::nullopt;
-  return *value;
+  return value != nullptr ? yvar::New(*value) : nullptr;
 }
 
 }  // namespace ymeta

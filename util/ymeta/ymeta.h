@@ -5,18 +5,20 @@
 //     YX_EMBED(Meta, R"(path:"/user" method:"post")", ::ymeta::Meta);
 //     YX_FIELD(Name, "", std::string);
 //   };
-//   ymeta::Get(CreateUser{}, "method");   // "post"
+//   ymeta::Get(CreateUser{}, "method")->String();   // "post"
+//   ymeta::Get(CreateUser{}, "tags").IsNil();        // true: no such key
 //
 // The field is found by name as Go's reflection finds one, through embedded
 // records too: the shallowest field named Meta counts, two at the same depth
 // count as none; it carries meta data when its type is Meta.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "container/yvar/yvar.h"
 #include "internal/rt/map.h"
+#include "internal/rt/ptr.h"
 #include "internal/rt/record.h"
 #include "os/ystructs/ystructs.h"
 
@@ -32,7 +34,8 @@ struct Meta {
 // else ystructs::ParseTag of the field's tag.
 rt::Map<std::string, std::string> Data(const ystructs::Object& object);
 
-// The meta text of key; none when the key is not in the meta data.
-std::optional<std::string> Get(const ystructs::Object& object, std::string_view key);
+// A Var holding the meta text of key; nil when the key is not in the meta
+// data.
+rt::Ptr<yvar::Var> Get(const ystructs::Object& object, std::string_view key);
 
 }  // namespace ymeta

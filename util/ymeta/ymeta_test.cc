@@ -81,11 +81,11 @@ TEST(Data, Table) {
 }
 
 TEST(Get, PresentAndAbsentKeys) {
-  EXPECT_EQ(Get(Command{}, "name"), "build");
-  EXPECT_EQ(Get(Command{}, "usage"), "");  // present with an empty text
-  EXPECT_EQ(Get(Command{}, "missing"), std::nullopt);
-  EXPECT_EQ(Get(Plain{}, "name"), std::nullopt);
-  EXPECT_EQ(Get(rt::Any(5), "name"), std::nullopt);
+  EXPECT_EQ(Get(Command{}, "name")->Val(), rt::Any("build"));
+  EXPECT_EQ(Get(Command{}, "usage")->Val(), rt::Any(""));  // present with an empty text
+  EXPECT_TRUE(Get(Command{}, "missing").IsNil());
+  EXPECT_TRUE(Get(Plain{}, "name").IsNil());
+  EXPECT_TRUE(Get(rt::Any(5), "name").IsNil());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "internal/rt/any.h"
+#include "internal/rt/func.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
 
@@ -84,6 +85,11 @@ rt::AnyList ListItemValues(const rt::Any& list, const rt::Any& key, const rt::An
 rt::AnyList ListItemValuesUnique(const rt::Any& list, std::string_view key, const rt::Any& sub_key = nullptr);
 
 // ---- comparison, copies and forwards ----
+
+// The order of two values: negative when a sorts before b, 0 when they are
+// equal, positive when a sorts after b. The sorted arrays and the B-tree
+// are kept in such an order.
+using Comparator = rt::Func<rt::Int(const rt::Any& a, const rt::Any& b)>;
 
 // Both values as texts (yconv::String), compared byte by byte: -1, 0 or 1.
 rt::Int ComparatorString(const rt::Any& a, const rt::Any& b);
