@@ -88,6 +88,19 @@ bool NameLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// The first eight bytes of a name as one number, zeros after a shorter
+// name: names whose numbers differ are in the order of their numbers.
+std::uint64_t NamePrefix(std::string_view name) {
+  if (name.size() >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, name.data(), 8);
+    return __builtin_bswap64(w);
+  }
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) w |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+  return w;
+}
+
 class Encoder {
  public:
   explicit Encoder(std::string& out) : out_(out) {}
@@ -204,8 +217,9 @@ class Encoder {
     }
     return Guarded(m.Identity(), 0, types_.map, [&] {
       const std::size_t first = entries_.size();
-      entries_.reserve(first + m.Len());
-      for (const auto& [k, v] : m) entries_.push_back({k, const_cast<rt::Any*>(&v)});
+      entries_.resize(first + m.Len());
+      Entry* e = entries_.data() + first;
+      for (const auto& [k, v] : m) *e++ = Entry(k, const_cast<rt::Any*>(&v));
       return Members(first, types_.any);
     });
   }
@@ -229,8 +243,9 @@ class Encoder {
   // Writes the members entries_ holds from first on, sorted by name, and
   // takes them off.
   rt::error Members(std::size_t first, const rt::Type* elem) {
-    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
-              [](const Entry& a, const Entry& b) { return NameLess(a.name, b.name); });
+    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(), [](const Entry& a, const Entry& b) {
+      return a.prefix != b.prefix ? a.prefix < b.prefix : NameLess(a.name, b.name);
+    });
     const std::size_t end = entries_.size();
     rt::error err;
     out_ += '{';
@@ -334,7 +349,7 @@ class Encoder {
       rt::error err;
       v.MapRange([&](const rt::Value& key, const rt::Value& value) {
         if (kt->kind == rt::Kind::String) {
-          entries_.push_back({key.Str(), value.addr()});
+          entries_.emplace_back(key.Str(), value.addr());
           return true;
         }
         auto [name, key_err] = KeyName(key);
@@ -342,7 +357,7 @@ class Encoder {
           err = rt::NewError("json: encoding error for type " + rt::Quote(t->name) + ": " + rt::Quote(key_err->Error()));
           return false;
         }
-        entries_.push_back({made_names.emplace_back(std::move(name)), value.addr()});
+        entries_.emplace_back(made_names.emplace_back(std::move(name)), value.addr());
         return true;
       });
       if (err) {
@@ -426,8 +441,11 @@ class Encoder {
 
   // A member to write: its name and where its value is.
   struct Entry {
+    Entry() = default;
+    Entry(std::string_view n, void* v) : name(n), value(v), prefix(NamePrefix(n)) {}
     std::string_view name;
-    void* value;
+    void* value = nullptr;
+    std::uint64_t prefix = 0;  // NamePrefix(name)
   };
 
   std::string& out_;

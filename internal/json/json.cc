@@ -1,5 +1,9 @@
 #include "internal/json/json.h"
 
+#include <cstddef>
+#include <string>
+#include <utility>
+
 #include "errors/yerror/yerror.h"
 #include "internal/json/decode.h"
 #include "internal/json/encode.h"
@@ -14,7 +18,29 @@ rt::Value ViewOf(const rt::Any& value) {
   return rt::Value::At(value.type(), const_cast<void*>(value.data()), false);
 }
 
-rt::Result<rt::Bytes> Bytes(std::string text) { return {rt::BytesOf(text), nullptr}; }
+rt::Result<rt::Bytes> Bytes(const std::string& text) { return {rt::BytesOf(text), nullptr}; }
+
+// The text of a Marshal is written into a buffer that the thread keeps
+// from one call to the next, as Go's encoder keeps its buffers, so that
+// a large text is not grown from nothing (and its fresh pages touched)
+// every time; the result is a copy of its exact size. A MarshalJSON
+// method that marshals again while the buffer is out gets one of its own.
+class KeptBuffer {
+ public:
+  KeptBuffer() : text_(std::move(kept_)) { text_.clear(); }
+  ~KeptBuffer() {
+    if (text_.capacity() <= kMaxKept && text_.capacity() > kept_.capacity()) kept_ = std::move(text_);
+  }
+  KeptBuffer(const KeptBuffer&) = delete;
+  KeptBuffer& operator=(const KeptBuffer&) = delete;
+  std::string& text() { return text_; }
+
+ private:
+  static constexpr std::size_t kMaxKept = std::size_t{16} << 20;  // larger ones go back to the allocator
+  static thread_local std::string kept_;
+  std::string text_;
+};
+thread_local std::string KeptBuffer::kept_;
 
 rt::error DecodeWhole(const rt::Bytes& data, const rt::Value& target) {
   detail::ScanResult scan;
@@ -30,9 +56,9 @@ rt::error DecodeFirst(const rt::Bytes& data, const rt::Value& target) {
 }  // namespace
 
 rt::Result<rt::Bytes> Marshal(const rt::Any& value) {
-  std::string out;
-  if (auto err = detail::Encode(out, ViewOf(value))) return {nullptr, yerror::Wrap(err, "json.Marshal failed")};
-  return Bytes(std::move(out));
+  KeptBuffer out;
+  if (auto err = detail::Encode(out.text(), ViewOf(value))) return {nullptr, yerror::Wrap(err, "json.Marshal failed")};
+  return Bytes(out.text());
 }
 
 rt::Result<rt::Bytes> MarshalIndent(const rt::Any& value, std::string_view prefix, std::string_view indent) {
@@ -42,7 +68,7 @@ rt::Result<rt::Bytes> MarshalIndent(const rt::Any& value, std::string_view prefi
   }
   std::string out;
   detail::Indent(out, compact, prefix, indent);
-  return Bytes(std::move(out));
+  return Bytes(out);
 }
 
 rt::error Unmarshal(const rt::Bytes& data, const rt::Any& pointer) {

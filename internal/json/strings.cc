@@ -1,5 +1,6 @@
 #include "internal/json/strings.h"
 
+#include "internal/json/plain_bytes.h"
 #include "internal/rt/utf8.h"
 
 namespace json::detail {
@@ -70,24 +71,22 @@ std::size_t AppendEscape(std::string& out, std::string_view s, std::size_t i) {
 }
 
 // The shared walk of StringText and UnquoteLiteral; false on a
-// malformed escape, a control character or a bare quote.
+// malformed escape, a control character or a bare quote. Runs of plain
+// bytes are copied whole.
 bool Unescape(std::string& out, std::string_view s) {
+  out.reserve(out.size() + s.size());
   std::size_t i = 0;
-  while (i < s.size()) {
+  for (;;) {
+    const std::size_t plain_end = PlainEnd(s, i);
+    out.append(s.data() + i, plain_end - i);
+    i = plain_end;
+    if (i == s.size()) return true;
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '\\') {
       i = AppendEscape(out, s, i + 1);
       if (i == 0) return false;
-    } else if (c == '"' || c < 0x20) {
-      return false;
     } else if (c < 0x80) {
-      std::size_t j = i + 1;
-      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 && s[j] != '\\' && s[j] != '"' &&
-             static_cast<unsigned char>(s[j]) >= 0x20) {
-        ++j;
-      }
-      out.append(s, i, j - i);
-      i = j;
+      return false;  // a quote or a control character
     } else {
       const rt::DecodedRune d = rt::DecodeRune(s.substr(i));
       if (d.width == 1) {
@@ -98,7 +97,6 @@ bool Unescape(std::string& out, std::string_view s) {
       i += d.width;
     }
   }
-  return true;
 }
 
 }  // namespace
