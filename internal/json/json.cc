@@ -24,12 +24,18 @@ rt::Result<rt::Bytes> Bytes(const std::string& text) { return {rt::BytesOf(text)
 // from one call to the next, as Go's encoder keeps its buffers, so that
 // a large text is not grown from nothing (and its fresh pages touched)
 // every time; the result is a copy of its exact size. A MarshalJSON
-// method that marshals again while the buffer is out gets one of its own.
+// method that marshals again while the buffer is out gets one of its own,
+// and so does a Marshal after the thread's buffer was destroyed at exit.
 class KeptBuffer {
  public:
-  KeptBuffer() : text_(std::move(kept_)) { text_.clear(); }
+  KeptBuffer() {
+    if (!gone_) text_ = std::move(kept_.text);
+    text_.clear();
+  }
   ~KeptBuffer() {
-    if (text_.capacity() <= kMaxKept && text_.capacity() > kept_.capacity()) kept_ = std::move(text_);
+    if (!gone_ && text_.capacity() <= kMaxKept && text_.capacity() > kept_.text.capacity()) {
+      kept_.text = std::move(text_);
+    }
   }
   KeptBuffer(const KeptBuffer&) = delete;
   KeptBuffer& operator=(const KeptBuffer&) = delete;
@@ -37,10 +43,16 @@ class KeptBuffer {
 
  private:
   static constexpr std::size_t kMaxKept = std::size_t{16} << 20;  // larger ones go back to the allocator
-  static thread_local std::string kept_;
+  struct Kept {
+    std::string text;
+    ~Kept() { gone_ = true; }
+  };
+  static thread_local Kept kept_;
+  static thread_local bool gone_;  // never destroyed, so it can say that kept_ is
   std::string text_;
 };
-thread_local std::string KeptBuffer::kept_;
+thread_local KeptBuffer::Kept KeptBuffer::kept_;
+thread_local bool KeptBuffer::gone_ = false;
 
 rt::error DecodeWhole(const rt::Bytes& data, const rt::Value& target) {
   detail::ScanResult scan;
