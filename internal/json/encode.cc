@@ -6,7 +6,6 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -118,7 +117,8 @@ class Encoder {
       return nullptr;
     }
     if (!quoted) {
-      if (const std::optional<rt::error> done = Decoded(v.type(), v.addr())) return *done;
+      rt::error err;
+      if (Decoded(v.type(), v.addr(), err)) return err;
     }
     if (auto m = FindMethod(v, &rt::Hooks::MarshalJSON)) return MarshalJSON(v, m);
     if (auto m = FindMethod(v, &rt::Hooks::MarshalText)) return MarshalText(v, m);
@@ -183,21 +183,25 @@ class Encoder {
     return types;
   }
 
-  // Writes a value of one of those types; nothing for others.
-  std::optional<rt::error> Decoded(const rt::Type* t, const void* p) {
-    if (t == types_.any) return AnyValue(*static_cast<const rt::Any*>(p));
+  // Writes a value of one of those types, its error in err; false, and
+  // nothing written, for other types.
+  bool Decoded(const rt::Type* t, const void* p, rt::error& err) {
     if (t == types_.text) {
       rt::AppendJSONString(out_, *static_cast<const std::string*>(p), true);
-      return nullptr;
-    }
-    if (t == types_.float64) return AppendFloat(out_, *static_cast<const double*>(p), 64);
-    if (t == types_.boolean) {
+    } else if (t == types_.float64) {
+      err = AppendFloat(out_, *static_cast<const double*>(p), 64);
+    } else if (t == types_.map) {
+      err = Nested([&] { return DecodedMap(*static_cast<const rt::AnyMap*>(p)); });
+    } else if (t == types_.boolean) {
       out_ += *static_cast<const bool*>(p) ? "true" : "false";
-      return nullptr;
+    } else if (t == types_.list) {
+      err = Nested([&] { return DecodedList(*static_cast<const rt::AnyList*>(p)); });
+    } else if (t == types_.any) {
+      err = AnyValue(*static_cast<const rt::Any*>(p));
+    } else {
+      return false;
     }
-    if (t == types_.map) return Nested([&] { return DecodedMap(*static_cast<const rt::AnyMap*>(p)); });
-    if (t == types_.list) return Nested([&] { return DecodedList(*static_cast<const rt::AnyList*>(p)); });
-    return std::nullopt;
+    return true;
   }
 
   // The value an Any holds.
@@ -206,7 +210,8 @@ class Encoder {
       out_ += "null";
       return nullptr;
     }
-    if (const std::optional<rt::error> done = Decoded(a.type(), a.data())) return *done;
+    rt::error err;
+    if (Decoded(a.type(), a.data(), err)) return err;
     return Value(rt::Value::At(a.type(), const_cast<void*>(a.data()), false), false);
   }
 
