@@ -201,6 +201,33 @@ TEST(Unmarshal, BadTextBecomesReplacementCharacters) {
   }
 }
 
+TEST(Unmarshal, LongTextsWithEscapesAndBadBytes) {
+  std::string json = "\"", want;
+  for (int i = 0; i < 400; ++i) {
+    json += "\xff\\u00e9\\ud83d\\ude00\\\"ab";
+    want += "\xef\xbf\xbd\xc3\xa9\xf0\x9f\x98\x80\"ab";
+  }
+  json += "\"";
+  std::string s;
+  EXPECT_FALSE(json::Unmarshal(rt::BytesOf(json), &s));
+  EXPECT_EQ(s, want);
+  rt::Any any;
+  EXPECT_FALSE(json::Unmarshal(rt::BytesOf("{" + json + ":[" + json + "]}"), &any));
+  const rt::AnyMap* m = any.As<rt::AnyMap>();
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(m->Contains(want));
+  const rt::Any value = m->Get(want);
+  const rt::AnyList* list = value.As<rt::AnyList>();
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->Len(), 1u);
+  EXPECT_EQ(list->data()[0], rt::Any(want));
+  const std::string bad_bytes(1000, '\xff');
+  EXPECT_FALSE(json::Unmarshal(rt::BytesOf("\"" + bad_bytes + "\""), &s));
+  std::string replacements;
+  for (int i = 0; i < 1000; ++i) replacements += "\xef\xbf\xbd";
+  EXPECT_EQ(s, replacements);
+}
+
 TEST(Unmarshal, NestingDeeperThanTenThousandFails) {
   const auto nested = [](std::size_t depth, bool closed) {
     return std::string(depth, '[') + (closed ? std::string(depth, ']') : "");

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -88,6 +87,19 @@ bool NameLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// The first eight bytes of a name as one number, zeros after a shorter
+// name: names whose numbers differ are in the order of their numbers.
+std::uint64_t NamePrefix(std::string_view name) {
+  if (name.size() >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, name.data(), 8);
+    return __builtin_bswap64(w);
+  }
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) w |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+  return w;
+}
+
 class Encoder {
  public:
   explicit Encoder(std::string& out) : out_(out) {}
@@ -105,7 +117,8 @@ class Encoder {
       return nullptr;
     }
     if (!quoted) {
-      if (const std::optional<rt::error> done = Decoded(v.type(), v.addr())) return *done;
+      rt::error err;
+      if (Decoded(v.type(), v.addr(), err)) return err;
     }
     if (auto m = FindMethod(v, &rt::Hooks::MarshalJSON)) return MarshalJSON(v, m);
     if (auto m = FindMethod(v, &rt::Hooks::MarshalText)) return MarshalText(v, m);
@@ -170,21 +183,25 @@ class Encoder {
     return types;
   }
 
-  // Writes a value of one of those types; nothing for others.
-  std::optional<rt::error> Decoded(const rt::Type* t, const void* p) {
-    if (t == types_.any) return AnyValue(*static_cast<const rt::Any*>(p));
+  // Writes a value of one of those types, its error in err; false, and
+  // nothing written, for other types.
+  bool Decoded(const rt::Type* t, const void* p, rt::error& err) {
     if (t == types_.text) {
       rt::AppendJSONString(out_, *static_cast<const std::string*>(p), true);
-      return nullptr;
-    }
-    if (t == types_.float64) return AppendFloat(out_, *static_cast<const double*>(p), 64);
-    if (t == types_.boolean) {
+    } else if (t == types_.float64) {
+      err = AppendFloat(out_, *static_cast<const double*>(p), 64);
+    } else if (t == types_.map) {
+      err = Nested([&] { return DecodedMap(*static_cast<const rt::AnyMap*>(p)); });
+    } else if (t == types_.boolean) {
       out_ += *static_cast<const bool*>(p) ? "true" : "false";
-      return nullptr;
+    } else if (t == types_.list) {
+      err = Nested([&] { return DecodedList(*static_cast<const rt::AnyList*>(p)); });
+    } else if (t == types_.any) {
+      err = AnyValue(*static_cast<const rt::Any*>(p));
+    } else {
+      return false;
     }
-    if (t == types_.map) return Nested([&] { return DecodedMap(*static_cast<const rt::AnyMap*>(p)); });
-    if (t == types_.list) return Nested([&] { return DecodedList(*static_cast<const rt::AnyList*>(p)); });
-    return std::nullopt;
+    return true;
   }
 
   // The value an Any holds.
@@ -193,7 +210,8 @@ class Encoder {
       out_ += "null";
       return nullptr;
     }
-    if (const std::optional<rt::error> done = Decoded(a.type(), a.data())) return *done;
+    rt::error err;
+    if (Decoded(a.type(), a.data(), err)) return err;
     return Value(rt::Value::At(a.type(), const_cast<void*>(a.data()), false), false);
   }
 
@@ -204,8 +222,9 @@ class Encoder {
     }
     return Guarded(m.Identity(), 0, types_.map, [&] {
       const std::size_t first = entries_.size();
-      entries_.reserve(first + m.Len());
-      for (const auto& [k, v] : m) entries_.push_back({k, const_cast<rt::Any*>(&v)});
+      entries_.resize(first + m.Len());
+      Entry* e = entries_.data() + first;
+      for (const auto& [k, v] : m) *e++ = Entry(k, const_cast<rt::Any*>(&v));
       return Members(first, types_.any);
     });
   }
@@ -229,8 +248,9 @@ class Encoder {
   // Writes the members entries_ holds from first on, sorted by name, and
   // takes them off.
   rt::error Members(std::size_t first, const rt::Type* elem) {
-    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
-              [](const Entry& a, const Entry& b) { return NameLess(a.name, b.name); });
+    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(), [](const Entry& a, const Entry& b) {
+      return a.prefix != b.prefix ? a.prefix < b.prefix : NameLess(a.name, b.name);
+    });
     const std::size_t end = entries_.size();
     rt::error err;
     out_ += '{';
@@ -334,7 +354,7 @@ class Encoder {
       rt::error err;
       v.MapRange([&](const rt::Value& key, const rt::Value& value) {
         if (kt->kind == rt::Kind::String) {
-          entries_.push_back({key.Str(), value.addr()});
+          entries_.emplace_back(key.Str(), value.addr());
           return true;
         }
         auto [name, key_err] = KeyName(key);
@@ -342,7 +362,7 @@ class Encoder {
           err = rt::NewError("json: encoding error for type " + rt::Quote(t->name) + ": " + rt::Quote(key_err->Error()));
           return false;
         }
-        entries_.push_back({made_names.emplace_back(std::move(name)), value.addr()});
+        entries_.emplace_back(made_names.emplace_back(std::move(name)), value.addr());
         return true;
       });
       if (err) {
@@ -426,8 +446,11 @@ class Encoder {
 
   // A member to write: its name and where its value is.
   struct Entry {
+    Entry() = default;
+    Entry(std::string_view n, void* v) : name(n), value(v), prefix(NamePrefix(n)) {}
     std::string_view name;
-    void* value;
+    void* value = nullptr;
+    std::uint64_t prefix = 0;  // NamePrefix(name)
   };
 
   std::string& out_;

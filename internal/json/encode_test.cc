@@ -149,6 +149,19 @@ TEST(Marshal, MapKeysSorted) {
   });
 }
 
+TEST(Marshal, MapKeysSortedByEveryByte) {
+  // Names that agree in their first eight bytes, that end inside them,
+  // that hold a zero byte or a byte above 0x7F.
+  rt::AnyMap m = rt::AnyMap::Make();
+  using namespace std::string_literals;
+  for (const std::string& key : {"abcdefgh2"s, "abcdefgh"s, "abcdefgh10"s, "abcdefg"s, "a\0"s, "a"s, "\xc3\xa9"s, "b"s,
+                                 "abcdefgh\0"s, ""s}) {
+    m.Set(key, 1);
+  }
+  Check({{m, "{\"\":1,\"a\":1,\"a\\u0000\":1,\"abcdefg\":1,\"abcdefgh\":1,\"abcdefgh\\u0000\":1,\"abcdefgh10\":1,"
+             "\"abcdefgh2\":1,\"b\":1,\"\xc3\xa9\":1}"}});
+}
+
 TEST(Marshal, RecordsByTags) {
   User u{};
   u.Base.ID = 1;
@@ -314,6 +327,21 @@ TEST(Marshal, Hooks) {
       {rt::AnyList{Failing{}}, "error: json.Marshal failed: json: error calling MarshalJSON for type model.Failing: no way"},
       {yerror::New("bad \"x\""), R"("bad \"x\"")"},
       {Located{{5, 6}, "here"}, "[5,6]"},
+  });
+}
+
+// MarshalJSON that marshals again, while the outer Marshal is writing.
+struct Nested {
+  YX_RECORD(Nested, "example.com/app/model");
+  rt::Result<rt::Bytes> MarshalJSON() const { return json::Marshal(rt::AnyList{"in", 1}); }
+};
+
+TEST(Marshal, EachTextIsWholeAndOnlyItsOwn) {
+  const std::string big(100000, 'x');
+  Check({
+      {rt::AnyList{big}, "[\"" + big + "\"]"},
+      {rt::AnyList{1, Nested{}, 2}, R"([1,["in",1],2])"},
+      {true, "true"},
   });
 }
 

@@ -18,6 +18,10 @@ char* ShortestExponentForm(char* first, char* last, double f, int bits) {
   return std::to_chars(first, last, f, std::chars_format::scientific).ptr;
 }
 
+// Rounds 0 <= x < 2^51 to the nearest integer, ties to even, as nearbyint
+// does in the default rounding mode: x + 2^52 keeps no fraction bits.
+double RoundSmall(double x) { return (x + 0x1p52) - 0x1p52; }
+
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The plain form of a float64 that a decimal of few digits reads back to,
@@ -28,7 +32,7 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1
 // false.
 bool AppendShortPlain(std::string& out, double f, double abs) {
   for (int k = 0; k < 16 && abs * kPow10[k] < 0x1p51; ++k) {
-    const double m = std::nearbyint(abs * kPow10[k]);
+    const double m = RoundSmall(abs * kPow10[k]);
     if (m / kPow10[k] != abs) continue;
     char digits[24];
     const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(m));

@@ -1,6 +1,11 @@
 // Reading and writing a generated mixed document of about 1 MB with the
-// wrapper and with RapidJSON's own DOM, the baseline. Each pair reports
-// bytes per second over the same text, so wrapper/RapidJSON is the ratio.
+// wrapper and with RapidJSON's own DOM, the baseline. Every benchmark
+// counts the bytes of that one document, whatever size its own output has
+// (the wrapper writes Go's escapes and number forms), so the ratio of
+// bytes per second is the ratio of times. Both sides make their whole
+// result anew each iteration and drop it. Compare medians of interleaved
+// repetitions:
+//   json_bench --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -74,29 +79,26 @@ BENCHMARK(Valid_Wrapper)->Unit(benchmark::kMillisecond);
 void Write_Wrapper(benchmark::State& state) {
   rt::Any v;
   if (json::Unmarshal(DocumentBytes(), &v)) state.SkipWithError("decode failed");
-  std::size_t size = 0;
   for (auto _ : state) {
     auto [b, err] = json::Marshal(v);
     if (err) state.SkipWithError("encode failed");
-    size = b.Len();
     benchmark::DoNotOptimize(b);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document().size()));
 }
 BENCHMARK(Write_Wrapper)->Unit(benchmark::kMillisecond);
 
 void Write_RapidJsonWriter(benchmark::State& state) {
   rapidjson::Document d;
   d.Parse(Document().data(), Document().size());
-  std::size_t size = 0;
+  if (d.HasParseError()) state.SkipWithError("parse failed");
   for (auto _ : state) {
     rapidjson::StringBuffer buf;
     rapidjson::Writer<rapidjson::StringBuffer> w(buf);
     d.Accept(w);
-    size = buf.GetSize();
     benchmark::DoNotOptimize(buf.GetString());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document().size()));
 }
 BENCHMARK(Write_RapidJsonWriter)->Unit(benchmark::kMillisecond);
 

@@ -10,30 +10,20 @@
 //   void Scalar(TokenKind kind, std::size_t begin, std::size_t end, bool escaped);
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "internal/json/errors.h"
+#include "internal/json/plain_bytes.h"
 #include "internal/json/quote.h"
 #include "internal/json/scanner.h"
 
 namespace json::detail {
 
 inline bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Bytes that need no attention inside a string.
-struct PlainTable {
-  bool plain[256];
-  constexpr PlainTable() : plain() {
-    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-  }
-};
-inline constexpr PlainTable kPlain;
 
 // Each step returns false once result_ holds the outcome.
 template <class Sink>
@@ -179,7 +169,7 @@ class Scanner {
     const std::size_t begin = i_++;
     bool escaped = false;
     for (;;) {
-      SkipPlain();
+      i_ = PlainEnd(d_, i_);
       if (AtEnd()) return Ended();
       const unsigned char c = static_cast<unsigned char>(d_[i_]);
       if (c == '"') break;
@@ -213,25 +203,6 @@ class Scanner {
       sink_.Scalar(TokenKind::String, begin, i_, escaped);
     }
     return true;
-  }
-
-  // Moves past the bytes that need no attention inside a string, eight at
-  // a time: in a word that holds one that does, the lowest flag of the
-  // tests below marks the first such byte exactly.
-  void SkipPlain() {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    for (; i_ + 8 <= d_.size(); i_ += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, d_.data() + i_, 8);
-      const std::uint64_t flags = ((w - kOnes * 0x20) & ~w & kHighs) | (w & kHighs) | zero_bytes(w ^ (kOnes * '"')) |
-                                  zero_bytes(w ^ (kOnes * '\\'));
-      if (flags) {
-        i_ += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
-        return;
-      }
-    }
-    while (i_ < d_.size() && kPlain.plain[static_cast<unsigned char>(d_[i_])]) ++i_;
   }
 
   bool Digits() {

@@ -1,5 +1,9 @@
 #include "internal/json/strings.h"
 
+#include <cstring>
+#include <memory>
+
+#include "internal/json/plain_bytes.h"
 #include "internal/rt/utf8.h"
 
 namespace json::detail {
@@ -34,17 +38,18 @@ int Hex4(std::string_view s, std::size_t i) {
   return v;
 }
 
-// Decodes an escape at s[i] (just after the backslash) into out; returns
-// the index after it, or 0 when the escape is malformed.
-std::size_t AppendEscape(std::string& out, std::string_view s, std::size_t i) {
+// Decodes an escape at s[i] (just after the backslash) to out, which it
+// moves past what it wrote (4 bytes at most); returns the index after the
+// escape, or 0 when it is malformed.
+std::size_t PutEscape(char*& out, std::string_view s, std::size_t i) {
   if (i >= s.size()) return 0;
   switch (s[i]) {
-    case '"': case '\\': case '/': case '\'': out += s[i]; return i + 1;
-    case 'b': out += '\b'; return i + 1;
-    case 'f': out += '\f'; return i + 1;
-    case 'n': out += '\n'; return i + 1;
-    case 'r': out += '\r'; return i + 1;
-    case 't': out += '\t'; return i + 1;
+    case '"': case '\\': case '/': case '\'': *out++ = s[i]; return i + 1;
+    case 'b': *out++ = '\b'; return i + 1;
+    case 'f': *out++ = '\f'; return i + 1;
+    case 'n': *out++ = '\n'; return i + 1;
+    case 'r': *out++ = '\r'; return i + 1;
+    case 't': *out++ = '\t'; return i + 1;
     case 'u': break;
     default: return 0;
   }
@@ -58,47 +63,63 @@ std::size_t AppendEscape(std::string& out, std::string_view s, std::size_t i) {
     if (r < 0xDC00 && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u') {
       const int r2 = Hex4(s, i + 2);
       if (r2 >= 0xDC00 && r2 <= 0xDFFF) {
-        rt::AppendRune(out, 0x10000 + ((static_cast<char32_t>(r) - 0xD800) << 10) + (static_cast<char32_t>(r2) - 0xDC00));
+        out += rt::EncodeRune(out, 0x10000 + ((static_cast<char32_t>(r) - 0xD800) << 10) + (static_cast<char32_t>(r2) - 0xDC00));
         return i + 6;
       }
     }
-    rt::AppendRune(out, rt::kRuneError);
+    out += rt::EncodeRune(out, rt::kRuneError);
     return i;
   }
-  rt::AppendRune(out, static_cast<char32_t>(r));
+  out += rt::EncodeRune(out, static_cast<char32_t>(r));
   return i;
 }
 
-// The shared walk of StringText and UnquoteLiteral; false on a
-// malformed escape, a control character or a bare quote.
-bool Unescape(std::string& out, std::string_view s) {
+// No text grows by more than this when unescaped: an undecodable byte
+// becomes the three bytes of U+FFFD, and escapes only shrink.
+constexpr std::size_t kMaxGrowth = 3;
+
+// The shared walk of StringText and UnquoteLiteral: writes the text of s
+// to out (room for kMaxGrowth bytes per byte of s), which it moves past
+// what it wrote. False on a malformed escape, a control character or a
+// bare quote. Runs of plain bytes are copied whole.
+bool Unescape(char*& out, std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size()) {
+  for (;;) {
+    const std::size_t plain_end = PlainEnd(s, i);
+    std::memcpy(out, s.data() + i, plain_end - i);
+    out += plain_end - i;
+    i = plain_end;
+    if (i == s.size()) return true;
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '\\') {
-      i = AppendEscape(out, s, i + 1);
+      i = PutEscape(out, s, i + 1);
       if (i == 0) return false;
-    } else if (c == '"' || c < 0x20) {
-      return false;
     } else if (c < 0x80) {
-      std::size_t j = i + 1;
-      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 && s[j] != '\\' && s[j] != '"' &&
-             static_cast<unsigned char>(s[j]) >= 0x20) {
-        ++j;
-      }
-      out.append(s, i, j - i);
-      i = j;
+      return false;  // a quote or a control character
     } else {
       const rt::DecodedRune d = rt::DecodeRune(s.substr(i));
       if (d.width == 1) {
-        rt::AppendRune(out, rt::kRuneError);
+        out += rt::EncodeRune(out, rt::kRuneError);
       } else {
-        out.append(s, i, d.width);
+        std::memcpy(out, s.data() + i, d.width);
+        out += d.width;
       }
       i += d.width;
     }
   }
-  return true;
+}
+
+// The text of the contents of a string literal as Unescape makes it, in
+// a buffer on the stack unless it is long; ok says whether it was well
+// formed.
+std::string Unescaped(std::string_view s, bool* ok) {
+  constexpr std::size_t kStackBytes = 512;
+  char stack[kStackBytes];
+  std::unique_ptr<char[]> heap;
+  char* const begin = kMaxGrowth * s.size() <= kStackBytes ? stack : (heap.reset(new char[kMaxGrowth * s.size()]), heap.get());
+  char* end = begin;
+  *ok = Unescape(end, s);
+  return std::string(begin, end);
 }
 
 }  // namespace
@@ -106,16 +127,16 @@ bool Unescape(std::string& out, std::string_view s) {
 std::string StringText(std::string_view literal, bool escaped) {
   const std::string_view contents = literal.substr(1, literal.size() - 2);
   if (!escaped) return std::string(contents);
-  std::string out;
-  Unescape(out, contents);
-  return out;
+  bool ok;  // the scanner checked it
+  return Unescaped(contents, &ok);
 }
 
 std::optional<std::string> UnquoteLiteral(std::string_view literal) {
   if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
-  std::string out;
-  if (!Unescape(out, literal.substr(1, literal.size() - 2))) return std::nullopt;
-  return out;
+  bool ok;
+  std::string text = Unescaped(literal.substr(1, literal.size() - 2), &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 void AppendHTMLEscaped(std::string& out, std::string_view s) {
