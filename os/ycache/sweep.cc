@@ -1,4 +1,5 @@
 // The once-a-second sweep of an in-memory adapter.
+#include <chrono>
 #include <cstddef>
 #include <utility>
 
@@ -11,9 +12,9 @@ namespace {
 // nowhere) for an item that never expires.
 std::int64_t SecondOf(std::int64_t e) { return e >= kNever ? 0 : (e / 1000 + 1) * 1000; }
 
-// Expired items are deleted this many at a time under one write hold, so
-// readers are not held up by a large second.
-constexpr std::size_t kExpireChunk = 1024;
+// Events are filed, and expired items deleted, this many at a time under
+// one write hold, so writers and readers are not held up by a large second.
+constexpr std::size_t kChunk = 1024;
 
 }  // namespace
 
@@ -29,7 +30,10 @@ void MemoryState::Sweep(std::int64_t now) {
     WriteHold hold(mu);
     drained_.swap(events);
   }
-  for (const Event& ev : drained_) Apply(ev);
+  for (std::size_t i = 0; i < drained_.size();) {
+    WriteHold hold(mu);
+    for (const std::size_t end = std::min(drained_.size(), i + kChunk); i < end; ++i) Apply(drained_[i]);
+  }
   drained_.clear();  // keeps its capacity for the writers of the next second
   if (cap > 0) Enforce();
   Expire(now);
@@ -37,47 +41,50 @@ void MemoryState::Sweep(std::int64_t now) {
 
 rt::Int MemoryState::Filed() const {
   std::lock_guard lock(sweep_mu_);
-  return static_cast<std::int64_t>(filed_.Len());
+  return filed_count_;
 }
 
+// Under the write hold. A store files the key by its item's expiry as it
+// is now, so all events of a key file it once; a removal takes the key
+// out of the second it was filed under, unless a new item of the key has
+// been filed there since.
 void MemoryState::Apply(const Event& ev) {
   switch (ev.kind) {
     case Event::kStore:
-      File(ev.key, SecondOf(ev.e));
+      if (Item* item = items.Find(ev.key)) File(ev.key, *item, SecondOf(item->e));
       if (cap > 0) Use(ev.key);
       break;
     case Event::kRemove:
-      File(ev.key, 0);
+      if (ev.filed != 0) {
+        const Item* item = items.Find(ev.key);
+        if (!item || item->filed != ev.filed) Unfile(ev.key, ev.filed);
+      }
       if (cap > 0) Forget(ev.key);
       break;
     case Event::kClear:
-      filed_ = rt::Map<rt::Any, std::int64_t>::Make();
       seconds_.clear();
+      filed_count_ = 0;
       break;
   }
 }
 
-void MemoryState::File(const rt::Any& key, std::int64_t second) {
-  std::int64_t* filed = filed_.Find(key);
-  const std::int64_t old = filed ? *filed : 0;
-  if (old == second) return;
-  if (old != 0) {
-    auto set = seconds_.find(old);
-    if (set != seconds_.end()) {
-      set->second.erase(key);
-      if (set->second.empty()) seconds_.erase(set);
-    }
-  }
-  if (second == 0) {
-    filed_.Delete(key);
-    return;
-  }
-  seconds_[second].insert(key);
-  if (filed) {
-    *filed = second;
-  } else {
-    filed_.Set(key, second);
-  }
+void MemoryState::File(const rt::Any& key, Item& item, std::int64_t second) {
+  if (item.filed == second) return;
+  if (item.filed != 0) Unfile(key, item.filed);
+  item.filed = second;
+  if (second == 0) return;
+  auto [set, added] = seconds_.try_emplace(second);
+  if (added) set->second = KeySet::Make();
+  bool& in = set->second.Ref(key);
+  if (!in) ++filed_count_;
+  in = true;
+}
+
+void MemoryState::Unfile(const rt::Any& key, std::int64_t second) {
+  auto set = seconds_.find(second);
+  if (set == seconds_.end() || !set->second.Delete(key)) return;
+  --filed_count_;
+  if (set->second.Empty()) seconds_.erase(set);
 }
 
 void MemoryState::Use(const rt::Any& key) {
@@ -119,11 +126,13 @@ void MemoryState::Enforce() {
     lru_.pop_back();
     lru_pos_.Delete(evicted.back());
   }
-  {
-    WriteHold hold(mu);
-    for (const rt::Any& key : evicted) items.Delete(key);
+  WriteHold hold(mu);
+  for (const rt::Any& key : evicted) {
+    const Item* item = items.Find(key);
+    if (!item) continue;
+    if (item->filed != 0) Unfile(key, item->filed);
+    items.Delete(key);
   }
-  for (const rt::Any& key : evicted) File(key, 0);
 }
 
 // Every second that has passed is visited, however long ago: a late sweep
@@ -132,26 +141,31 @@ void MemoryState::Expire(std::int64_t now) {
   const std::int64_t passed = now / 1000 * 1000;
   while (!seconds_.empty() && seconds_.begin()->first <= passed) {
     auto node = seconds_.extract(seconds_.begin());
-    ExpireSet(node.mapped(), now);
+    filed_count_ -= static_cast<std::int64_t>(node.mapped().Len());
+    ExpireSet(node.mapped(), node.key(), now);
   }
 }
 
-void MemoryState::ExpireSet(const KeySet& keys, std::int64_t now) {
+// A key filed under the second whose item has been written again since
+// is left to the event of that write.
+void MemoryState::ExpireSet(const KeySet& keys, std::int64_t second, std::int64_t now) {
   std::vector<const rt::Any*> gone;
   auto it = keys.begin();
   while (it != keys.end()) {
     WriteHold hold(mu);
-    for (std::size_t n = 0; n < kExpireChunk && it != keys.end(); ++n, ++it) {
-      const Item* item = items.Find(*it);
-      if (item && !item->ExpiredAt(now)) continue;  // written again since
-      if (item) items.Delete(*it);
-      gone.push_back(&*it);
+    for (std::size_t n = 0; n < kChunk && it != keys.end(); ++n, ++it) {
+      const rt::Any& key = it->first;
+      Item* item = items.Find(key);
+      if (!item || item->filed != second) continue;
+      if (!item->ExpiredAt(now)) {
+        item->filed = 0;
+        continue;
+      }
+      items.Delete(key);
+      if (cap > 0) gone.push_back(&key);
     }
   }
-  for (const rt::Any& key : keys) filed_.Delete(key);
-  if (cap > 0) {
-    for (const rt::Any* key : gone) Forget(*key);
-  }
+  for (const rt::Any* key : gone) Forget(*key);
 }
 
 }  // namespace ycache::detail

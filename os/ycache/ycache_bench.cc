@@ -51,7 +51,7 @@ ycache::Cache& SharedCache() {
   static ycache::Cache* cache = [] {
     auto* c = new ycache::Cache(ycache::NewAdapterMemory());
     for (const rt::Any& key : AnyKeys()) {
-      if (c->Set(Ctx(), key, 1, std::chrono::nanoseconds(0))) std::abort();
+      if (c->Set(Ctx(), key, 1, 0)) std::abort();
     }
     return c;
   }();
@@ -104,7 +104,7 @@ void BM_CacheSet(benchmark::State& state) {
   const auto& keys = AnyKeys();
   std::size_t i = state.thread_index() * 997;
   for (auto _ : state) {
-    if (c.Set(Ctx(), keys[i++ % kKeys], 2, std::chrono::nanoseconds(0))) state.SkipWithError("set");
+    if (c.Set(Ctx(), keys[i++ % kKeys], 2, 0)) state.SkipWithError("set");
   }
 }
 BENCHMARK(BM_CacheSet)->Threads(1)->Threads(4)->Threads(8)->Threads(15)->UseRealTime();
@@ -129,16 +129,20 @@ constexpr int kSweepItems = 1000000;
 void BM_SweepOfExpiredSecond(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    ycache::detail::MemoryState memory(0);
-    const std::int64_t now = 1'000'000'000'000;
-    {
-      std::unique_lock hold(memory.mu);
-      for (int i = 0; i < kSweepItems; ++i) memory.StoreHeld(rt::Any(rt::Int(i)), rt::Any(1), now + 500);
+    const rt::Ptr<ycache::AdapterMemory> adapter = ycache::NewAdapterMemory();
+    ycache::detail::MemoryState& memory = ycache::detail::Access::State(*adapter);
+    // Expiring within the coming second, all filed under one second.
+    const std::int64_t now = ycache::detail::NowMilli();
+    const ytime::Duration ttl = (1000 - now % 1000 - 1) * ytime::Millisecond;
+    for (int i = 0; i < kSweepItems; ++i) {
+      if (adapter->Set(Ctx(), rt::Any(rt::Int(i)), 1, ttl)) std::abort();
     }
     memory.Sweep(now);  // files the events
     state.ResumeTiming();
     memory.Sweep(now + 2000);
+    state.PauseTiming();
     if (memory.items.Len() != 0) state.SkipWithError("items left after the sweep");
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kSweepItems);
 }
