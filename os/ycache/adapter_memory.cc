@@ -3,6 +3,7 @@
 
 #include "internal/rt/runtime_error.h"
 #include "os/ycache/memory_state.h"
+#include "os/ycache/var_pool.h"
 #include "os/ycache/ycache.h"
 
 namespace ycache {
@@ -137,7 +138,7 @@ rt::Ptr<AdapterMemory> NewAdapterMemory(rt::Int cap) { return rt::New<AdapterMem
 
 rt::Result<rt::Ptr<yvar::Var>> AdapterMemory::Get(const rt::Context& ctx, const rt::Any& key) {
   rt::Ptr<yvar::Var> var;
-  Find(*state_, key, [&](const rt::Any& v) { var = yvar::New(v); });
+  Find(*state_, key, [&](const rt::Any& v) { var = detail::NewVar(v); });
   return {std::move(var), nullptr};
 }
 
@@ -164,11 +165,11 @@ rt::Result<yvar::Var> AdapterMemory::GetOrSet(const rt::Context& ctx, const rt::
 rt::Result<rt::Ptr<yvar::Var>> AdapterMemory::GetOrSetFunc(const rt::Context& ctx, const rt::Any& key,
                                                            const Func& f, Duration ttl) {
   rt::Ptr<yvar::Var> var;
-  if (Find(*state_, key, [&](const rt::Any& v) { var = yvar::New(v); })) return {std::move(var), nullptr};
+  if (Find(*state_, key, [&](const rt::Any& v) { var = detail::NewVar(v); })) return {std::move(var), nullptr};
   auto [made, err] = Call(f, ctx);
   if (err || made.IsNil()) return {nullptr, err};
   Stored stored = StoreValueOrProduced(*state_, ctx, key, made, ttl);
-  return {yvar::New(stored.value), stored.err};
+  return {detail::NewVar(stored.value), stored.err};
 }
 
 rt::Result<yvar::Var> AdapterMemory::GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
@@ -297,7 +298,7 @@ rt::Result<rt::AnyList> AdapterMemory::Values(const rt::Context& ctx) {
 
 rt::error AdapterMemory::Clear(const rt::Context& ctx) {
   MemoryState& s = *state_;
-  rt::Map<rt::Any, Item> old = rt::Map<rt::Any, Item>::Make();
+  detail::ItemMap old = detail::ItemMap::Make();
   {
     WriteHold hold(s.mu);
     std::swap(old, s.items);

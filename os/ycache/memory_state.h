@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <list>
@@ -11,11 +12,14 @@
 #include <optional>
 #include <shared_mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "internal/rt/any.h"
+#include "internal/rt/hash_bytes.h"
 #include "internal/rt/map.h"
 #include "internal/rt/scalar.h"
+#include "os/ycache/striped_mutex.h"
 #include "os/ycache/ycache.h"
 #include "os/ytimer/ytimer.h"
 
@@ -45,6 +49,29 @@ struct Item {
   bool ExpiredAt(std::int64_t now) const { return e < now; }
 };
 
+// The hash and equality of the items' keys: texts, the usual keys, hash
+// with the runtime's word-at-a-time hash and compare directly; other keys
+// as Any does.
+struct ItemKeyHash {
+  std::size_t operator()(const rt::Any& key) const {
+    if (key.type() == Text()) return rt::detail::HashBytes(*static_cast<const std::string*>(key.data()));
+    return key.Hash();
+  }
+  static const rt::Type* Text() {
+    static const rt::Type* const text = rt::TypeOf<std::string>();
+    return text;
+  }
+};
+struct ItemKeyEq {
+  bool operator()(const rt::Any& a, const rt::Any& b) const {
+    if (a.type() == ItemKeyHash::Text() && b.type() == a.type()) {
+      return *static_cast<const std::string*>(a.data()) == *static_cast<const std::string*>(b.data());
+    }
+    return a == b;
+  }
+};
+using ItemMap = rt::Map<rt::Any, Item, ItemKeyHash, ItemKeyEq>;
+
 // What a write did to a key, for the sweep to file.
 struct Event {
   enum Kind : unsigned char { kStore, kRemove, kClear };
@@ -69,8 +96,8 @@ class Production {
   std::atomic<bool> done_{false};
 };
 
-using WriteHold = std::unique_lock<std::shared_mutex>;
-using ReadHold = std::shared_lock<std::shared_mutex>;
+using WriteHold = std::unique_lock<StripedMutex>;
+using ReadHold = std::shared_lock<StripedMutex>;
 
 class MemoryState {
  public:
@@ -127,10 +154,10 @@ class MemoryState {
 
   // The items, the events of the writes to them in the order written, the
   // keys whose producer is at work and the number of clears so far. The
-  // lock has a cache line of its own: what readers read stays in their
-  // caches while other readers take and release it.
-  alignas(64) std::shared_mutex mu;
-  alignas(64) rt::Map<rt::Any, Item> items = rt::Map<rt::Any, Item>::Make();
+  // lock's stripes have cache lines of their own: what readers read stays
+  // in their caches while other readers take and release the lock.
+  StripedMutex mu;
+  alignas(64) ItemMap items = ItemMap::Make();
   std::vector<Event> events;
   rt::Map<rt::Any, std::shared_ptr<Production>> producing = rt::Map<rt::Any, std::shared_ptr<Production>>::Make();
   std::uint64_t clears = 0;

@@ -1,5 +1,6 @@
 // The once-a-second sweep of an in-memory adapter.
 #include <chrono>
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -147,25 +148,42 @@ void MemoryState::Expire(std::int64_t now) {
 }
 
 // A key filed under the second whose item has been written again since
-// is left to the event of that write.
+// is left to the event of that write. A second that holds at least half
+// of the items is swept in one pass over the items under one hold, which
+// moves the items that stay to a new table: the table is read in order
+// instead of at the random places of the keys.
 void MemoryState::ExpireSet(const KeySet& keys, std::int64_t second, std::int64_t now) {
-  std::vector<const rt::Any*> gone;
-  auto it = keys.begin();
-  while (it != keys.end()) {
-    WriteHold hold(mu);
-    for (std::size_t n = 0; n < kChunk && it != keys.end(); ++n, ++it) {
-      const rt::Any& key = it->first;
-      Item* item = items.Find(key);
-      if (!item || item->filed != second) continue;
-      if (!item->ExpiredAt(now)) {
-        item->filed = 0;
-        continue;
-      }
-      items.Delete(key);
-      if (cap > 0) gone.push_back(&key);
+  std::vector<rt::Any> gone;
+  const auto expire = [&](const rt::Any& key, Item& item) {
+    if (item.filed != second) return false;
+    if (!item.ExpiredAt(now)) {
+      item.filed = 0;
+      return false;
     }
+    if (cap > 0) gone.push_back(key);
+    return true;
+  };
+  WriteHold hold(mu);
+  if (2 * keys.Len() >= items.Len()) {
+    ItemMap kept = ItemMap::Make(items.Len() - std::min(items.Len(), keys.Len()));
+    for (auto& [key, item] : items) {
+      if (!expire(key, item)) kept.Set(key, std::move(item));
+    }
+    std::swap(items, kept);
+    hold.unlock();  // the expired items are freed outside the hold
+  } else {
+    std::size_t n = 0;
+    for (const auto& [key, in] : keys) {
+      if (++n % kChunk == 0) {
+        hold.unlock();
+        hold.lock();
+      }
+      Item* item = items.Find(key);
+      if (item && expire(key, *item)) items.Delete(key);
+    }
+    hold.unlock();
   }
-  for (const rt::Any* key : gone) Forget(*key);
+  for (const rt::Any& key : gone) Forget(key);
 }
 
 }  // namespace ycache::detail

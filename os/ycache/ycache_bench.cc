@@ -131,18 +131,17 @@ void BM_SweepOfExpiredSecond(benchmark::State& state) {
     state.PauseTiming();
     const rt::Ptr<ycache::AdapterMemory> adapter = ycache::NewAdapterMemory();
     ycache::detail::MemoryState& memory = ycache::detail::Access::State(*adapter);
-    // Expiring within the coming second, all filed under one second.
+    // Expiring by the end of the current second.
     const std::int64_t now = ycache::detail::NowMilli();
     const ytime::Duration ttl = (1000 - now % 1000 - 1) * ytime::Millisecond;
     for (int i = 0; i < kSweepItems; ++i) {
       if (adapter->Set(Ctx(), rt::Any(rt::Int(i)), 1, ttl)) std::abort();
     }
+    const std::int64_t later = ycache::detail::NowMilli() + 2000;
     memory.Sweep(now);  // files the events
     state.ResumeTiming();
-    memory.Sweep(now + 2000);
-    state.PauseTiming();
+    memory.Sweep(later);
     if (memory.items.Len() != 0) state.SkipWithError("items left after the sweep");
-    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kSweepItems);
 }

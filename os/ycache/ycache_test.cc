@@ -246,7 +246,9 @@ TEST_F(CacheTest, ProducerForms) {
     EXPECT_EQ(static_cast<bool>(err), tc.failed);
     EXPECT_EQ(Contains(key), tc.stored);
     EXPECT_EQ(p.calls, 1);
-    if (tc.stored && tc.gives == Producer::kValue) EXPECT_EQ(Get(key), rt::Any("made"));
+    if (tc.stored && tc.gives == Producer::kValue) {
+      EXPECT_EQ(Get(key), rt::Any("made"));
+    }
   }
 }
 
