@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -562,6 +564,34 @@ TEST_F(ProductionTest, ClearDuringProductionDropsTheValue) {
     return {rt::Any("made"), nullptr};
   }, Hour).Val(), rt::Any("made"));
   EXPECT_EQ(Size(), 0);
+}
+
+// Readers never see a writer's work half done, and writers exclude each
+// other.
+TEST(StripedMutex, ReadersSeeWholeWrites) {
+  ycache::detail::StripedMutex mu;
+  std::int64_t a = 0, b = 0;
+  std::atomic<int> torn{0};
+  constexpr int kRounds = 2000;
+  std::vector<std::thread> tasks;
+  for (int t = 0; t < 8; ++t) {
+    tasks.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        if (t % 2 == 0) {
+          std::unique_lock hold(mu);
+          ++a;
+          ++b;
+        } else {
+          std::shared_lock hold(mu);
+          if (a != b) ++torn;
+        }
+      }
+    });
+  }
+  for (auto& t : tasks) t.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(a, 4 * kRounds);
+  EXPECT_EQ(b, 4 * kRounds);
 }
 
 ytimer::Entry SweepJobOf(const ycache::Cache& c) {
