@@ -49,6 +49,8 @@ class CacheTest : public ::testing::Test {
   ycache::detail::MemoryState& State() const { return ycache::detail::Access::State(*adapter); }
   // A sweep run later by the given span than now.
   void SweepIn(std::int64_t later_ms) const { State().Sweep(NowMilli() + later_ms); }
+  // A sweep that only files the events: no filed second has passed for it.
+  void File() const { SweepIn(-10000); }
 
   rt::Any Get(const rt::Any& key) const { return Held(c->MustGet(Ctx(), key)); }
   bool Contains(const rt::Any& key) const { return c->MustContains(Ctx(), key); }
@@ -140,20 +142,21 @@ TEST_F(CacheTest, ExpiredItemsAreHiddenButCounted) {
   EXPECT_LT(c->MustGetExpire(Ctx(), "gone"), 0);
 }
 
+// Whether left is what remains of ttl set at the millisecond since, given
+// the time that has passed by now.
+bool Remains(std::int64_t left, std::int64_t ttl, std::int64_t since) {
+  return left <= ttl && left >= ttl - (NowMilli() - since + 1) * Millisecond && left % Millisecond == 0;
+}
+
 TEST_F(CacheTest, GetExpire) {
   EXPECT_EQ(c->MustGetExpire(Ctx(), "missing"), Duration(-1));
+  const std::int64_t since = NowMilli();
   Set("hour", 1, Hour);
-  const std::int64_t hour = c->MustGetExpire(Ctx(), "hour");
-  EXPECT_LE(hour, Hour);
-  EXPECT_GT(hour, Hour - Second);
-  EXPECT_EQ(hour % Millisecond, 0);  // whole milliseconds
+  EXPECT_TRUE(Remains(c->MustGetExpire(Ctx(), "hour"), Hour, since));
   // Never expiring: the time left until 2262-04-11 23:47:16.854 UTC.
   Set("never", 1);
   const std::int64_t before = NowMilli();
-  const std::int64_t never = c->MustGetExpire(Ctx(), "never");
-  const std::int64_t until = (9223372036854 - before) * Millisecond;
-  EXPECT_LE(never, until);
-  EXPECT_GT(never, until - Second);
+  EXPECT_TRUE(Remains(c->MustGetExpire(Ctx(), "never"), (9223372036854 - before) * Millisecond, before));
 }
 
 // Set with 1 ms and read back within that millisecond or the next one
@@ -254,14 +257,27 @@ TEST_F(CacheTest, ProducerForms) {
   }
 }
 
+// Twice within one millisecond (checked by the clock around the calls,
+// tried again on a fresh key when it passed): stored once, the producer
+// run once.
 TEST_F(CacheTest, SetIfNotExistStoresOnce) {
+  for (int attempt = 0;; ++attempt) {
+    const rt::Any key = attempt;
+    Producer p{Producer::kValue};
+    const std::int64_t at = NowMilli();
+    const bool first = c->SetIfNotExist(Ctx(), key, p.Func(), Millisecond).value;
+    const bool second = c->SetIfNotExist(Ctx(), key, p.Func(), Millisecond).value;
+    if (NowMilli() > at + 1) continue;
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(p.calls, 1);
+    break;
+  }
+  Set("k", 1, Hour);
   Producer p{Producer::kValue};
-  EXPECT_TRUE(c->SetIfNotExist(Ctx(), "k", p.Func(), Millisecond).value);
-  EXPECT_FALSE(c->SetIfNotExist(Ctx(), "k", p.Func(), Millisecond).value);
-  EXPECT_EQ(p.calls, 1);
   EXPECT_FALSE(c->SetIfNotExistFunc(Ctx(), "k", p.Func(), Hour).value);
   EXPECT_FALSE(c->SetIfNotExistFuncLock(Ctx(), "k", p.Func(), Hour).value);
-  EXPECT_LE(p.calls, 3);  // the millisecond may have passed
+  EXPECT_EQ(p.calls, 0);
 }
 
 TEST_F(CacheTest, MustFormsPanicWithTheError) {
@@ -299,13 +315,10 @@ TEST_F(CacheTest, UpdateKeepsTheExpiry) {
 
 TEST_F(CacheTest, UpdateExpire) {
   EXPECT_EQ(c->UpdateExpire(Ctx(), "missing", Hour).value, Duration(-1));
+  const std::int64_t since = NowMilli();
   Set("k", 1, Hour);
-  const std::int64_t old = c->UpdateExpire(Ctx(), "k", Minute).value;
-  EXPECT_GT(old, Hour - Second);
-  EXPECT_LE(old, Hour);
-  const std::int64_t left = c->MustGetExpire(Ctx(), "k");
-  EXPECT_GT(left, Minute - Second);
-  EXPECT_LE(left, Minute);
+  EXPECT_TRUE(Remains(c->UpdateExpire(Ctx(), "k", Minute).value, Hour, since));
+  EXPECT_TRUE(Remains(c->MustGetExpire(Ctx(), "k"), Minute, since));
   EXPECT_EQ(Get("k"), rt::Any(1));
 }
 
@@ -322,7 +335,7 @@ TEST_F(CacheTest, SetMapKeysValuesClear) {
 TEST_F(CacheTest, SweepDeletesExpiredItemsOfPassedSeconds) {
   for (int i = 0; i < 100; ++i) Set(i, i, Millisecond);
   Set("live", 1, Hour);
-  SweepIn(0);  // files them; their second has not passed yet
+  File();
   EXPECT_EQ(Size(), 101);
   EXPECT_EQ(State().Filed(), 101);
   SweepIn(2000);
@@ -341,16 +354,15 @@ TEST_F(CacheTest, SweepCatchesUpWithPastSeconds) {
   EXPECT_EQ(State().Filed(), 0);
 }
 
-// An item written again after the sweep took the events is not deleted
-// with its old second; the event of the write files it anew.
+// An item written again without expiry (which files nothing) is kept
+// when its old second is swept, and leaves that filing.
 TEST_F(CacheTest, ItemWrittenAgainOutlivesItsOldSecond) {
   Set("k", 1, Millisecond);
-  SweepIn(0);
-  Set("k", 2, Hour);
-  SweepIn(0);
+  File();
+  Set("k", 2);
   SweepIn(2000);
   EXPECT_EQ(Get("k"), rt::Any(2));
-  EXPECT_EQ(State().Filed(), 1);
+  EXPECT_EQ(State().Filed(), 0);
   Set("k", 3, Millisecond);
   SweepIn(2000);
   EXPECT_EQ(Size(), 0);
@@ -377,9 +389,9 @@ TEST_F(CacheTest, FilingsStayBounded) {
       Set(std::to_string(round * 100 + i), i, Hour);
       ASSERT_FALSE(c->Remove(Ctx(), std::to_string(round * 100 + i)).value.Val().IsNil());
     }
-    if (round % 10 == 0) SweepIn(0);
+    if (round % 10 == 0) File();
   }
-  SweepIn(0);
+  File();
   EXPECT_EQ(State().Filed(), 100);
   EXPECT_EQ(Size(), 100);
   for (int i = 0; i < 50; ++i) ASSERT_FALSE(c->Remove(Ctx(), i).value.Val().IsNil());
