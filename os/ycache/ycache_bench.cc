@@ -131,13 +131,14 @@ void BM_SweepOfExpiredSecond(benchmark::State& state) {
     state.PauseTiming();
     const rt::Ptr<ycache::AdapterMemory> adapter = ycache::NewAdapterMemory();
     ycache::detail::MemoryState& memory = ycache::detail::Access::State(*adapter);
-    // Expiring by the end of the current second.
+    // Expiring in the middle of the next second, all in that second when
+    // they are stored within half a second.
     const std::int64_t now = ycache::detail::NowMilli();
-    const ytime::Duration ttl = (1000 - now % 1000 - 1) * ytime::Millisecond;
+    const ytime::Duration ttl = (1500 - now % 1000) * ytime::Millisecond;
     for (int i = 0; i < kSweepItems; ++i) {
       if (adapter->Set(Ctx(), rt::Any(rt::Int(i)), 1, ttl)) std::abort();
     }
-    const std::int64_t later = ycache::detail::NowMilli() + 2000;
+    const std::int64_t later = ycache::detail::NowMilli() + 3000;
     memory.Sweep(now);  // files the events
     state.ResumeTiming();
     memory.Sweep(later);
