@@ -167,23 +167,32 @@ class MemoryState {
   std::vector<rt::Any> uses;
 
  private:
-  using KeySet = rt::Map<rt::Any, bool>;
+  // The keys filed under one second, in the order filed. A key that
+  // moves to another second or is removed leaves its entry behind, to be
+  // skipped (its item is filed elsewhere or gone) or dropped when the
+  // second is compacted; live counts the filings that stand.
+  struct Filing {
+    std::vector<rt::Any> keys;
+    std::int64_t live = 0;
+  };
 
   void Apply(const Event& ev);
   // Files the key of item under second (0: nowhere).
   void File(const rt::Any& key, Item& item, std::int64_t second);
-  void Unfile(const rt::Any& key, std::int64_t second);
+  // One filing under second ends.
+  void Unfile(std::int64_t second);
+  void Compact(Filing& filing, std::int64_t second);
   void Use(const rt::Any& key);
   void Forget(const rt::Any& key);
   void Enforce();
   void Expire(std::int64_t now);
-  void ExpireSet(const KeySet& keys, std::int64_t second, std::int64_t now);
+  void ExpireSecond(const Filing& filing, std::int64_t second, std::int64_t now);
 
   // The sweep's own state; Filed reads it too. The filings by second are
   // read and changed under mu as well, with the items' filed seconds.
   mutable std::mutex sweep_mu_;
   std::vector<Event> drained_;
-  std::map<std::int64_t, KeySet> seconds_;
+  std::map<std::int64_t, Filing> seconds_;
   std::int64_t filed_count_ = 0;
   // The keys by use, most recent first, and each key's place.
   std::list<rt::Any> lru_;

@@ -46,9 +46,8 @@ rt::Int MemoryState::Filed() const {
 }
 
 // Under the write hold. A store files the key by its item's expiry as it
-// is now, so all events of a key file it once; a removal takes the key
-// out of the second it was filed under, unless a new item of the key has
-// been filed there since.
+// is now, so all events of a key file it once; a removal ends the filing
+// the key had when it was removed.
 void MemoryState::Apply(const Event& ev) {
   switch (ev.kind) {
     case Event::kStore:
@@ -56,10 +55,7 @@ void MemoryState::Apply(const Event& ev) {
       if (cap > 0) Use(ev.key);
       break;
     case Event::kRemove:
-      if (ev.filed != 0) {
-        const Item* item = items.Find(ev.key);
-        if (!item || item->filed != ev.filed) Unfile(ev.key, ev.filed);
-      }
+      if (ev.filed != 0) Unfile(ev.filed);
       if (cap > 0) Forget(ev.key);
       break;
     case Event::kClear:
@@ -71,21 +67,43 @@ void MemoryState::Apply(const Event& ev) {
 
 void MemoryState::File(const rt::Any& key, Item& item, std::int64_t second) {
   if (item.filed == second) return;
-  if (item.filed != 0) Unfile(key, item.filed);
-  item.filed = second;
+  // Moved first, so a compaction of the old second drops its entry.
+  if (const std::int64_t old = std::exchange(item.filed, second); old != 0) Unfile(old);
   if (second == 0) return;
-  auto [set, added] = seconds_.try_emplace(second);
-  if (added) set->second = KeySet::Make();
-  bool& in = set->second.Ref(key);
-  if (!in) ++filed_count_;
-  in = true;
+  Filing& filing = seconds_[second];
+  filing.keys.push_back(key);
+  ++filing.live;
+  ++filed_count_;
 }
 
-void MemoryState::Unfile(const rt::Any& key, std::int64_t second) {
-  auto set = seconds_.find(second);
-  if (set == seconds_.end() || !set->second.Delete(key)) return;
+// A second without standing filings goes; one whose entries are mostly
+// left behind is compacted, so entries stay within twice the filings.
+void MemoryState::Unfile(std::int64_t second) {
+  auto it = seconds_.find(second);
+  if (it == seconds_.end()) return;
+  Filing& filing = it->second;
   --filed_count_;
-  if (set->second.Empty()) seconds_.erase(set);
+  if (--filing.live == 0) {
+    seconds_.erase(it);
+  } else if (filing.keys.size() > 2 * static_cast<std::size_t>(filing.live) + 64) {
+    Compact(filing, second);
+  }
+}
+
+// Under the write hold: keeps the entries whose items are filed under the
+// second, each key once (marked meanwhile by the negated second).
+void MemoryState::Compact(Filing& filing, std::int64_t second) {
+  std::vector<rt::Any> kept;
+  for (rt::Any& key : filing.keys) {
+    Item* item = items.Find(key);
+    if (!item || item->filed != second) continue;
+    item->filed = -second;
+    kept.push_back(std::move(key));
+  }
+  for (const rt::Any& key : kept) items.Find(key)->filed = second;
+  filed_count_ += static_cast<std::int64_t>(kept.size()) - filing.live;
+  filing.live = static_cast<std::int64_t>(kept.size());
+  filing.keys = std::move(kept);
 }
 
 void MemoryState::Use(const rt::Any& key) {
@@ -129,9 +147,9 @@ void MemoryState::Enforce() {
   }
   WriteHold hold(mu);
   for (const rt::Any& key : evicted) {
-    const Item* item = items.Find(key);
+    Item* item = items.Find(key);
     if (!item) continue;
-    if (item->filed != 0) Unfile(key, item->filed);
+    if (const std::int64_t filed = std::exchange(item->filed, 0); filed != 0) Unfile(filed);
     items.Delete(key);
   }
 }
@@ -142,8 +160,8 @@ void MemoryState::Expire(std::int64_t now) {
   const std::int64_t passed = now / 1000 * 1000;
   while (!seconds_.empty() && seconds_.begin()->first <= passed) {
     auto node = seconds_.extract(seconds_.begin());
-    filed_count_ -= static_cast<std::int64_t>(node.mapped().Len());
-    ExpireSet(node.mapped(), node.key(), now);
+    filed_count_ -= node.mapped().live;
+    ExpireSecond(node.mapped(), node.key(), now);
   }
 }
 
@@ -152,7 +170,7 @@ void MemoryState::Expire(std::int64_t now) {
 // of the items is swept in one pass over the items under one hold, which
 // moves the items that stay to a new table: the table is read in order
 // instead of at the random places of the keys.
-void MemoryState::ExpireSet(const KeySet& keys, std::int64_t second, std::int64_t now) {
+void MemoryState::ExpireSecond(const Filing& filing, std::int64_t second, std::int64_t now) {
   std::vector<rt::Any> gone;
   const auto expire = [&](const rt::Any& key, Item& item) {
     if (item.filed != second) return false;
@@ -164,8 +182,9 @@ void MemoryState::ExpireSet(const KeySet& keys, std::int64_t second, std::int64_
     return true;
   };
   WriteHold hold(mu);
-  if (2 * keys.Len() >= items.Len()) {
-    ItemMap kept = ItemMap::Make(items.Len() - std::min(items.Len(), keys.Len()));
+  if (2 * static_cast<std::size_t>(filing.live) >= items.Len()) {
+    const std::size_t live = static_cast<std::size_t>(filing.live);
+    ItemMap kept = ItemMap::Make(items.Len() - std::min(items.Len(), live));
     for (auto& [key, item] : items) {
       if (!expire(key, item)) kept.Set(key, std::move(item));
     }
@@ -173,7 +192,7 @@ void MemoryState::ExpireSet(const KeySet& keys, std::int64_t second, std::int64_
     hold.unlock();  // the expired items are freed outside the hold
   } else {
     std::size_t n = 0;
-    for (const auto& [key, in] : keys) {
+    for (const rt::Any& key : filing.keys) {
       if (++n % kChunk == 0) {
         hold.unlock();
         hold.lock();

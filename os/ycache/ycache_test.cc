@@ -402,6 +402,22 @@ TEST_F(CacheTest, FilingsStayBounded) {
   EXPECT_EQ(State().Filed(), 0);
 }
 
+// Most keys of a second moving to another: the second is compacted, and
+// the keys that stayed are still swept with it.
+TEST_F(CacheTest, KeysMovingAwayLeaveTheirSecondCompacted) {
+  for (int i = 0; i < 1000; ++i) Set(i, i, Hour);
+  File();
+  for (int i = 0; i < 900; ++i) Set(i, i, 2 * Hour);
+  File();
+  EXPECT_EQ(State().Filed(), 1000);
+  SweepIn(90 * 60 * 1000);
+  EXPECT_EQ(Size(), 900);
+  EXPECT_EQ(State().Filed(), 900);
+  SweepIn(3 * 60 * 60 * 1000);
+  EXPECT_EQ(Size(), 0);
+  EXPECT_EQ(State().Filed(), 0);
+}
+
 // A key removed and stored again before a sweep is filed once, under its
 // new expiry.
 TEST_F(CacheTest, RemovedAndStoredAgainIsFiledOnce) {
