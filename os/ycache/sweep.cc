@@ -167,9 +167,10 @@ void MemoryState::Expire(std::int64_t now) {
 
 // A key filed under the second whose item has been written again since
 // is left to the event of that write. A second that holds at least half
-// of the items is swept in one pass over the items under one hold, which
-// moves the items that stay to a new table: the table is read in order
-// instead of at the random places of the keys.
+// of the items is swept in one pass over the items under one hold: the
+// items that stay are taken out, the table is emptied in place (keeping
+// its room, as deleting one by one would) and they are put back, so the
+// table is read in order instead of at the random places of the keys.
 void MemoryState::ExpireSecond(const Filing& filing, std::int64_t second, std::int64_t now) {
   std::vector<rt::Any> gone;
   const auto expire = [&](const rt::Any& key, Item& item) {
@@ -181,15 +182,20 @@ void MemoryState::ExpireSecond(const Filing& filing, std::int64_t second, std::i
     if (cap > 0) gone.push_back(key);
     return true;
   };
+  // Expired values that have something to destroy, freed outside the hold.
+  std::vector<rt::Any> freed;
   WriteHold hold(mu);
   if (2 * static_cast<std::size_t>(filing.live) >= items.Len()) {
-    const std::size_t live = static_cast<std::size_t>(filing.live);
-    ItemMap kept = ItemMap::Make(items.Len() - std::min(items.Len(), live));
+    std::vector<std::pair<rt::Any, Item>> stay;
     for (auto& [key, item] : items) {
-      if (!expire(key, item)) kept.Set(key, std::move(item));
+      if (!expire(key, item)) {
+        stay.emplace_back(key, std::move(item));
+      } else if (const rt::Type* t = item.v.type(); t && !(t->inline_storage && t->trivial)) {
+        freed.push_back(std::move(item.v));
+      }
     }
-    std::swap(items, kept);
-    hold.unlock();  // the expired items are freed outside the hold
+    items.Clear();
+    for (auto& [key, item] : stay) items.Ref(std::move(key)) = std::move(item);
   } else {
     std::size_t n = 0;
     for (const rt::Any& key : filing.keys) {
@@ -198,10 +204,13 @@ void MemoryState::ExpireSecond(const Filing& filing, std::int64_t second, std::i
         hold.lock();
       }
       Item* item = items.Find(key);
-      if (item && expire(key, *item)) items.Delete(key);
+      if (!item || !expire(key, *item)) continue;
+      freed.push_back(std::move(item->v));
+      items.Delete(key);
     }
-    hold.unlock();
   }
+  hold.unlock();
+  freed.clear();
   for (const rt::Any& key : gone) Forget(key);
 }
 

@@ -129,20 +129,27 @@ constexpr int kSweepItems = 1000000;
 void BM_SweepOfExpiredSecond(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    const rt::Ptr<ycache::AdapterMemory> adapter = ycache::NewAdapterMemory();
+    rt::Ptr<ycache::AdapterMemory> adapter = ycache::NewAdapterMemory();
     ycache::detail::MemoryState& memory = ycache::detail::Access::State(*adapter);
-    // Expiring in the middle of the next second, all in that second when
-    // they are stored within half a second.
+    // All expiring in the middle of one second, a minute ahead.
     const std::int64_t now = ycache::detail::NowMilli();
-    const ytime::Duration ttl = (1500 - now % 1000) * ytime::Millisecond;
+    const std::int64_t expiry = now / 1000 * 1000 + 60500;
     for (int i = 0; i < kSweepItems; ++i) {
+      const ytime::Duration ttl = (expiry - ycache::detail::NowMilli()) * ytime::Millisecond;
       if (adapter->Set(Ctx(), rt::Any(rt::Int(i)), 1, ttl)) std::abort();
     }
-    const std::int64_t later = ycache::detail::NowMilli() + 3000;
+    const std::int64_t later = expiry + 2000;
     memory.Sweep(now);  // files the events
     state.ResumeTiming();
     memory.Sweep(later);
-    if (memory.items.Len() != 0) state.SkipWithError("items left after the sweep");
+    const bool left = memory.items.Len() != 0;
+    state.PauseTiming();
+    adapter = nullptr;  // dropped untimed
+    state.ResumeTiming();
+    if (left) {
+      state.SkipWithError("items left after the sweep");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kSweepItems);
 }
@@ -156,6 +163,9 @@ void BM_BaselineEraseKeys(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 0; i < kSweepItems; ++i) map.erase(i);
     benchmark::DoNotOptimize(map);
+    state.PauseTiming();
+    std::unordered_map<std::int64_t, int>().swap(map);  // dropped untimed
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kSweepItems);
 }
