@@ -33,9 +33,10 @@ struct KeyEq<std::string> {
   bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 
-template <class K, class V>
+// A map may be given a hash and equality of its own for its keys.
+template <class K, class V, class Hash = KeyHash<K>, class Eq = KeyEq<K>>
 class Map {
-  using Table = detail::MapTable<K, V, KeyHash<K>, KeyEq<K>>;
+  using Table = detail::MapTable<K, V, Hash, Eq>;
 
  public:
   using key_type = K;

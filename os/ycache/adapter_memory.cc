@@ -3,6 +3,7 @@
 
 #include "internal/rt/runtime_error.h"
 #include "os/ycache/memory_state.h"
+#include "os/ycache/var_pool.h"
 #include "os/ycache/ycache.h"
 
 namespace ycache {
@@ -11,23 +12,25 @@ namespace {
 using detail::ExpiryOf;
 using detail::Item;
 using detail::MemoryState;
+using detail::Production;
 using detail::ReadHold;
 using detail::WriteHold;
-using std::chrono::nanoseconds;
+using ytime::Duration;
 
 // GetExpire and UpdateExpire of a key without item.
-constexpr nanoseconds kNoItem{-1};
+constexpr std::int64_t kNoItem = -1;
 
-nanoseconds MillisLeft(std::int64_t e, std::int64_t now) { return std::chrono::milliseconds(e - now); }
+Duration MillisLeft(std::int64_t e, std::int64_t now) { return (e - now) * ytime::Millisecond; }
 
-// Whether the key has a live item, whose value goes to *v; a find counts
-// as a use for the capacity.
-bool Find(MemoryState& s, const rt::Any& key, rt::Any* v) {
+// Whether the key has a live item, whose value goes to take under the read
+// hold; a find counts as a use for the capacity.
+template <class Take>
+bool Find(MemoryState& s, const rt::Any& key, Take&& take) {
   {
     ReadHold hold(s.mu);
     const Item* item = s.items.Find(key);
     if (!item || item->Expired()) return false;
-    *v = item->v;
+    take(item->v);
   }
   if (s.cap > 0) {
     std::lock_guard lock(s.uses_mu);
@@ -36,56 +39,114 @@ bool Find(MemoryState& s, const rt::Any& key, rt::Any* v) {
   return true;
 }
 
+bool Found(MemoryState& s, const rt::Any& key) {
+  return Find(s, key, [](const rt::Any&) {});
+}
+
 rt::Result<rt::Any> Call(const Func& f, const rt::Context& ctx) {
   if (!f) rt::PanicNilDereference();
   return f(ctx);
 }
 
-// The locked store: under the write hold, the value of the key's live item
-// when there is one; otherwise what make() gives stored with the expiry of
-// ttl, unless it is an error or (when nil_stores is false) nil. Only a
-// store is filed.
-template <class Make>
-rt::Result<rt::Any> LockedStore(MemoryState& s, const rt::Any& key, nanoseconds ttl, bool nil_stores,
-                                Make&& make) {
+// What a locked store gives: the value it found or stored, nothing when
+// it stored nothing.
+using Stored = rt::Result<rt::Any>;
+
+// The locked store of a value: under the write hold (once no producer is
+// at work for the key), the value of the key's live item when there is
+// one; otherwise the value, stored with the expiry of ttl.
+Stored StoreValue(MemoryState& s, const rt::Any& key, const rt::Any& value, Duration ttl) {
   const std::int64_t e = ExpiryOf(ttl);
-  WriteHold hold(s.mu);
+  WriteHold hold = s.HoldKey(key);
   if (const Item* item = s.items.Find(key); item && !item->Expired()) return {item->v, nullptr};
-  rt::Result<rt::Any> made = make();
-  if (made.err || (made.value.IsNil() && !nil_stores)) return {nullptr, made.err};
-  s.StoreHeld(key, made.value, e);
+  s.StoreHeld(key, value, e);
+  return {value, nullptr};
+}
+
+// Takes the key's production out when the producer is done, however it
+// ends, and lets the callers waiting for it go on.
+class ProductionTurn {
+ public:
+  ProductionTurn(MemoryState& s, const rt::Any& key, std::shared_ptr<Production> p)
+      : s_(s), key_(key), p_(std::move(p)) {}
+  ProductionTurn(const ProductionTurn&) = delete;
+  ProductionTurn& operator=(const ProductionTurn&) = delete;
+  // Ends the turn: under the write hold, store(), then the production
+  // leaves.
+  template <class Store>
+  void End(Store&& store) {
+    {
+      WriteHold hold(s_.mu);
+      store();
+      s_.producing.Delete(key_);
+    }
+    std::exchange(p_, nullptr)->Finish();
+  }
+  ~ProductionTurn() {
+    if (p_) End([] {});
+  }
+
+ private:
+  MemoryState& s_;
+  const rt::Any& key_;
+  std::shared_ptr<Production> p_;
+};
+
+// The locked store of a producer: unless the key has a live item, the
+// producer is called with the key marked as in production, so the other
+// callers that store or remove that key wait for it while every other key
+// stays free. Its error or nil stores nothing; a clear while it ran drops
+// what it made, as a clear after the store would.
+template <class Make>
+Stored StoreProduced(MemoryState& s, const rt::Any& key, Duration ttl, Make&& make) {
+  const std::int64_t e = ExpiryOf(ttl);
+  std::uint64_t clears = 0;
+  auto production = std::make_shared<Production>();
+  {
+    WriteHold hold = s.HoldKey(key);
+    if (const Item* item = s.items.Find(key); item && !item->Expired()) return {item->v, nullptr};
+    s.producing.Set(key, production);
+    clears = s.clears;
+  }
+  ProductionTurn turn(s, key, std::move(production));
+  Stored made = make();
+  if (made.err || made.value.IsNil()) return {nullptr, made.err};
+  turn.End([&] {
+    if (s.clears == clears) s.StoreHeld(key, made.value, e);
+  });
   return made;
 }
 
-// The locked store of a value; a value that is a producer is called under
-// the hold and its nil stores nothing.
-rt::Result<rt::Any> LockedStoreValue(MemoryState& s, const rt::Context& ctx, const rt::Any& key,
-                                     const rt::Any& value, nanoseconds ttl) {
-  if (const Func* f = value.As<Func>()) return LockedStore(s, key, ttl, false, [&] { return Call(*f, ctx); });
-  return LockedStore(s, key, ttl, true, [&] { return rt::Result<rt::Any>{value, nullptr}; });
+// The locked store of a value that may be a producer.
+Stored StoreValueOrProduced(MemoryState& s, const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
+                            Duration ttl) {
+  if (const Func* f = value.As<Func>()) return StoreProduced(s, key, ttl, [&] { return Call(*f, ctx); });
+  return StoreValue(s, key, value, ttl);
 }
+
+yvar::Var VarOf(const Stored& stored) { return yvar::Var(stored.value); }
 
 }  // namespace
 
 AdapterMemory::AdapterMemory(rt::Int cap) : state_(std::make_shared<MemoryState>(cap)) {}
-AdapterMemory::~AdapterMemory() = default;
 
-std::shared_ptr<AdapterMemory> NewAdapterMemory(rt::Int cap) { return std::make_shared<AdapterMemory>(cap); }
+AdapterMemory::~AdapterMemory() {
+  if (state_->sweep_job) state_->sweep_job->Close();
+}
 
-rt::Int AdapterMemory::Filed() const { return state_->Filed(); }
+rt::Ptr<AdapterMemory> NewAdapterMemory(rt::Int cap) { return rt::New<AdapterMemory>(cap); }
 
-rt::Result<rt::Any> AdapterMemory::Get(const rt::Context& ctx, const rt::Any& key) {
-  rt::Any v;
-  Find(*state_, key, &v);
-  return {std::move(v), nullptr};
+rt::Result<rt::Ptr<yvar::Var>> AdapterMemory::Get(const rt::Context& ctx, const rt::Any& key) {
+  rt::Ptr<yvar::Var> var;
+  Find(*state_, key, [&](const rt::Any& v) { var = detail::NewVar(v); });
+  return {std::move(var), nullptr};
 }
 
 rt::Result<bool> AdapterMemory::Contains(const rt::Context& ctx, const rt::Any& key) {
-  rt::Any v;
-  return {Find(*state_, key, &v), nullptr};
+  return {Found(*state_, key), nullptr};
 }
 
-rt::Result<nanoseconds> AdapterMemory::GetExpire(const rt::Context& ctx, const rt::Any& key) {
+rt::Result<Duration> AdapterMemory::GetExpire(const rt::Context& ctx, const rt::Any& key) {
   MemoryState& s = *state_;
   ReadHold hold(s.mu);
   const Item* item = s.items.Find(key);
@@ -93,100 +154,106 @@ rt::Result<nanoseconds> AdapterMemory::GetExpire(const rt::Context& ctx, const r
   return {MillisLeft(item->e, detail::NowMilli()), nullptr};
 }
 
-rt::Result<rt::Any> AdapterMemory::GetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                                            nanoseconds ttl) {
-  rt::Any v;
-  if (Find(*state_, key, &v)) return {std::move(v), nullptr};
-  return LockedStoreValue(*state_, ctx, key, value, ttl);
+rt::Result<yvar::Var> AdapterMemory::GetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
+                                              Duration ttl) {
+  yvar::Var var;
+  if (Find(*state_, key, [&](const rt::Any& v) { var = yvar::Var(v); })) return {std::move(var), nullptr};
+  Stored stored = StoreValueOrProduced(*state_, ctx, key, value, ttl);
+  return {VarOf(stored), stored.err};
 }
 
-rt::Result<rt::Any> AdapterMemory::GetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                                nanoseconds ttl) {
-  rt::Any v;
-  if (Find(*state_, key, &v)) return {std::move(v), nullptr};
+rt::Result<rt::Ptr<yvar::Var>> AdapterMemory::GetOrSetFunc(const rt::Context& ctx, const rt::Any& key,
+                                                           const Func& f, Duration ttl) {
+  rt::Ptr<yvar::Var> var;
+  if (Find(*state_, key, [&](const rt::Any& v) { var = detail::NewVar(v); })) return {std::move(var), nullptr};
   auto [made, err] = Call(f, ctx);
   if (err || made.IsNil()) return {nullptr, err};
-  return LockedStoreValue(*state_, ctx, key, made, ttl);
+  Stored stored = StoreValueOrProduced(*state_, ctx, key, made, ttl);
+  return {detail::NewVar(stored.value), stored.err};
 }
 
-rt::Result<rt::Any> AdapterMemory::GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                                    nanoseconds ttl) {
-  rt::Any v;
-  if (Find(*state_, key, &v)) return {std::move(v), nullptr};
-  return LockedStore(*state_, key, ttl, false, [&] { return Call(f, ctx); });
+rt::Result<yvar::Var> AdapterMemory::GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
+                                                      Duration ttl) {
+  yvar::Var var;
+  if (Find(*state_, key, [&](const rt::Any& v) { var = yvar::Var(v); })) return {std::move(var), nullptr};
+  Stored stored = StoreProduced(*state_, key, ttl, [&] { return Call(f, ctx); });
+  return {VarOf(stored), stored.err};
 }
 
 rt::Result<bool> AdapterMemory::SetIfNotExist(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                                              nanoseconds ttl) {
-  rt::Any v;
-  if (Find(*state_, key, &v)) return {false, nullptr};
-  rt::error err = LockedStoreValue(*state_, ctx, key, value, ttl).err;
+                                              Duration ttl) {
+  if (Found(*state_, key)) return {false, nullptr};
+  rt::error err = StoreValueOrProduced(*state_, ctx, key, value, ttl).err;
   return {!err, err};
 }
 
 rt::Result<bool> AdapterMemory::SetIfNotExistFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                                  nanoseconds ttl) {
-  rt::Any v;
-  if (Find(*state_, key, &v)) return {false, nullptr};
+                                                  Duration ttl) {
+  if (Found(*state_, key)) return {false, nullptr};
   auto [made, err] = Call(f, ctx);
   if (err) return {false, err};
-  err = LockedStoreValue(*state_, ctx, key, made, ttl).err;
+  err = StoreValueOrProduced(*state_, ctx, key, made, ttl).err;
   return {!err, err};
 }
 
 rt::Result<bool> AdapterMemory::SetIfNotExistFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                                      nanoseconds ttl) {
-  rt::Any v;
-  if (Find(*state_, key, &v)) return {false, nullptr};
-  rt::error err = LockedStore(*state_, key, ttl, false, [&] { return Call(f, ctx); }).err;
+                                                      Duration ttl) {
+  if (Found(*state_, key)) return {false, nullptr};
+  rt::error err = StoreProduced(*state_, key, ttl, [&] { return Call(f, ctx); }).err;
   return {!err, err};
 }
 
-rt::error AdapterMemory::Set(const rt::Context& ctx, const rt::Any& key, const rt::Any& value, nanoseconds ttl) {
+rt::error AdapterMemory::Set(const rt::Context& ctx, const rt::Any& key, const rt::Any& value, Duration ttl) {
   MemoryState& s = *state_;
   const std::int64_t e = ExpiryOf(ttl);
-  WriteHold hold(s.mu);
+  WriteHold hold = s.HoldKey(key);
   s.StoreHeld(key, value, e);
   return nullptr;
 }
 
-rt::error AdapterMemory::SetMap(const rt::Context& ctx, const AnyAnyMap& data, nanoseconds ttl) {
+rt::error AdapterMemory::SetMap(const rt::Context& ctx, const AnyAnyMap& data, Duration ttl) {
   MemoryState& s = *state_;
   const std::int64_t e = ExpiryOf(ttl);
-  WriteHold hold(s.mu);
+  WriteHold hold = s.HoldKeys(data, [](const auto& pair) -> const rt::Any& { return pair.first; });
   for (const auto& [key, value] : data) s.StoreHeld(key, value, e);
   return nullptr;
 }
 
-rt::Result<rt::Any> AdapterMemory::Remove(const rt::Context& ctx, std::span<const rt::Any> keys) {
+rt::Result<yvar::Var> AdapterMemory::Remove(const rt::Context& ctx, std::span<const rt::Any> keys) {
   MemoryState& s = *state_;
   rt::Any last;
-  WriteHold hold(s.mu);
-  for (const rt::Any& key : keys) {
-    Item* item = s.items.Find(key);
-    if (!item) continue;
-    last = std::move(item->v);
-    s.items.Delete(key);
-    s.events.push_back(detail::Event{key, 0, detail::Event::kRemove});
+  {
+    WriteHold hold = s.HoldKeys(keys, [](const rt::Any& key) -> const rt::Any& { return key; });
+    for (const rt::Any& key : keys) {
+      Item* item = s.items.Find(key);
+      if (!item) continue;
+      last = std::move(item->v);
+      s.events.push_back(detail::Event{key, item->filed, detail::Event::kRemove});
+      s.items.Delete(key);
+    }
   }
-  return {std::move(last), nullptr};
+  return {yvar::Var(last), nullptr};
 }
 
 UpdateResult AdapterMemory::Update(const rt::Context& ctx, const rt::Any& key, const rt::Any& value) {
   MemoryState& s = *state_;
-  WriteHold hold(s.mu);
-  Item* item = s.items.Find(key);
-  if (!item) return {};
-  return {std::exchange(item->v, value), true, nullptr};
+  rt::Any old;
+  {
+    WriteHold hold = s.HoldKey(key);
+    Item* item = s.items.Find(key);
+    if (!item) return {};
+    old = std::exchange(item->v, value);
+  }
+  return {yvar::Var(old), true, nullptr};
 }
 
-rt::Result<nanoseconds> AdapterMemory::UpdateExpire(const rt::Context& ctx, const rt::Any& key, nanoseconds ttl) {
+rt::Result<Duration> AdapterMemory::UpdateExpire(const rt::Context& ctx, const rt::Any& key, Duration ttl) {
   MemoryState& s = *state_;
   const std::int64_t e = ExpiryOf(ttl);
-  WriteHold hold(s.mu);
+  WriteHold hold = s.HoldKey(key);
   Item* item = s.items.Find(key);
   if (!item) return {kNoItem, nullptr};
-  const nanoseconds left = MillisLeft(item->e, detail::NowMilli());
+  const Duration left = MillisLeft(item->e, detail::NowMilli());
   item->e = e;
   s.NoteStoreHeld(key, e);
   return {left, nullptr};
@@ -231,10 +298,11 @@ rt::Result<rt::AnyList> AdapterMemory::Values(const rt::Context& ctx) {
 
 rt::error AdapterMemory::Clear(const rt::Context& ctx) {
   MemoryState& s = *state_;
-  rt::Map<rt::Any, Item> old = rt::Map<rt::Any, Item>::Make();
+  detail::ItemMap old = detail::ItemMap::Make();
   {
     WriteHold hold(s.mu);
     std::swap(old, s.items);
+    ++s.clears;
     s.events.push_back(detail::Event{nullptr, 0, detail::Event::kClear});
   }
   return nullptr;  // the old items are freed outside the hold

@@ -1,11 +1,12 @@
 // The facade's own operations, New and the default cache.
 #include <chrono>
+#include <memory>
 
-#include "util/yconv/yconv.h"
 #include "internal/rt/panic.h"
 #include "os/ycache/memory_state.h"
 #include "os/ycache/ycache.h"
 #include "os/ytimer/ytimer.h"
+#include "util/yconv/yconv.h"
 
 namespace ycache {
 
@@ -22,14 +23,17 @@ rt::Result<rt::Strings> Cache::KeyStrings(const rt::Context& ctx) const {
 }
 
 rt::Ptr<Cache> New(rt::Int cap) {
-  std::shared_ptr<AdapterMemory> adapter = NewAdapterMemory(cap);
-  // The job holds the state until it finds the adapter closed.
-  ytimer::AddSingleton(rt::Background(), std::chrono::seconds(1),
-                       [state = adapter->state_](const rt::Context&) {
-                         if (state->closed.load()) ytimer::Exit();
-                         state->Sweep(detail::NowMilli());
-                       });
-  return rt::New<Cache>(std::move(adapter));
+  rt::Ptr<AdapterMemory> adapter = NewAdapterMemory(cap);
+  const std::shared_ptr<detail::MemoryState>& state = detail::Access::Shared(*adapter);
+  // The job holds the state only while it sweeps: a dropped adapter ends
+  // it (its destructor closes the entry) and frees the items at once.
+  state->sweep_job = ytimer::AddSingleton(rt::Background(), std::chrono::seconds(1),
+                                          [weak = std::weak_ptr(state)](const rt::Context&) {
+                                            const std::shared_ptr<detail::MemoryState> state = weak.lock();
+                                            if (!state || state->closed.load()) ytimer::Exit();
+                                            state->Sweep(detail::NowMilli());
+                                          });
+  return rt::New<Cache>(adapter);
 }
 
 const rt::Ptr<Cache>& Default() {

@@ -3,27 +3,33 @@
 // with a time to live (0: never expires).
 //
 //   rt::Ptr<ycache::Cache> c = ycache::New();
-//   rt::error err = c->Set(ctx, "k", 1, 500ms);
-//   auto [v, err2] = c->GetOrSetFunc(ctx, "n", [](const rt::Context&) -> rt::Result<rt::Any> {
+//   rt::error err = c->Set(ctx, "k", 1, 500 * ytime::Millisecond);
+//   auto [v, err2] = c->GetOrSetFuncLock(ctx, "n", [](const rt::Context&) -> rt::Result<rt::Any> {
 //     return {Load(), nullptr};
-//   }, 1min);
+//   }, ytime::Minute);
+//   v.Int();  // the value, converted
 //
 // A Cache forwards every operation to its Adapter; the in-memory adapter
 // (NewAdapterMemory) keeps items in a map behind a reader-writer lock and
 // drops expired ones in a sweep that runs once a second on the default
-// timer. A capacity above 0 bounds the number of items by least-recent use,
+// timer, until the cache is closed or its last handle is dropped. A
+// capacity above 0 bounds the number of items by least-recent use,
 // enforced by that sweep (between sweeps the cache may hold more).
 //
-// Where a value is handed out it is an Any: nil when there is no value.
-// A value that is a Func given to GetOrSet or SetIfNotExist is a producer:
-// it is called under the cache's write lock and its result is stored.
+// Values are handed out in a new Var, which holds nothing when there is no
+// value; Get and GetOrSetFunc give a nil Ptr when there is no Var at all.
+// A value that is a Func given to GetOrSet or SetIfNotExist is a producer,
+// called as GetOrSetFuncLock calls its own: while it runs, the other
+// callers that store or remove that key wait for it; other keys and
+// readers do not.
 #pragma once
 
 #include <array>
-#include <chrono>
+#include <concepts>
 #include <memory>
 #include <span>
 
+#include "container/yvar/yvar.h"
 #include "internal/rt/any.h"
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
@@ -31,6 +37,7 @@
 #include "internal/rt/ptr.h"
 #include "internal/rt/scalar.h"
 #include "internal/rt/slice.h"
+#include "os/ytime/std_time.h"
 
 namespace ycache {
 
@@ -41,7 +48,7 @@ using AnyAnyMap = rt::Map<rt::Any, rt::Any>;
 
 // Update's results: the old value, whether the key had an item, an error.
 struct [[nodiscard]] UpdateResult {
-  rt::Any old;
+  yvar::Var old;
   bool exist = false;
   rt::error err;
 };
@@ -55,40 +62,39 @@ class Adapter {
   virtual rt::error Close(const rt::Context& ctx) = 0;
   virtual rt::Result<bool> Contains(const rt::Context& ctx, const rt::Any& key) = 0;
   virtual rt::Result<AnyAnyMap> Data(const rt::Context& ctx) = 0;
-  virtual rt::Result<rt::Any> Get(const rt::Context& ctx, const rt::Any& key) = 0;
-  virtual rt::Result<std::chrono::nanoseconds> GetExpire(const rt::Context& ctx, const rt::Any& key) = 0;
-  virtual rt::Result<rt::Any> GetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                                       std::chrono::nanoseconds ttl) = 0;
-  virtual rt::Result<rt::Any> GetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                           std::chrono::nanoseconds ttl) = 0;
-  virtual rt::Result<rt::Any> GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                               std::chrono::nanoseconds ttl) = 0;
+  virtual rt::Result<rt::Ptr<yvar::Var>> Get(const rt::Context& ctx, const rt::Any& key) = 0;
+  virtual rt::Result<ytime::Duration> GetExpire(const rt::Context& ctx, const rt::Any& key) = 0;
+  virtual rt::Result<yvar::Var> GetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
+                                         ytime::Duration ttl) = 0;
+  virtual rt::Result<rt::Ptr<yvar::Var>> GetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
+                                                      ytime::Duration ttl) = 0;
+  virtual rt::Result<yvar::Var> GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
+                                                 ytime::Duration ttl) = 0;
   virtual rt::Result<rt::AnyList> Keys(const rt::Context& ctx) = 0;
-  virtual rt::Result<rt::Any> Remove(const rt::Context& ctx, std::span<const rt::Any> keys) = 0;
-  virtual rt::error Set(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                        std::chrono::nanoseconds ttl) = 0;
+  virtual rt::Result<yvar::Var> Remove(const rt::Context& ctx, std::span<const rt::Any> keys) = 0;
+  virtual rt::error Set(const rt::Context& ctx, const rt::Any& key, const rt::Any& value, ytime::Duration ttl) = 0;
   virtual rt::Result<bool> SetIfNotExist(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                                         std::chrono::nanoseconds ttl) = 0;
+                                         ytime::Duration ttl) = 0;
   virtual rt::Result<bool> SetIfNotExistFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                             std::chrono::nanoseconds ttl) = 0;
+                                             ytime::Duration ttl) = 0;
   virtual rt::Result<bool> SetIfNotExistFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                                 std::chrono::nanoseconds ttl) = 0;
-  virtual rt::error SetMap(const rt::Context& ctx, const AnyAnyMap& data, std::chrono::nanoseconds ttl) = 0;
+                                                 ytime::Duration ttl) = 0;
+  virtual rt::error SetMap(const rt::Context& ctx, const AnyAnyMap& data, ytime::Duration ttl) = 0;
   virtual rt::Result<rt::Int> Size(const rt::Context& ctx) = 0;
   virtual UpdateResult Update(const rt::Context& ctx, const rt::Any& key, const rt::Any& value) = 0;
-  virtual rt::Result<std::chrono::nanoseconds> UpdateExpire(const rt::Context& ctx, const rt::Any& key,
-                                                            std::chrono::nanoseconds ttl) = 0;
+  virtual rt::Result<ytime::Duration> UpdateExpire(const rt::Context& ctx, const rt::Any& key, ytime::Duration ttl) = 0;
   virtual rt::Result<rt::AnyList> Values(const rt::Context& ctx) = 0;
 };
 
 namespace detail {
 class MemoryState;
-}
+struct Access;
+}  // namespace detail
 
 class Cache;
 
 // A cache over a new in-memory adapter, swept once a second on the default
-// timer until it is closed.
+// timer until it is closed or the adapter is dropped.
 rt::Ptr<Cache> New(rt::Int cap = 0);
 
 // The in-memory back end. Writes only store the item and note an event;
@@ -97,59 +103,59 @@ rt::Ptr<Cache> New(rt::Int cap = 0);
 class AdapterMemory final : public Adapter {
  public:
   explicit AdapterMemory(rt::Int cap = 0);
+  // Ends the sweep job, if one was made for the adapter.
   ~AdapterMemory() override;
 
   rt::error Clear(const rt::Context& ctx) override;
   rt::error Close(const rt::Context& ctx) override;
   rt::Result<bool> Contains(const rt::Context& ctx, const rt::Any& key) override;
   rt::Result<AnyAnyMap> Data(const rt::Context& ctx) override;
-  rt::Result<rt::Any> Get(const rt::Context& ctx, const rt::Any& key) override;
-  rt::Result<std::chrono::nanoseconds> GetExpire(const rt::Context& ctx, const rt::Any& key) override;
-  rt::Result<rt::Any> GetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                               std::chrono::nanoseconds ttl) override;
-  rt::Result<rt::Any> GetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                   std::chrono::nanoseconds ttl) override;
-  rt::Result<rt::Any> GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                       std::chrono::nanoseconds ttl) override;
+  rt::Result<rt::Ptr<yvar::Var>> Get(const rt::Context& ctx, const rt::Any& key) override;
+  rt::Result<ytime::Duration> GetExpire(const rt::Context& ctx, const rt::Any& key) override;
+  rt::Result<yvar::Var> GetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
+                                 ytime::Duration ttl) override;
+  rt::Result<rt::Ptr<yvar::Var>> GetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
+                                              ytime::Duration ttl) override;
+  rt::Result<yvar::Var> GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
+                                         ytime::Duration ttl) override;
   rt::Result<rt::AnyList> Keys(const rt::Context& ctx) override;
-  rt::Result<rt::Any> Remove(const rt::Context& ctx, std::span<const rt::Any> keys) override;
-  rt::error Set(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                std::chrono::nanoseconds ttl) override;
+  rt::Result<yvar::Var> Remove(const rt::Context& ctx, std::span<const rt::Any> keys) override;
+  rt::error Set(const rt::Context& ctx, const rt::Any& key, const rt::Any& value, ytime::Duration ttl) override;
   rt::Result<bool> SetIfNotExist(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                                 std::chrono::nanoseconds ttl) override;
+                                 ytime::Duration ttl) override;
   rt::Result<bool> SetIfNotExistFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                     std::chrono::nanoseconds ttl) override;
+                                     ytime::Duration ttl) override;
   rt::Result<bool> SetIfNotExistFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                         std::chrono::nanoseconds ttl) override;
-  rt::error SetMap(const rt::Context& ctx, const AnyAnyMap& data, std::chrono::nanoseconds ttl) override;
+                                         ytime::Duration ttl) override;
+  rt::error SetMap(const rt::Context& ctx, const AnyAnyMap& data, ytime::Duration ttl) override;
   rt::Result<rt::Int> Size(const rt::Context& ctx) override;
   UpdateResult Update(const rt::Context& ctx, const rt::Any& key, const rt::Any& value) override;
-  rt::Result<std::chrono::nanoseconds> UpdateExpire(const rt::Context& ctx, const rt::Any& key,
-                                                    std::chrono::nanoseconds ttl) override;
+  rt::Result<ytime::Duration> UpdateExpire(const rt::Context& ctx, const rt::Any& key, ytime::Duration ttl) override;
   rt::Result<rt::AnyList> Values(const rt::Context& ctx) override;
 
-  // The number of keys filed by expiry second, waiting for a sweep.
-  rt::Int Filed() const;
-
  private:
-  friend rt::Ptr<Cache> New(rt::Int cap);
+  friend struct detail::Access;
   std::shared_ptr<detail::MemoryState> state_;
 };
 
 // An in-memory adapter; a capacity above 0 bounds the items by least-recent
 // use. No sweep runs for it until a Cache made by New owns it.
-std::shared_ptr<AdapterMemory> NewAdapterMemory(rt::Int cap = 0);
+rt::Ptr<AdapterMemory> NewAdapterMemory(rt::Int cap = 0);
 
 // The facade: every operation of its adapter, plus the Must forms, which
 // panic with the error instead of returning it.
 class Cache {
  public:
-  explicit Cache(std::shared_ptr<Adapter> adapter) : adapter_(std::move(adapter)) {}
+  template <std::derived_from<Adapter> A>
+  explicit Cache(const rt::Ptr<A>& adapter) : adapter_(adapter.shared()) {}
 
   // Replaces the adapter; a sweep made by New stays with the first one.
   // Not to be called while other calls are under way.
-  void SetAdapter(std::shared_ptr<Adapter> adapter) { adapter_ = std::move(adapter); }
-  const std::shared_ptr<Adapter>& GetAdapter() const { return adapter_; }
+  template <std::derived_from<Adapter> A>
+  void SetAdapter(const rt::Ptr<A>& adapter) {
+    adapter_ = rt::Ptr<Adapter>(adapter.shared());
+  }
+  const rt::Ptr<Adapter>& GetAdapter() const { return adapter_; }
 
   rt::error Clear(const rt::Context& ctx) const { return adapter_->Clear(ctx); }
   rt::error Close(const rt::Context& ctx) const { return adapter_->Close(ctx); }
@@ -157,81 +163,80 @@ class Cache {
     return adapter_->Contains(ctx, key);
   }
   rt::Result<AnyAnyMap> Data(const rt::Context& ctx) const { return adapter_->Data(ctx); }
-  rt::Result<rt::Any> Get(const rt::Context& ctx, const rt::Any& key) const { return adapter_->Get(ctx, key); }
-  rt::Result<std::chrono::nanoseconds> GetExpire(const rt::Context& ctx, const rt::Any& key) const {
+  // A nil Ptr when the key has no live item.
+  rt::Result<rt::Ptr<yvar::Var>> Get(const rt::Context& ctx, const rt::Any& key) const {
+    return adapter_->Get(ctx, key);
+  }
+  rt::Result<ytime::Duration> GetExpire(const rt::Context& ctx, const rt::Any& key) const {
     return adapter_->GetExpire(ctx, key);
   }
-  rt::Result<rt::Any> GetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                               std::chrono::nanoseconds ttl) const {
+  rt::Result<yvar::Var> GetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
+                                 ytime::Duration ttl) const {
     return adapter_->GetOrSet(ctx, key, value, ttl);
   }
-  rt::Result<rt::Any> GetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                   std::chrono::nanoseconds ttl) const {
+  // The producer runs without any lock; a nil Ptr when it gave nil.
+  rt::Result<rt::Ptr<yvar::Var>> GetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
+                                              ytime::Duration ttl) const {
     return adapter_->GetOrSetFunc(ctx, key, f, ttl);
   }
-  rt::Result<rt::Any> GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                       std::chrono::nanoseconds ttl) const {
+  // The producer runs once for all callers that miss the key meanwhile.
+  rt::Result<yvar::Var> GetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
+                                         ytime::Duration ttl) const {
     return adapter_->GetOrSetFuncLock(ctx, key, f, ttl);
   }
   rt::Result<rt::AnyList> Keys(const rt::Context& ctx) const { return adapter_->Keys(ctx); }
   // The keys as texts, each in its default form.
   rt::Result<rt::Strings> KeyStrings(const rt::Context& ctx) const;
-  // Deletes the keys given; the value of the last one deleted, nil when
-  // none was.
+  // Deletes the keys given; the value of the last one deleted, nothing
+  // when none was.
   template <class... K>
-  rt::Result<rt::Any> Remove(const rt::Context& ctx, const K&... keys) const {
+  rt::Result<yvar::Var> Remove(const rt::Context& ctx, const K&... keys) const {
     const std::array<rt::Any, sizeof...(K)> list{rt::Any(keys)...};
     return adapter_->Remove(ctx, list);
   }
   rt::error Removes(const rt::Context& ctx, std::span<const rt::Any> keys) const {
     return adapter_->Remove(ctx, keys).err;
   }
-  rt::error Set(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                std::chrono::nanoseconds ttl) const {
+  rt::error Set(const rt::Context& ctx, const rt::Any& key, const rt::Any& value, ytime::Duration ttl) const {
     return adapter_->Set(ctx, key, value, ttl);
   }
   rt::Result<bool> SetIfNotExist(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                                 std::chrono::nanoseconds ttl) const {
+                                 ytime::Duration ttl) const {
     return adapter_->SetIfNotExist(ctx, key, value, ttl);
   }
   rt::Result<bool> SetIfNotExistFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                     std::chrono::nanoseconds ttl) const {
+                                     ytime::Duration ttl) const {
     return adapter_->SetIfNotExistFunc(ctx, key, f, ttl);
   }
   rt::Result<bool> SetIfNotExistFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                                         std::chrono::nanoseconds ttl) const {
+                                         ytime::Duration ttl) const {
     return adapter_->SetIfNotExistFuncLock(ctx, key, f, ttl);
   }
-  rt::error SetMap(const rt::Context& ctx, const AnyAnyMap& data, std::chrono::nanoseconds ttl) const {
+  rt::error SetMap(const rt::Context& ctx, const AnyAnyMap& data, ytime::Duration ttl) const {
     return adapter_->SetMap(ctx, data, ttl);
   }
   rt::Result<rt::Int> Size(const rt::Context& ctx) const { return adapter_->Size(ctx); }
   UpdateResult Update(const rt::Context& ctx, const rt::Any& key, const rt::Any& value) const {
     return adapter_->Update(ctx, key, value);
   }
-  rt::Result<std::chrono::nanoseconds> UpdateExpire(const rt::Context& ctx, const rt::Any& key,
-                                                    std::chrono::nanoseconds ttl) const {
+  rt::Result<ytime::Duration> UpdateExpire(const rt::Context& ctx, const rt::Any& key, ytime::Duration ttl) const {
     return adapter_->UpdateExpire(ctx, key, ttl);
   }
   rt::Result<rt::AnyList> Values(const rt::Context& ctx) const { return adapter_->Values(ctx); }
 
-  rt::Any MustGet(const rt::Context& ctx, const rt::Any& key) const { return Must(Get(ctx, key)); }
-  rt::Any MustGetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value,
-                       std::chrono::nanoseconds ttl) const {
+  rt::Ptr<yvar::Var> MustGet(const rt::Context& ctx, const rt::Any& key) const { return Must(Get(ctx, key)); }
+  yvar::Var MustGetOrSet(const rt::Context& ctx, const rt::Any& key, const rt::Any& value, ytime::Duration ttl) const {
     return Must(GetOrSet(ctx, key, value, ttl));
   }
-  rt::Any MustGetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                           std::chrono::nanoseconds ttl) const {
+  rt::Ptr<yvar::Var> MustGetOrSetFunc(const rt::Context& ctx, const rt::Any& key, const Func& f,
+                                      ytime::Duration ttl) const {
     return Must(GetOrSetFunc(ctx, key, f, ttl));
   }
-  rt::Any MustGetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f,
-                               std::chrono::nanoseconds ttl) const {
+  yvar::Var MustGetOrSetFuncLock(const rt::Context& ctx, const rt::Any& key, const Func& f, ytime::Duration ttl) const {
     return Must(GetOrSetFuncLock(ctx, key, f, ttl));
   }
   bool MustContains(const rt::Context& ctx, const rt::Any& key) const { return Must(Contains(ctx, key)); }
-  std::chrono::nanoseconds MustGetExpire(const rt::Context& ctx, const rt::Any& key) const {
-    return Must(GetExpire(ctx, key));
-  }
+  ytime::Duration MustGetExpire(const rt::Context& ctx, const rt::Any& key) const { return Must(GetExpire(ctx, key)); }
   rt::Int MustSize(const rt::Context& ctx) const { return Must(Size(ctx)); }
   AnyAnyMap MustData(const rt::Context& ctx) const { return Must(Data(ctx)); }
   rt::AnyList MustKeys(const rt::Context& ctx) const { return Must(Keys(ctx)); }
@@ -247,7 +252,7 @@ class Cache {
     return std::move(r.value);
   }
 
-  std::shared_ptr<Adapter> adapter_;
+  rt::Ptr<Adapter> adapter_;
 };
 
 // The process's default cache (no capacity), made on first use and never

@@ -51,7 +51,7 @@ ycache::Cache& SharedCache() {
   static ycache::Cache* cache = [] {
     auto* c = new ycache::Cache(ycache::NewAdapterMemory());
     for (const rt::Any& key : AnyKeys()) {
-      if (c->Set(Ctx(), key, 1, std::chrono::nanoseconds(0))) std::abort();
+      if (c->Set(Ctx(), key, 1, 0)) std::abort();
     }
     return c;
   }();
@@ -104,7 +104,7 @@ void BM_CacheSet(benchmark::State& state) {
   const auto& keys = AnyKeys();
   std::size_t i = state.thread_index() * 997;
   for (auto _ : state) {
-    if (c.Set(Ctx(), keys[i++ % kKeys], 2, std::chrono::nanoseconds(0))) state.SkipWithError("set");
+    if (c.Set(Ctx(), keys[i++ % kKeys], 2, 0)) state.SkipWithError("set");
   }
 }
 BENCHMARK(BM_CacheSet)->Threads(1)->Threads(4)->Threads(8)->Threads(15)->UseRealTime();
@@ -129,16 +129,27 @@ constexpr int kSweepItems = 1000000;
 void BM_SweepOfExpiredSecond(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    ycache::detail::MemoryState memory(0);
-    const std::int64_t now = 1'000'000'000'000;
-    {
-      std::unique_lock hold(memory.mu);
-      for (int i = 0; i < kSweepItems; ++i) memory.StoreHeld(rt::Any(rt::Int(i)), rt::Any(1), now + 500);
+    rt::Ptr<ycache::AdapterMemory> adapter = ycache::NewAdapterMemory();
+    ycache::detail::MemoryState& memory = ycache::detail::Access::State(*adapter);
+    // All expiring in the middle of one second, a minute ahead.
+    const std::int64_t now = ycache::detail::NowMilli();
+    const std::int64_t expiry = now / 1000 * 1000 + 60500;
+    for (int i = 0; i < kSweepItems; ++i) {
+      const ytime::Duration ttl = (expiry - ycache::detail::NowMilli()) * ytime::Millisecond;
+      if (adapter->Set(Ctx(), rt::Any(rt::Int(i)), 1, ttl)) std::abort();
     }
+    const std::int64_t later = expiry + 2000;
     memory.Sweep(now);  // files the events
     state.ResumeTiming();
-    memory.Sweep(now + 2000);
-    if (memory.items.Len() != 0) state.SkipWithError("items left after the sweep");
+    memory.Sweep(later);
+    const bool left = memory.items.Len() != 0;
+    state.PauseTiming();
+    adapter = nullptr;  // dropped untimed
+    state.ResumeTiming();
+    if (left) {
+      state.SkipWithError("items left after the sweep");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kSweepItems);
 }
@@ -152,6 +163,9 @@ void BM_BaselineEraseKeys(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 0; i < kSweepItems; ++i) map.erase(i);
     benchmark::DoNotOptimize(map);
+    state.PauseTiming();
+    std::unordered_map<std::int64_t, int>().swap(map);  // dropped untimed
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kSweepItems);
 }

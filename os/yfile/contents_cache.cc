@@ -93,8 +93,9 @@ rt::Bytes Load(ContentCache& c, std::string_view path, std::chrono::nanoseconds 
         c.Watch(key, path);
         return {rt::Any(GetBytes(path)), nullptr};
       },
-      expiry);
-  const rt::Bytes* bytes = value.As<rt::Bytes>();
+      ytime::Duration(expiry.count()));
+  const rt::Any held = value.Val();
+  const rt::Bytes* bytes = held.As<rt::Bytes>();
   return bytes ? *bytes : rt::Bytes();
 }
 

@@ -1,10 +1,10 @@
 // The watch loop and the event loop of a watcher.
-#include <chrono>
 #include <utility>
 
 #include "internal/intlog/intlog.h"
 #include "os/yfsnotify/paths.h"
 #include "os/yfsnotify/state.h"
+#include "os/ytime/std_time.h"
 
 namespace yfsnotify::detail {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 const rt::Context kCtx = rt::Background();
 
 // Identical events within this span are delivered once.
-constexpr std::chrono::milliseconds kRepeatEventFilterDuration{1};
+const ytime::Duration kRepeatEventFilterDuration = ytime::Millisecond;
 
 void LogError(const rt::error& err) { intlog::Printf(kCtx, "%+v", err); }
 
