@@ -5,17 +5,10 @@
 #include "encoding/yini/yini.h"
 #include "internal/rt/format.h"
 #include "internal/rt/map.h"
+#include "internal/utils/text.h"
 
 namespace yini {
 namespace {
-
-std::vector<std::string> SortedKeys(const rt::AnyMap& m) {
-  std::vector<std::string> keys;
-  keys.reserve(m.Len());
-  for (const auto& [k, v] : m) keys.push_back(k);
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
 
 void WriteEntries(const rt::AnyMap& m, const std::vector<std::string>& keys, std::string& out) {
   for (const std::string& k : keys) {
@@ -30,7 +23,7 @@ void WriteEntries(const rt::AnyMap& m, const std::vector<std::string>& keys, std
 
 rt::Result<rt::Bytes> Encode(const rt::AnyMap& data) {
   std::vector<std::string> scalars, sections;
-  for (const std::string& k : SortedKeys(data)) {
+  for (const std::string& k : utils::SortedKeys(data)) {
     (data.Find(k)->Is<rt::AnyMap>() ? sections : scalars).push_back(k);
   }
   std::string out;
@@ -40,7 +33,7 @@ rt::Result<rt::Bytes> Encode(const rt::AnyMap& data) {
     out += '[';
     out += name;
     out += "]\n";
-    WriteEntries(section, SortedKeys(section), out);
+    WriteEntries(section, utils::SortedKeys(section), out);
   }
   return {rt::BytesOf(out), nullptr};
 }

@@ -70,12 +70,8 @@ rt::Result<rt::AnyMap> Decode(const rt::Bytes& data) {
 rt::Result<rt::Bytes> Encode(const rt::AnyMap& data) {
   const rt::AnyMap flat = rt::AnyMap::Make();
   Flatten(data, "", flat);
-  std::vector<std::string> keys;
-  keys.reserve(flat.Len());
-  for (const auto& [k, v] : flat) keys.push_back(k);
-  std::sort(keys.begin(), keys.end());
   std::string out;
-  for (const std::string& k : keys) {
+  for (const std::string& k : utils::SortedKeys(flat)) {
     out += detail::EscapeKey(k);
     out += " = ";
     out += detail::EscapeValue(yconv::String(*flat.Find(k)));

@@ -9,6 +9,7 @@
 #include "os/ytime/std_time.h"
 #include "os/ytime/ytime.h"
 #include "util/yconv/yconv.h"
+#include "internal/utils/text.h"
 
 namespace ytoml {
 namespace {
@@ -51,14 +52,6 @@ void WriteKey(std::string_view key, std::string& out) {
   }
 }
 
-std::vector<std::string> SortedKeys(const rt::AnyMap& m) {
-  std::vector<std::string> keys;
-  keys.reserve(m.Len());
-  for (const auto& [k, v] : m) keys.push_back(k);
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
 // The value, seen through pointers and interfaces; invalid for nil.
 rt::Value Deref(rt::Value v) {
   while (v.IsValid() && (v.kind() == rt::Kind::Ptr || v.kind() == rt::Kind::Interface)) v = v.Elem();
@@ -96,7 +89,7 @@ rt::error WriteInline(const rt::Value& v, std::string& out);
 rt::error WriteInlineTable(const rt::AnyMap& m, std::string& out) {
   out += '{';
   bool first = true;
-  for (const std::string& k : SortedKeys(m)) {
+  for (const std::string& k : utils::SortedKeys(m)) {
     const rt::Value item = Deref(rt::Value::Of(*m.Find(k)));
     if (!item.IsValid()) continue;
     if (!first) out += ", ";
@@ -176,7 +169,7 @@ std::string JoinPath(const std::vector<std::string>& path) {
 }
 
 rt::error WriteTable(const rt::AnyMap& m, std::vector<std::string>& path, std::string& out) {
-  const std::vector<std::string> keys = SortedKeys(m);
+  const std::vector<std::string> keys = utils::SortedKeys(m);
   rt::AnyMap table;
   for (const std::string& k : keys) {
     const rt::Value v = Deref(rt::Value::Of(*m.Find(k)));

@@ -6,6 +6,7 @@
 #include "errors/yerror/yerror.h"
 #include "internal/rt/value.h"
 #include "util/yconv/yconv.h"
+#include "internal/utils/text.h"
 
 namespace yxml {
 namespace {
@@ -36,14 +37,6 @@ void Escape(std::string_view s, std::string& out) {
   }
 }
 
-std::vector<std::string> SortedKeys(const rt::AnyMap& m) {
-  std::vector<std::string> keys;
-  keys.reserve(m.Len());
-  for (const auto& [k, v] : m) keys.push_back(k);
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
 // Writes elements; a non-empty indent puts each element on a line of its
 // own, indented once per level.
 class Writer {
@@ -70,7 +63,7 @@ class Writer {
 
   // The map's entries as the children of an element at depth - 1.
   rt::error Children(const rt::AnyMap& m, int depth) {
-    for (const std::string& k : SortedKeys(m)) {
+    for (const std::string& k : utils::SortedKeys(m)) {
       if (k.starts_with('-') || k == "#text") continue;
       if (rt::error err = Element(k, *m.Find(k), depth)) return err;
     }
@@ -97,7 +90,7 @@ class Writer {
   rt::error MapElement(const std::string& name, const rt::AnyMap& m, int depth) {
     Open(name, depth);
     bool has_children = false, has_text = false;
-    for (const std::string& k : SortedKeys(m)) {
+    for (const std::string& k : utils::SortedKeys(m)) {
       if (!k.starts_with('-')) {
         has_text = has_text || k == "#text";
         has_children = has_children || k != "#text";

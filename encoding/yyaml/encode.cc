@@ -48,12 +48,8 @@ rt::Value Deref(rt::Value v) {
 void Emit(YAML::Emitter& e, const rt::Value& v);
 
 void EmitMap(YAML::Emitter& e, const rt::AnyMap& m) {
-  std::vector<std::string> keys;
-  keys.reserve(m.Len());
-  for (const auto& [k, item] : m) keys.push_back(k);
-  std::sort(keys.begin(), keys.end());
   e << YAML::BeginMap;
-  for (const std::string& k : keys) {
+  for (const std::string& k : utils::SortedKeys(m)) {
     e << YAML::Key;
     EmitText(e, k);
     e << YAML::Value;

@@ -39,6 +39,9 @@ std::vector<std::string> SplitAndTrim(std::string_view str, std::string_view del
 // ends, as line-oriented readers trim.
 std::string_view TrimSpace(std::string_view str);
 
+// The keys of a text-keyed map in byte order, as writers list them.
+std::vector<std::string> SortedKeys(const rt::AnyMap& m);
+
 // ---- Splitting and replacement ----
 
 // The pieces between occurrences of delimiter: an empty text gives one empty

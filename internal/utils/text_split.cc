@@ -2,6 +2,8 @@
 
 #include "internal/utils/text.h"
 
+#include <algorithm>
+
 namespace utils {
 
 std::vector<std::string> Split(std::string_view str, std::string_view delimiter) {
@@ -72,6 +74,14 @@ std::string StripSlashes(std::string_view str) {
     out.push_back(str[i]);
   }
   return out;
+}
+
+std::vector<std::string> SortedKeys(const rt::AnyMap& m) {
+  std::vector<std::string> keys;
+  keys.reserve(m.Len());
+  for (const auto& [k, v] : m) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 }  // namespace utils
