@@ -170,13 +170,32 @@ void FillErrorClass(Type& t, const char* go_name) {
 }  // namespace detail
 
 namespace {
+// Go's errors.errorString: its record shows its one field, s, as Go's
+// formatter prints it under the verbs that take no text ("%#v" gives
+// &errors.errorString{s:"boom"}).
 class PlainError final : public ErrorBase {
  public:
   explicit PlainError(std::string text) : text_(std::move(text)) {}
   std::string Error() const override { return text_; }
-  const Type* GoType() const override { return ErrorTypeOf<PlainError>("*errors.errorString"); }
+  const Type* GoType() const override {
+    static const Type* const t = WithTextField(ErrorTypeOf<PlainError>("*errors.errorString"));
+    return t;
+  }
 
  private:
+  // Completes the descriptor before anything else can see it.
+  static const Type* WithTextField(const Type* t) {
+    StructField s;
+    s.name = "s";
+    s.pkg_path = "errors";
+    s.type_fn = &TypeOf<std::string>;
+    s.addr = [](void* record) -> void* {
+      return &static_cast<PlainError*>(static_cast<ErrorBase*>(record))->text_;
+    };
+    const_cast<Type*>(t->elem)->fields.push_back(std::move(s));
+    return t;
+  }
+
   std::string text_;
 };
 }  // namespace
