@@ -59,7 +59,11 @@ const void* Follow(const PtrOps* ptr, const void* p) {
 }  // namespace
 
 const void* Method::Reach(const void* receiver) const {
-  const void* p = deref_receiver ? Follow(deref_receiver, receiver) : receiver;
+  return Walk(deref_receiver ? Follow(deref_receiver, receiver) : receiver);
+}
+
+const void* Method::Walk(const void* from) const {
+  const void* p = from;
   for (const MethodStep& step : path) {
     p = step.field(const_cast<void*>(p));
     if (step.deref) p = Follow(step.deref, p);
@@ -68,7 +72,8 @@ const void* Method::Reach(const void* receiver) const {
 }
 
 Slice<Any> Method::Call(const void* receiver, std::span<const Any> args) const {
-  return decl->call(Object(receiver), args);
+  const detail::CallArgs views(args, [](const Any& a) { return CallArg{a.type(), a.data(), &a}; });
+  return decl->call(Object(receiver), views);
 }
 
 namespace detail {
@@ -78,9 +83,21 @@ void ThrowCallArgCount(std::size_t got, std::size_t want) {
                                    : "reflect: Call with too many input arguments")));
 }
 
-void ThrowCallArgType(const Any& arg, const Type* want) {
-  if (arg.IsNil()) Throw(Any(std::string("reflect: Call using zero Value argument")));
-  Throw(Any("reflect: Call using " + arg.type()->name + " as type " + want->name));
+void ThrowCallArgType(const CallArg& arg, const Type* want) {
+  if (!arg.type) Throw(Any(std::string("reflect: Call using zero Value argument")));
+  Throw(Any("reflect: Call using " + arg.type->name + " as type " + want->name));
+}
+
+void ThrowVariadicArgType(const CallArg& arg, const Type* elem) {
+  if (!arg.type) Throw(Any(std::string("reflect: Call using zero Value argument")));
+  Throw(Any("reflect: cannot use " + arg.type->name + " as type " + elem->name + " in reflect.Value.Call"));
+}
+
+void ThrowNilFuncCall() { Throw(Any(std::string("reflect: call of nil function"))); }
+
+const error& NilError() {
+  static const error* const nil = new error();
+  return *nil;
 }
 
 namespace {

@@ -1,15 +1,84 @@
+#include <algorithm>
+#include <map>
 #include <string>
+#include <unordered_set>
 
 #include "internal/rt/panic.h"
 #include "internal/rt/typeof.h"
 
 namespace rt {
 
-const StructField* Type::FieldByName(std::string_view n) const {
-  for (const auto& f : fields) {
-    if (f.name == n) return &f;
+namespace {
+
+// Every field name a record reaches, with the path to its shallowest field;
+// a name that two fields share at that depth has no field.
+using FieldNames = Map<std::string, FieldPath>;
+
+// A record type reached at one depth, by the first of its paths; a type
+// reached more than once there makes each of its names ambiguous.
+struct FieldScan {
+  const Type* type;
+  std::vector<int> index;
+  bool multiple;
+};
+
+const Type* EmbeddedRecord(const StructField& f) {
+  const Type* t = f.type();
+  if (t->kind == Kind::Ptr && !t->is_error_handle) t = t->elem;  // an error object's record is opaque
+  return t->kind == Kind::Struct ? t : nullptr;
+}
+
+// Go's FieldByName for every name at once: depth by depth through the
+// embedded records, each type scanned at the shallowest depth it occurs at.
+const FieldNames* BuildFieldNames(const Type* record) {
+  auto* names = new FieldNames(FieldNames::Make());
+  std::unordered_set<const Type*> visited;
+  std::vector<FieldScan> next{{record, {}, false}};
+  while (!next.empty()) {
+    const std::vector<FieldScan> current = std::move(next);
+    next.clear();
+    std::map<std::string_view, std::pair<int, FieldPath>> level;  // occurrences and the path
+    for (const FieldScan& scan : current) {
+      if (!visited.insert(scan.type).second) continue;
+      for (const StructField& f : scan.type->fields) {
+        std::vector<int> index = scan.index;
+        index.push_back(f.index);
+        auto& [count, path] = level[f.name];
+        count += scan.multiple ? 2 : 1;
+        path = {&f, index};
+        const Type* inner = f.embedded ? EmbeddedRecord(f) : nullptr;
+        if (!inner) continue;
+        auto same = std::find_if(next.begin(), next.end(), [&](const FieldScan& s) { return s.type == inner; });
+        if (same != next.end()) {
+          same->multiple = true;
+        } else {
+          next.push_back({inner, std::move(index), scan.multiple});
+        }
+      }
+    }
+    for (auto& [name, found] : level) {
+      if (names->Find(name)) continue;  // decided at a shallower depth
+      names->Set(std::string(name), found.first == 1 ? std::move(found.second) : FieldPath{});
+    }
   }
-  return nullptr;
+  return names;
+}
+
+const FieldNames* FieldNamesOf(const Type* t) {
+  if (const void* made = t->field_names.load(std::memory_order_acquire)) return static_cast<const FieldNames*>(made);
+  const FieldNames* names = BuildFieldNames(t);
+  const void* expected = nullptr;
+  if (t->field_names.compare_exchange_strong(expected, names, std::memory_order_acq_rel)) return names;
+  delete names;  // another thread's index won
+  return static_cast<const FieldNames*>(expected);
+}
+
+}  // namespace
+
+const FieldPath* Type::FieldByName(std::string_view n) const {
+  if (kind != Kind::Struct) return nullptr;
+  const FieldPath* found = FieldNamesOf(this)->Find(n);
+  return found && found->field ? found : nullptr;
 }
 
 namespace detail {
@@ -76,11 +145,15 @@ void PublishPtrTo(const Type* elem, const Type* ptr) {
   elem->ptr_to.compare_exchange_strong(expected, ptr, std::memory_order_acq_rel);
 }
 
-std::string FuncName(const std::vector<const Type*>& in, const std::vector<const Type*>& out) {
+std::string FuncName(const std::vector<const Type*>& in, const std::vector<const Type*>& out, bool variadic) {
   std::string s = "func(";
   for (std::size_t i = 0; i < in.size(); ++i) {
     if (i) s += ", ";
-    s += in[i]->name;
+    if (variadic && i + 1 == in.size()) {
+      s += "..." + in[i]->elem->name;
+    } else {
+      s += in[i]->name;
+    }
   }
   s += ")";
   if (out.size() == 1) {
