@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "util/yconv/plan.h"
 #include "util/yconv/yconv.h"
 
 namespace benchrecords {
@@ -207,6 +208,31 @@ void FillRows_Structs(benchmark::State& state) {
   }
 }
 BENCHMARK(FillRows_Structs)->Unit(benchmark::kMicrosecond);
+
+// The ORM's way: the plan's targets found once per column, each row
+// appended as a zero record and filled in place.
+void FillRows_Plan(benchmark::State& state) {
+  const rt::AnyList rows = PersonRows();
+  for (auto _ : state) {
+    rt::Slice<Person> out;
+    const rt::Value list = rt::Value::AddrOf(&out);
+    const yconv::FieldPlan* plan = nullptr;
+    const yconv::FieldPlan::Target* targets[5] = {};
+    for (std::size_t r = 0; r < rows.Len(); ++r) {
+      const rt::Value elem = list.AppendZero();
+      if (!plan) {
+        plan = yconv::PlanOf(elem, "orm").value;
+        for (int c = 0; c < 5; ++c) targets[c] = plan->Find(kColumns[c]);
+      }
+      const rt::AnyMap& row = *rows[r].As<rt::AnyMap>();
+      for (int c = 0; c < 5; ++c) {
+        if (plan->Fill(elem, *targets[c], *row.Find(kColumns[c]))) state.SkipWithError("fill failed");
+      }
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(FillRows_Plan)->Unit(benchmark::kMicrosecond);
 
 void FillRows_ValueWalk(benchmark::State& state) {
   const rt::AnyList rows = PersonRows();
