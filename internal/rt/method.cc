@@ -1,13 +1,12 @@
 #include "internal/rt/method.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_set>
 
+#include "internal/rt/name_search.h"
 #include "internal/rt/panic.h"
 
 namespace rt {
@@ -25,29 +24,9 @@ const rt::Method& Type::Method(std::size_t i) const {
   return methods[i];
 }
 
-const rt::Method* Type::MethodByName(std::string_view name) const {
-  const std::span<const rt::Method> methods = Methods();
-  if (methods.empty()) return nullptr;
-  const std::uint64_t prefix = rt::Method::NamePrefix(name);
-  // Names of up to 8 bytes (identifiers, no NUL) are equal when their
-  // prefixes and lengths are.
-  auto before = [&](const rt::Method& m) {
-    if (m.name_prefix != prefix) return m.name_prefix < prefix;
-    return m.name.size() <= 8 && name.size() <= 8 ? m.name.size() < name.size() : m.name < name;
-  };
-  auto it = std::partition_point(methods.begin(), methods.end(), before);
-  if (it == methods.end() || it->name_prefix != prefix || it->name.size() != name.size()) return nullptr;
-  return name.size() <= 8 || it->name == name ? &*it : nullptr;
-}
+const rt::Method* Type::MethodByName(std::string_view name) const { return detail::FindByName(Methods(), name); }
 
-std::uint64_t Method::NamePrefix(std::string_view name) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 8));
-  std::uint64_t prefix;
-  std::memcpy(&prefix, bytes, sizeof prefix);
-  if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
-  return prefix;
-}
+std::uint64_t Method::NamePrefix(std::string_view name) { return detail::NamePrefix(name); }
 
 namespace {
 

@@ -112,3 +112,28 @@ void TemplateMethodStep_Boxed(benchmark::State& state) {
   }
 }
 BENCHMARK(TemplateMethodStep_Boxed);
+
+// The same step through the value handle: the method bound by name and
+// called with a value argument, the results as values.
+void TemplateMethodStep_Value(benchmark::State& state) {
+  const rt::Value dot = rt::Value::Of(Greeter{"ann"});
+  const rt::Value who = rt::Value::Of(std::string("x"));
+  for (auto _ : state) {
+    std::vector<rt::Value> out = dot.MethodByName("Greet").Call({who});
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(TemplateMethodStep_Value);
+
+// {{range .}}{{.Rename "x"}}: a pointer-receiver method of an addressable
+// list element.
+void TemplateMethodStep_PointerReceiver(benchmark::State& state) {
+  rt::Slice<Greeter> list = rt::Slice<Greeter>::Make(1);
+  const rt::Value elem = rt::Value::AddrOf(&list).Index(0);
+  const rt::Value to = rt::Value::Of(std::string("x"));
+  for (auto _ : state) {
+    std::vector<rt::Value> out = elem.MethodByName("Rename").Call({to});
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(TemplateMethodStep_PointerReceiver);

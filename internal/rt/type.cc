@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "internal/rt/name_search.h"
 #include "internal/rt/panic.h"
 #include "internal/rt/typeof.h"
 
@@ -10,9 +11,14 @@ namespace rt {
 
 namespace {
 
-// Every field name a record reaches, with the path to its shallowest field;
-// a name that two fields share at that depth has no field.
-using FieldNames = Map<std::string, FieldPath>;
+// Every field name a record reaches, with the path to its shallowest field
+// (no field when two share that depth), sorted by name.
+struct FieldName {
+  std::uint64_t name_prefix;
+  std::string_view name;
+  FieldPath path;
+};
+using FieldNames = std::vector<FieldName>;
 
 // A record type reached at one depth, by the first of its paths; a type
 // reached more than once there makes each of its names ambiguous.
@@ -31,7 +37,7 @@ const Type* EmbeddedRecord(const StructField& f) {
 // Go's FieldByName for every name at once: depth by depth through the
 // embedded records, each type scanned at the shallowest depth it occurs at.
 const FieldNames* BuildFieldNames(const Type* record) {
-  auto* names = new FieldNames(FieldNames::Make());
+  std::map<std::string_view, FieldPath> decided;
   std::unordered_set<const Type*> visited;
   std::vector<FieldScan> next{{record, {}, false}};
   while (!next.empty()) {
@@ -56,11 +62,13 @@ const FieldNames* BuildFieldNames(const Type* record) {
         }
       }
     }
-    for (auto& [name, found] : level) {
-      if (names->Find(name)) continue;  // decided at a shallower depth
-      names->Set(std::string(name), found.first == 1 ? std::move(found.second) : FieldPath{});
+    for (auto& [name, found] : level) {  // unless decided at a shallower depth
+      decided.try_emplace(name, found.first == 1 ? std::move(found.second) : FieldPath{});
     }
   }
+  auto* names = new FieldNames();
+  names->reserve(decided.size());
+  for (auto& [name, path] : decided) names->push_back({detail::NamePrefix(name), name, std::move(path)});
   return names;
 }
 
@@ -77,8 +85,8 @@ const FieldNames* FieldNamesOf(const Type* t) {
 
 const FieldPath* Type::FieldByName(std::string_view n) const {
   if (kind != Kind::Struct) return nullptr;
-  const FieldPath* found = FieldNamesOf(this)->Find(n);
-  return found && found->field ? found : nullptr;
+  const FieldName* found = detail::FindByName(std::span<const FieldName>(*FieldNamesOf(this)), n);
+  return found && found->path.field ? &found->path : nullptr;
 }
 
 namespace detail {

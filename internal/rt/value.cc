@@ -306,8 +306,9 @@ inline const StructField& FieldOf(const Type* t, std::size_t i) {
 
 const StructField& Value::FieldInfo(std::size_t i) const { return FieldOf(t_, i); }
 
-Value Value::Field(std::size_t i) const {
-  const StructField& f = FieldOf(t_, i);
+Value Value::Field(std::size_t i) const { return FieldValue(FieldOf(t_, i)); }
+
+Value Value::FieldValue(const StructField& f) const {
   return Value(f.type(), f.addr(p_), f.IsExported() ? flags_ : flags_ | kReadOnly);
 }
 
@@ -315,7 +316,7 @@ Value Value::FieldByName(std::string_view name) const {
   MustKind(Kind::Struct, "FieldByName");
   const FieldPath* path = t_->FieldByName(name);
   if (!path) return Value();
-  if (path->index.size() == 1) return Field(static_cast<std::size_t>(path->index[0]));
+  if (path->index.size() == 1) return FieldValue(*path->field);
   return FieldByIndex(path->index);
 }
 
@@ -360,11 +361,10 @@ Value Value::MethodByName(std::string_view name) const {
 }
 
 std::vector<Value> Value::ResultsOf(const Type* func, Slice<Any> results) {
-  auto block = std::make_shared<Slice<Any>>(std::move(results));
-  std::vector<Value> out(block->Len());
+  std::vector<Value> out(results.Len());
   for (std::size_t i = 0; i < out.size(); ++i) {
     const Type* declared = func->out[i];
-    const Any& r = (*block)[i];
+    const Any& r = results[i];
     Value& v = out[i];
     if (declared == TypeOf<Any>()) {
       v = Value(declared, const_cast<Any*>(&r), 0);
@@ -373,7 +373,7 @@ std::vector<Value> Value::ResultsOf(const Type* func, Slice<Any> results) {
     } else if (!r.IsNil()) {
       v = Value(r.type(), const_cast<void*>(r.data()), 0);
     }
-    if (v.IsValid()) v.keep_ = block;
+    if (v.IsValid()) v.keep_ = results.Owner();
   }
   return out;
 }

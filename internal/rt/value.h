@@ -176,6 +176,7 @@ class Value {
   void MustKind(Kind k, const char* method) const;
   void MustSettable(const char* method) const;
   void MustExported(const char* method) const;
+  Value FieldValue(const StructField& f) const;  // f is one of this record's fields
   // The results of a call as values of func's result types, sharing one block.
   static std::vector<Value> ResultsOf(const Type* func, Slice<Any> results);
 
