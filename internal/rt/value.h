@@ -7,10 +7,10 @@
 // set; fields reached through an unexported field are read-only and cannot
 // be turned back into an Any (CanInterface is false).
 //
-// Lifetime: only the values made by Of, Zero, Convert and MapKeys own their
-// storage; At and AddrOf borrow the caller's variable. Every value reached
-// from another (Field, Index, Elem, MapIndex, MapRange's entries) borrows
-// too: it stays valid while the value it was reached from (and so its root)
+// Lifetime: only the values made by Of, Zero, Convert, MapKeys and Call
+// own their storage; At and AddrOf borrow the caller's variable. Every value
+// reached from another (Field, Index, Elem, MapIndex, MapRange's entries, a
+// bound method) borrows too: it stays valid while the value it was reached from (and so its root)
 // lives, as Go's reflect relies on the collector for. A step copies no
 // reference count. What a map entry or an interface holds is seen in place,
 // so MapIndex, MapRange and Elem of an interface are valid until that map
