@@ -204,6 +204,7 @@ TEST(Walk, FuncValuesInAMap) {
        })},
       {"nil", Sum()},
   };
+  EXPECT_EQ(funcs.Get("join").Get<Join>()(";", {1, "a"}), "1;a");  // called from C++ with a list
   const rt::Value table = rt::Value::Of(funcs);
   const rt::Value join = table.MapIndex("join").Elem();
   EXPECT_EQ(join.type()->name, "func(string, ...interface {}) string");

@@ -209,50 +209,48 @@ void FillRows_Structs(benchmark::State& state) {
 }
 BENCHMARK(FillRows_Structs)->Unit(benchmark::kMicrosecond);
 
-// The ORM's way: the plan's targets found once per column, each row
-// appended as a zero record and filled in place.
+// Appends one zero record per row to out, filled in place by fill(record, row).
+template <class Fill>
+void FillEachRow(const rt::AnyList& rows, rt::Slice<Person>& out, Fill fill) {
+  const rt::Value list = rt::Value::AddrOf(&out);
+  for (std::size_t r = 0; r < rows.Len(); ++r) fill(list.AppendZero(), *rows[r].As<rt::AnyMap>());
+}
+
+// The ORM's way: the plan's targets found once per column.
 void FillRows_Plan(benchmark::State& state) {
   const rt::AnyList rows = PersonRows();
   for (auto _ : state) {
     rt::Slice<Person> out;
-    const rt::Value list = rt::Value::AddrOf(&out);
     const yconv::FieldPlan* plan = nullptr;
     const yconv::FieldPlan::Target* targets[5] = {};
-    for (std::size_t r = 0; r < rows.Len(); ++r) {
-      const rt::Value elem = list.AppendZero();
+    FillEachRow(rows, out, [&](const rt::Value& record, const rt::AnyMap& row) {
       if (!plan) {
-        plan = yconv::PlanOf(elem, "orm").value;
+        plan = yconv::PlanOf(record, "orm").value;
         for (int c = 0; c < 5; ++c) targets[c] = plan->Find(kColumns[c]);
       }
-      const rt::AnyMap& row = *rows[r].As<rt::AnyMap>();
       for (int c = 0; c < 5; ++c) {
-        if (plan->Fill(elem, *targets[c], *row.Find(kColumns[c]))) state.SkipWithError("fill failed");
+        if (plan->Fill(record, *targets[c], *row.Find(kColumns[c]))) state.SkipWithError("fill failed");
       }
-    }
+    });
     benchmark::DoNotOptimize(out);
   }
 }
 BENCHMARK(FillRows_Plan)->Unit(benchmark::kMicrosecond);
 
+// The baseline: fields by their known indexes, values of the fields' own
+// types assigned.
 void FillRows_ValueWalk(benchmark::State& state) {
   const rt::AnyList rows = PersonRows();
   const rt::Type* t = rt::TypeOf<Person>();
   for (auto _ : state) {
     rt::Slice<Person> out;
-    const rt::Value list = rt::Value::AddrOf(&out);
-    const rt::Value zero = rt::Value::Zero(t);
-    std::size_t fields[5];
-    for (int c = 0; c < 5; ++c) fields[c] = static_cast<std::size_t>(t->fields[c].index);
-    for (std::size_t r = 0; r < rows.Len(); ++r) {
-      list.Append(zero);
-      const rt::Value elem = list.Index(r);
-      const rt::AnyMap& row = *rows[r].As<rt::AnyMap>();
+    FillEachRow(rows, out, [&](const rt::Value& record, const rt::AnyMap& row) {
       for (int c = 0; c < 5; ++c) {
         const rt::Any& cell = *row.Find(kColumns[c]);
-        const rt::Value field = elem.Field(fields[c]);
+        const rt::Value field = record.Field(static_cast<std::size_t>(t->fields[c].index));
         if (cell.type() == field.type()) field.type()->assign(field.addr(), cell.data());
       }
-    }
+    });
     benchmark::DoNotOptimize(out);
   }
 }
