@@ -95,12 +95,18 @@ struct IsResult : std::false_type {};
 template <class T>
 struct IsResult<Result<T>> : std::true_type {};
 
+// The results moved into their slots (a list would copy them in).
 template <class R>
 Slice<Any> BoxResults(R&& r) {
   if constexpr (IsResult<std::remove_cvref_t<R>>::value) {
-    return Slice<Any>{Any(std::move(r.value)), Any(r.err)};
+    Slice<Any> out = Slice<Any>::Make(2);
+    out[0] = Any(std::move(r.value));
+    out[1] = Any(r.err);
+    return out;
   } else {
-    return Slice<Any>{Any(std::forward<R>(r))};
+    Slice<Any> out = Slice<Any>::Make(1);
+    out[0] = Any(std::forward<R>(r));
+    return out;
   }
 }
 

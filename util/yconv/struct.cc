@@ -3,12 +3,9 @@
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
-#include "internal/empty/empty.h"
 #include "internal/json/json.h"
 #include "internal/rt/method.h"
 #include "internal/rt/panic.h"
-#include "internal/utils/text.h"
-#include "util/yconv/exact.h"
 #include "util/yconv/fill.h"
 #include "util/yconv/plan.h"
 
