@@ -86,11 +86,17 @@ class Any {
   }
   // The value when the dynamic type is exactly T; else panics as Go's
   // x.(T) does ("interface conversion: interface {} is string, not int").
-  // Like As, it refers into this Any, so a temporary has none.
+  // It refers into this Any; a temporary Any gives the value itself, moved
+  // out of its storage when no other Any shares it (Go's x.(T) is a copy),
+  // so m.Get(k).Get<rt::AnyMap>() works.
   template <class T>
   const T& Get() const&;
   template <class T>
-  const T& Get() const&& = delete;
+  T Get() &&;
+  template <class T>
+  T Get() const&& {
+    return Get<T>();
+  }
   // The held error when the value is an error object.
   error AsError() const;
 
@@ -141,6 +147,16 @@ const T& Any::Get() const& {
   const Type* want = TypeOf<T>();
   if (t_ != want) [[unlikely]] PanicTypeAssertion(TypeOf<Any>(), t_, want);
   return *static_cast<const T*>(data());
+}
+
+template <class T>
+T Any::Get() && {
+  const T& held = Get<T>();
+  if constexpr (std::is_nothrow_move_constructible_v<T>) {
+    // A value in place is this Any's own; a shared block may have other holders.
+    if (t_->inline_storage) return std::move(const_cast<T&>(held));
+  }
+  return held;
 }
 
 template <>

@@ -9,6 +9,7 @@
 
 #include "internal/rt/format_internal.h"
 #include "internal/rt/format_printer.h"
+#include "internal/rt/map_order.h"
 #include "internal/rt/panic.h"
 
 namespace rt {
@@ -515,19 +516,12 @@ void Printer::PrintMap(const Value& v, char32_t verb, int depth) {
   } else {
     buf_ += "map[";
   }
-  std::vector<std::pair<Value, Value>> entries;
-  entries.reserve(v.Len());
-  v.MapRange([&](const Value& k, const Value& e) {
-    entries.emplace_back(k, e);
-    return true;
-  });
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return CompareKeys(a.first, b.first) < 0; });
+  const std::vector<MapEntry> entries = SortedMap(v);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i > 0) buf_ += f_.sharp_v ? ", " : " ";
-    PrintValue(entries[i].first, verb, depth + 1);
+    PrintValue(entries[i].key, verb, depth + 1);
     buf_ += ':';
-    PrintValue(entries[i].second, verb, depth + 1);
+    PrintValue(entries[i].value, verb, depth + 1);
   }
   buf_ += f_.sharp_v ? '}' : ']';
 }

@@ -1,4 +1,4 @@
-// Pieces of the formatter shared by its source files: quoting, float text and the order of map keys.
+// Pieces of the formatter shared by its source files: quoting and float text.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +18,5 @@ bool CanBackquote(std::string_view s);
 
 // strconv.AppendFloat for fmt 'b', 'e', 'E', 'f', 'g', 'G', 'x', 'X'.
 void AppendFloat(FmtBuffer& dst, double f, char fmt, int prec, int bit_size);
-
-// The order in which maps print their keys: numbers by value, texts
-// bytewise, false before true, pointers by address, records and arrays
-// element by element, interfaces nil first, then by type, then by value.
-// Negative, zero or positive as a sorts before, with, or after b.
-int CompareKeys(const Value& a, const Value& b);
 
 }  // namespace rt::detail

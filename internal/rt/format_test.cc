@@ -376,6 +376,23 @@ TEST(Sprintf, ErrorValues) {
   });
 }
 
+// Verbs that take no text print the error's record, whose one field is
+// unexported: Go syntax names it, the others find a text where they want
+// another kind.
+TEST(Sprintf, ErrorValuesUnderOtherVerbs) {
+  const rt::error boom = rt::NewError("boom");
+  ExpectAll({
+      {"%+v|%X|%#x", {boom, boom, boom}, "boom|626F6F6D|0x626f6f6d"},
+      {"%#v", {boom}, R"(&errors.errorString{s:"boom"})"},
+      {"%d|%e|%g|%f", {boom, boom, boom, boom},
+       "&{%!d(string=boom)}|&{%!e(string=boom)}|&{%!g(string=boom)}|&{%!f(string=boom)}"},
+      {"%t|%c|%o|%U", {boom, boom, boom, boom},
+       "&{%!t(string=boom)}|&{%!c(string=boom)}|&{%!o(string=boom)}|&{%!U(string=boom)}"},
+      {"%6d|%+d", {boom, boom}, "&{%!d(string=  boom)}|&{%!d(string=boom)}"},
+      {"%#v", {rt::Any(boom)}, R"(&errors.errorString{s:"boom"})"},
+  });
+}
+
 TEST(Sprintf, HookExceptions) {
   ExpectAll({
       {"%v", {Broken{false}}, "%!v(PANIC=String method: boom)"},

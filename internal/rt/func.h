@@ -1,11 +1,26 @@
 // Go's func values: a nullable callable; a default-made Func is nil.
+//
+//   rt::Func<std::string(std::string, rt::Variadic<rt::Any>)> join = ...;  // func(string, ...interface {}) string
+//   join(",", {1, "a"});
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <utility>
 
+#include "internal/rt/slice.h"
+
 namespace rt {
+
+// Go's variadic parameter ...E, the last parameter of a func or method
+// type: a []E, as Go's function body sees it, given as a list of items.
+template <class E>
+class Variadic : public Slice<E> {
+ public:
+  using Slice<E>::Slice;
+  Variadic() = default;
+  Variadic(Slice<E> items) : Slice<E>(std::move(items)) {}
+};
 
 template <class Sig>
 class Func;

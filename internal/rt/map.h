@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "internal/rt/hash_bytes.h"
@@ -81,6 +82,15 @@ class Map {
   V* Find(const K& k) const {
     if (!t_) return nullptr;
     value_type* e = t_->Find(k);
+    return e ? &e->second : nullptr;
+  }
+  // A text key may be looked up as a string_view, making no string.
+  template <class Q>
+    requires(std::is_same_v<K, std::string> && !std::is_same_v<Q, std::string> &&
+             std::is_convertible_v<const Q&, std::string_view>)
+  V* Find(const Q& k) const {
+    if (!t_) return nullptr;
+    value_type* e = t_->Find(std::string_view(k));
     return e ? &e->second : nullptr;
   }
   bool Contains(const K& k) const { return Find(k) != nullptr; }

@@ -1,13 +1,12 @@
 #include "internal/rt/method.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_set>
 
+#include "internal/rt/name_search.h"
 #include "internal/rt/panic.h"
 
 namespace rt {
@@ -25,29 +24,9 @@ const rt::Method& Type::Method(std::size_t i) const {
   return methods[i];
 }
 
-const rt::Method* Type::MethodByName(std::string_view name) const {
-  const std::span<const rt::Method> methods = Methods();
-  if (methods.empty()) return nullptr;
-  const std::uint64_t prefix = rt::Method::NamePrefix(name);
-  // Names of up to 8 bytes (identifiers, no NUL) are equal when their
-  // prefixes and lengths are.
-  auto before = [&](const rt::Method& m) {
-    if (m.name_prefix != prefix) return m.name_prefix < prefix;
-    return m.name.size() <= 8 && name.size() <= 8 ? m.name.size() < name.size() : m.name < name;
-  };
-  auto it = std::partition_point(methods.begin(), methods.end(), before);
-  if (it == methods.end() || it->name_prefix != prefix || it->name.size() != name.size()) return nullptr;
-  return name.size() <= 8 || it->name == name ? &*it : nullptr;
-}
+const rt::Method* Type::MethodByName(std::string_view name) const { return detail::FindByName(Methods(), name); }
 
-std::uint64_t Method::NamePrefix(std::string_view name) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 8));
-  std::uint64_t prefix;
-  std::memcpy(&prefix, bytes, sizeof prefix);
-  if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
-  return prefix;
-}
+std::uint64_t Method::NamePrefix(std::string_view name) { return detail::NamePrefix(name); }
 
 namespace {
 
@@ -59,7 +38,11 @@ const void* Follow(const PtrOps* ptr, const void* p) {
 }  // namespace
 
 const void* Method::Reach(const void* receiver) const {
-  const void* p = deref_receiver ? Follow(deref_receiver, receiver) : receiver;
+  return Walk(deref_receiver ? Follow(deref_receiver, receiver) : receiver);
+}
+
+const void* Method::Walk(const void* from) const {
+  const void* p = from;
   for (const MethodStep& step : path) {
     p = step.field(const_cast<void*>(p));
     if (step.deref) p = Follow(step.deref, p);
@@ -68,7 +51,8 @@ const void* Method::Reach(const void* receiver) const {
 }
 
 Slice<Any> Method::Call(const void* receiver, std::span<const Any> args) const {
-  return decl->call(Object(receiver), args);
+  const detail::CallArgs views(args, [](const Any& a) { return CallArg{a.type(), a.data(), &a}; });
+  return decl->call(Object(receiver), views);
 }
 
 namespace detail {
@@ -78,9 +62,21 @@ void ThrowCallArgCount(std::size_t got, std::size_t want) {
                                    : "reflect: Call with too many input arguments")));
 }
 
-void ThrowCallArgType(const Any& arg, const Type* want) {
-  if (arg.IsNil()) Throw(Any(std::string("reflect: Call using zero Value argument")));
-  Throw(Any("reflect: Call using " + arg.type()->name + " as type " + want->name));
+void ThrowCallArgType(const CallArg& arg, const Type* want) {
+  if (!arg.type) Throw(Any(std::string("reflect: Call using zero Value argument")));
+  Throw(Any("reflect: Call using " + arg.type->name + " as type " + want->name));
+}
+
+void ThrowVariadicArgType(const CallArg& arg, const Type* elem) {
+  if (!arg.type) Throw(Any(std::string("reflect: Call using zero Value argument")));
+  Throw(Any("reflect: cannot use " + arg.type->name + " as type " + elem->name + " in reflect.Value.Call"));
+}
+
+void ThrowNilFuncCall() { Throw(Any(std::string("reflect: call of nil function"))); }
+
+const error& NilError() {
+  static const error* const nil = new error();
+  return *nil;
 }
 
 namespace {

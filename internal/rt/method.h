@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/rt/typeof.h"
+#include "internal/rt/typeof.h"  // and call.h, which needs the descriptors first
 
 namespace rt {
 
@@ -38,7 +38,7 @@ struct MethodDecl {
   const Type* type = nullptr;  // the func type without the receiver
   bool pointer_receiver = false;
   // Both take the address of a value of the declaring type.
-  Slice<Any> (*call)(const void* object, std::span<const Any> args) = nullptr;
+  Slice<Any> (*call)(const void* object, std::span<const CallArg> args) = nullptr;
   void (*typed)() = nullptr;  // R (*)(const void* object, const A&...) for the signature R(A...)
 };
 
@@ -73,6 +73,9 @@ struct Method {
   const void* Object(const void* receiver) const {
     return deref_receiver || !path.empty() ? Reach(receiver) : receiver;
   }
+  // The same for a method of a pointer type's set reached from the
+  // pointee (Go's x.M() on an addressable x, meaning (&x).M()).
+  const void* ObjectOfPointee(const void* pointee) const { return path.empty() ? pointee : Walk(pointee); }
 
   // The first 8 bytes of the name, big-endian and zero-padded: ordered as
   // the names are, so that a search compares whole names only on a tie.
@@ -85,6 +88,7 @@ struct Method {
 
  private:
   const void* Reach(const void* receiver) const;
+  const void* Walk(const void* from) const;
 };
 
 // A method of a signature known at compile time, called without boxing.
@@ -126,52 +130,6 @@ inline constexpr bool kNever = false;
 template <class C>
 inline constexpr int kMethodCount = decltype(C::yx_method_count(DeclRank<kMaxMethods>{}))::value;
 
-[[noreturn]] void ThrowCallArgCount(std::size_t got, std::size_t want);
-[[noreturn]] void ThrowCallArgType(const Any& arg, const Type* want);
-
-// Whether reflect's Call takes a as an argument of parameter type P.
-template <class P>
-bool MethodArgFits(const Any& a) {
-  if constexpr (std::is_same_v<P, Any>) {
-    return true;
-  } else if constexpr (std::is_same_v<P, error>) {
-    return a.IsNil() || a.AsError() != nullptr;
-  } else {
-    return a.type() == TypeOf<P>();
-  }
-}
-
-template <class P>
-void CheckMethodArg(const Any& a) {
-  if (!MethodArgFits<P>(a)) ThrowCallArgType(a, TypeOf<P>());
-}
-
-// The argument a, checked to fit P.
-template <class P>
-decltype(auto) MethodArg(const Any& a) {
-  if constexpr (std::is_same_v<P, Any>) {
-    return (a);
-  } else if constexpr (std::is_same_v<P, error>) {
-    return a.AsError();
-  } else {
-    return *static_cast<const P*>(a.data());
-  }
-}
-
-template <class T>
-struct IsResult : std::false_type {};
-template <class T>
-struct IsResult<Result<T>> : std::true_type {};
-
-template <class R>
-Slice<Any> MethodResults(R&& r) {
-  if constexpr (IsResult<std::remove_cvref_t<R>>::value) {
-    return Slice<Any>{Any(std::move(r.value)), Any(r.err)};
-  } else {
-    return Slice<Any>{Any(std::forward<R>(r))};
-  }
-}
-
 // The calls of member function P of C, whose signature is R(A...).
 template <class C, auto P, bool Const, class R, class... A>
 struct MethodThunk {
@@ -185,20 +143,9 @@ struct MethodThunk {
     return (const_cast<C*>(static_cast<const C*>(object))->*P)(args...);
   }
 
-  static Slice<Any> Call(const void* object, std::span<const Any> args) {
-    if (args.size() != sizeof...(A)) ThrowCallArgCount(args.size(), sizeof...(A));
-    return CallWith(object, args, std::index_sequence_for<A...>{});
-  }
-
-  template <std::size_t... I>
-  static Slice<Any> CallWith(const void* object, std::span<const Any> args, std::index_sequence<I...>) {
-    (CheckMethodArg<std::remove_cvref_t<A>>(args[I]), ...);  // in order, as Go reports the first misfit
-    if constexpr (std::is_void_v<Out>) {
-      Typed(object, MethodArg<std::remove_cvref_t<A>>(args[I])...);
-      return {};
-    } else {
-      return MethodResults(Typed(object, MethodArg<std::remove_cvref_t<A>>(args[I])...));
-    }
+  static Slice<Any> Call(const void* object, std::span<const CallArg> args) {
+    auto bound = [object](const std::remove_cvref_t<A>&... a) -> Out { return Typed(object, a...); };
+    return Caller<Out, std::remove_cvref_t<A>...>::Call(bound, args);
   }
 
   static MethodDecl Declare(std::string_view name) {

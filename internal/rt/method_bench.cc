@@ -6,6 +6,7 @@
 #include <string>
 
 #include "internal/rt/method.h"
+#include "internal/rt/value.h"
 
 namespace {
 
@@ -70,3 +71,69 @@ void MethodCall_Boxed(benchmark::State& state) {
 BENCHMARK(MethodCall_Boxed);
 
 }  // namespace
+
+// A template's method step ({{.Greet "x"}}): the method found by name on
+// the dot and called with one argument, against the direct C++ call.
+struct Greeter {
+  YX_RECORD(Greeter, "example.com/app/unit");
+  YX_FIELD(Name, "", std::string);
+  std::string Age() const { return "1"; }
+  YX_METHOD(Age);
+  std::string City() const { return "c"; }
+  YX_METHOD(City);
+  std::string Greet(const std::string& who) const { return who + Name; }
+  YX_METHOD(Greet);
+  std::string Label() const { return Name; }
+  YX_METHOD(Label);
+  void Rename(const std::string& to) { Name = to; }
+  YX_METHOD(Rename);
+  std::string Title() const { return Name; }
+  YX_METHOD(Title);
+};
+
+void TemplateMethodStep_Direct(benchmark::State& state) {
+  const Greeter g{"ann"};
+  const std::string who = "x";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&g);
+    std::string s = g.Greet(who);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(TemplateMethodStep_Direct);
+
+void TemplateMethodStep_Boxed(benchmark::State& state) {
+  const rt::Value dot = rt::Value::Of(Greeter{"ann"});
+  const rt::Any who = std::string("x");
+  for (auto _ : state) {
+    const rt::Method* m = dot.type()->MethodByName("Greet");
+    rt::Slice<rt::Any> out = m->Call(dot.addr(), {who});
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(TemplateMethodStep_Boxed);
+
+// The same step through the value handle: the method bound by name and
+// called with a value argument, the results as values.
+void TemplateMethodStep_Value(benchmark::State& state) {
+  const rt::Value dot = rt::Value::Of(Greeter{"ann"});
+  const rt::Value who = rt::Value::Of(std::string("x"));
+  for (auto _ : state) {
+    std::vector<rt::Value> out = dot.MethodByName("Greet").Call({who});
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(TemplateMethodStep_Value);
+
+// {{range .}}{{.Rename "x"}}: a pointer-receiver method of an addressable
+// list element.
+void TemplateMethodStep_PointerReceiver(benchmark::State& state) {
+  rt::Slice<Greeter> list = rt::Slice<Greeter>::Make(1);
+  const rt::Value elem = rt::Value::AddrOf(&list).Index(0);
+  const rt::Value to = rt::Value::Of(std::string("x"));
+  for (auto _ : state) {
+    std::vector<rt::Value> out = elem.MethodByName("Rename").Call({to});
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(TemplateMethodStep_PointerReceiver);

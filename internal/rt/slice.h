@@ -103,6 +103,9 @@ class Slice {
 
   // Identity of the viewed memory (Go's reflect pointer of a slice).
   const void* Identity() const { return data(); }
+  // The buffer's owner, pointing at the first element seen: what keeps the
+  // elements alive for a holder that is not a slice.
+  const std::shared_ptr<T>& Owner() const { return buf_; }
 
  private:
   void Reserve(std::size_t need) {

@@ -1,15 +1,92 @@
+#include <algorithm>
+#include <map>
 #include <string>
+#include <unordered_set>
 
+#include "internal/rt/name_search.h"
 #include "internal/rt/panic.h"
 #include "internal/rt/typeof.h"
 
 namespace rt {
 
-const StructField* Type::FieldByName(std::string_view n) const {
-  for (const auto& f : fields) {
-    if (f.name == n) return &f;
+namespace {
+
+// Every field name a record reaches, with the path to its shallowest field
+// (no field when two share that depth), sorted by name.
+struct FieldName {
+  std::uint64_t name_prefix;
+  std::string_view name;
+  FieldPath path;
+};
+using FieldNames = std::vector<FieldName>;
+
+// A record type reached at one depth, by the first of its paths; a type
+// reached more than once there makes each of its names ambiguous.
+struct FieldScan {
+  const Type* type;
+  std::vector<int> index;
+  bool multiple;
+};
+
+const Type* EmbeddedRecord(const StructField& f) {
+  const Type* t = f.type();
+  if (t->kind == Kind::Ptr && !t->is_error_handle) t = t->elem;  // an error object's record is opaque
+  return t->kind == Kind::Struct ? t : nullptr;
+}
+
+// Go's FieldByName for every name at once: depth by depth through the
+// embedded records, each type scanned at the shallowest depth it occurs at.
+const FieldNames* BuildFieldNames(const Type* record) {
+  std::map<std::string_view, FieldPath> decided;
+  std::unordered_set<const Type*> visited;
+  std::vector<FieldScan> next{{record, {}, false}};
+  while (!next.empty()) {
+    const std::vector<FieldScan> current = std::move(next);
+    next.clear();
+    std::map<std::string_view, std::pair<int, FieldPath>> level;  // occurrences and the path
+    for (const FieldScan& scan : current) {
+      if (!visited.insert(scan.type).second) continue;
+      for (const StructField& f : scan.type->fields) {
+        std::vector<int> index = scan.index;
+        index.push_back(f.index);
+        auto& [count, path] = level[f.name];
+        count += scan.multiple ? 2 : 1;
+        path = {&f, index};
+        const Type* inner = f.embedded ? EmbeddedRecord(f) : nullptr;
+        if (!inner) continue;
+        auto same = std::find_if(next.begin(), next.end(), [&](const FieldScan& s) { return s.type == inner; });
+        if (same != next.end()) {
+          same->multiple = true;
+        } else {
+          next.push_back({inner, std::move(index), scan.multiple});
+        }
+      }
+    }
+    for (auto& [name, found] : level) {  // unless decided at a shallower depth
+      decided.try_emplace(name, found.first == 1 ? std::move(found.second) : FieldPath{});
+    }
   }
-  return nullptr;
+  auto* names = new FieldNames();
+  names->reserve(decided.size());
+  for (auto& [name, path] : decided) names->push_back({detail::NamePrefix(name), name, std::move(path)});
+  return names;
+}
+
+const FieldNames* FieldNamesOf(const Type* t) {
+  if (const void* made = t->field_names.load(std::memory_order_acquire)) return static_cast<const FieldNames*>(made);
+  const FieldNames* names = BuildFieldNames(t);
+  const void* expected = nullptr;
+  if (t->field_names.compare_exchange_strong(expected, names, std::memory_order_acq_rel)) return names;
+  delete names;  // another thread's index won
+  return static_cast<const FieldNames*>(expected);
+}
+
+}  // namespace
+
+const FieldPath* Type::FieldByName(std::string_view n) const {
+  if (kind != Kind::Struct) return nullptr;
+  const FieldName* found = detail::FindByName(std::span<const FieldName>(*FieldNamesOf(this)), n);
+  return found && found->path.field ? &found->path : nullptr;
 }
 
 namespace detail {
@@ -76,11 +153,15 @@ void PublishPtrTo(const Type* elem, const Type* ptr) {
   elem->ptr_to.compare_exchange_strong(expected, ptr, std::memory_order_acq_rel);
 }
 
-std::string FuncName(const std::vector<const Type*>& in, const std::vector<const Type*>& out) {
+std::string FuncName(const std::vector<const Type*>& in, const std::vector<const Type*>& out, bool variadic) {
   std::string s = "func(";
   for (std::size_t i = 0; i < in.size(); ++i) {
     if (i) s += ", ";
-    s += in[i]->name;
+    if (variadic && i + 1 == in.size()) {
+      s += "..." + in[i]->elem->name;
+    } else {
+      s += in[i]->name;
+    }
   }
   s += ")";
   if (out.size() == 1) {
@@ -170,13 +251,32 @@ void FillErrorClass(Type& t, const char* go_name) {
 }  // namespace detail
 
 namespace {
+// Go's errors.errorString: its record shows its one field, s, as Go's
+// formatter prints it under the verbs that take no text ("%#v" gives
+// &errors.errorString{s:"boom"}).
 class PlainError final : public ErrorBase {
  public:
   explicit PlainError(std::string text) : text_(std::move(text)) {}
   std::string Error() const override { return text_; }
-  const Type* GoType() const override { return ErrorTypeOf<PlainError>("*errors.errorString"); }
+  const Type* GoType() const override {
+    static const Type* const t = WithTextField(ErrorTypeOf<PlainError>("*errors.errorString"));
+    return t;
+  }
 
  private:
+  // Completes the descriptor before anything else can see it.
+  static const Type* WithTextField(const Type* t) {
+    StructField s;
+    s.name = "s";
+    s.pkg_path = "errors";
+    s.type_fn = &TypeOf<std::string>;
+    s.addr = [](void* record) -> void* {
+      return &static_cast<PlainError*>(static_cast<ErrorBase*>(record))->text_;
+    };
+    const_cast<Type*>(t->elem)->fields.push_back(std::move(s));
+    return t;
+  }
+
   std::string text_;
 };
 }  // namespace

@@ -45,6 +45,23 @@ struct StructField {
   bool IsExported() const { return pkg_path.empty(); }
 };
 
+// A field found by name through embedded records, as Go's FieldByName
+// finds it: the field and the field indexes that lead to it, one per
+// record on the way.
+struct FieldPath {
+  const StructField* field = nullptr;
+  std::vector<int> index;
+};
+
+// One argument of a call through a descriptor: a value of type `type` at
+// `data` (no type: the zero Value, or a nil Any), and the Any it sits in
+// when it is one, which an interface {} parameter takes as it is.
+struct CallArg {
+  const Type* type = nullptr;
+  const void* data = nullptr;
+  const Any* boxed = nullptr;
+};
+
 // Every hook by name, for code that treats them alike.
 #define YX_RT_FOR_EACH_HOOK(X) \
   X(String) X(Error) X(GoString) X(Format) X(MarshalJSON) X(MarshalText) X(UnmarshalJSON) \
@@ -91,8 +108,8 @@ struct SliceOps {
   void (*append)(void*, const void* elem);                // slices only
   void (*set_len)(void*, std::size_t len);                // slices only; len <= cap
   const void* (*identity)(const void*);
-};
-struct MapOps {
+  void* (*append_zero)(void*);                            // slices only: the new zero element
+};struct MapOps {
   std::size_t (*len)(const void*);
   bool (*is_nil)(const void*);
   void (*make)(void*);
@@ -102,6 +119,9 @@ struct MapOps {
   // Calls f for each entry until it returns false.
   void (*range)(const void*, const std::function<bool(const void* key, void* value)>& f);
   const void* (*identity)(const void*);
+  // The value under a text key; absent for maps whose keys a text cannot
+  // be (neither string nor interface {}).
+  void* (*find_text)(const void*, std::string_view key);
 };
 struct PtrOps {
   bool (*is_nil)(const void*);
@@ -109,6 +129,9 @@ struct PtrOps {
   void (*alloc)(void*);  // points the pointer at a new zero value
   void (*set_nil)(void*);
   const void* (*identity)(const void*);
+  // Points the pointer at target, a value of the element type, keeping
+  // owner (which may be empty) alive while the pointer lives.
+  void (*alias)(void* ptr, void* target, const std::shared_ptr<void>& owner);
 };
 struct InterfaceOps {
   bool (*is_nil)(const void*);
@@ -120,6 +143,9 @@ struct InterfaceOps {
 };
 struct FuncOps {
   bool (*is_nil)(const void*);
+  // reflect's Call of a func that is not nil: arguments of the parameter
+  // types (the variadic ones one by one), the results in order.
+  Slice<Any> (*call)(const void*, std::span<const CallArg> args);
 };
 
 struct Type {
@@ -154,9 +180,11 @@ struct Type {
   std::vector<StructField> fields;      // Struct kind
   Hooks hooks;
 
-  // Func kind: argument and result types.
+  // Func kind: argument and result types; a variadic func's last
+  // argument type is the slice []E of its ...E.
   std::vector<const Type*> in;
   std::vector<const Type*> out;
+  bool variadic = false;
 
   // Records, named types and pointers to them: the method set, built on
   // first use (method.h).
@@ -165,7 +193,11 @@ struct Type {
   const std::vector<MethodDecl>& (*declared_methods)() = nullptr;
 
   bool IsNamed() const { return !type_name.empty(); }
-  const StructField* FieldByName(std::string_view n) const;
+  // Records: Go's FieldByName, through embedded records and pointers to
+  // them: the shallowest field of that name; null when there is none, or
+  // two at that depth. Looked up in an index of the type's names made on
+  // first use.
+  const FieldPath* FieldByName(std::string_view n) const;
   // The exported methods of the type's method set, in name order, as Go's
   // reflection lists them (method.h); Method(i) panics when i is out of
   // range, MethodByName gives null for a name not in the set.
@@ -182,6 +214,7 @@ struct Type {
   }
   mutable std::atomic<const Type*> ptr_to{nullptr};
   const Type* (*ptr_to_fn)() = nullptr;
+  mutable std::atomic<const void*> field_names{nullptr};  // FieldByName's index
 };
 
 }  // namespace rt

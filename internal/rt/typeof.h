@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "internal/rt/any.h"
+#include "internal/rt/call.h"
 #include "internal/rt/func.h"
 #include "internal/rt/ptr.h"
 #include "internal/rt/record.h"
@@ -338,6 +339,11 @@ struct Describe<Slice<E>> {
         [](void* p, const void* e) { static_cast<S*>(p)->Append(*static_cast<const E*>(e)); },
         [](void* p, std::size_t len) { *static_cast<S*>(p) = static_cast<S*>(p)->Sub(0, len); },
         [](const void* p) { return static_cast<const S*>(p)->Identity(); },
+        [](void* p) -> void* {
+          S& s = *static_cast<S*>(p);
+          s.Append(E{});
+          return &s[s.Len() - 1];
+        },
     };
     t.slice = &ops;
   }
@@ -385,6 +391,15 @@ struct Describe<std::array<E, N>> {
 template <class K, class V>
 struct Describe<Map<K, V>> {
   using M = Map<K, V>;
+  static constexpr void* (*FindText())(const void*, std::string_view) {
+    if constexpr (std::is_same_v<K, std::string>) {
+      return [](const void* p, std::string_view k) -> void* { return static_cast<const M*>(p)->Find(k); };
+    } else if constexpr (std::is_same_v<K, Any>) {
+      return [](const void* p, std::string_view k) -> void* { return static_cast<const M*>(p)->Find(Any(k)); };
+    } else {
+      return nullptr;
+    }
+  }
   static void Fill(Type& t) {
     t.kind = Kind::Map;
     t.key = TypeOf<K>();
@@ -405,6 +420,7 @@ struct Describe<Map<K, V>> {
           }
         },
         [](const void* p) { return static_cast<const M*>(p)->Identity(); },
+        FindText(),
     };
     t.map = &ops;
   }
@@ -423,6 +439,9 @@ struct Describe<Ptr<E>> {
         [](void* p) { *static_cast<P*>(p) = New<E>(); },
         [](void* p) { *static_cast<P*>(p) = nullptr; },
         [](const void* p) -> const void* { return static_cast<const P*>(p)->get(); },
+        [](void* p, void* target, const std::shared_ptr<void>& owner) {
+          *static_cast<P*>(p) = P(std::shared_ptr<E>(owner, static_cast<E*>(target)));
+        },
     };
     t.ptr = &ops;
     t.equal = [](const void* a, const void* b) { return *static_cast<const P*>(a) == *static_cast<const P*>(b); };
@@ -434,7 +453,7 @@ struct Describe<Ptr<E>> {
   static void Publish(const Type* t) { PublishPtrTo(t->elem, t); }
 };
 
-std::string FuncName(const std::vector<const Type*>& in, const std::vector<const Type*>& out);
+std::string FuncName(const std::vector<const Type*>& in, const std::vector<const Type*>& out, bool variadic);
 
 template <class T>
 struct FuncResults {
@@ -453,11 +472,21 @@ template <class R, class... A>
 struct Describe<Func<R(A...)>> {
   using F = Func<R(A...)>;
   static void Fill(Type& t) {
+    using Call = Caller<R, std::remove_cvref_t<A>...>;
     t.kind = Kind::Func;
-    t.in = {TypeOf<std::remove_cvref_t<A>>()...};
+    t.in = {TypeOf<typename ParamType<std::remove_cvref_t<A>>::type>()...};
     t.out = FuncResults<R>::Get();
-    t.name = FuncName(t.in, t.out);
-    static const FuncOps ops{[](const void* p) { return static_cast<const F*>(p)->IsNil(); }};
+    t.variadic = Call::kVariadic;
+    t.name = FuncName(t.in, t.out, t.variadic);
+    static const FuncOps ops{
+        [](const void* p) { return static_cast<const F*>(p)->IsNil(); },
+        [](const void* p, std::span<const CallArg> args) {
+          const F& f = *static_cast<const F*>(p);
+          if (f.IsNil()) ThrowNilFuncCall();
+          auto bound = [&f](const std::remove_cvref_t<A>&... a) -> R { return f(a...); };
+          return Call::Call(bound, args);
+        },
+    };
     t.func = &ops;
   }
 };

@@ -219,7 +219,7 @@ bool Value::IsNil() const {
     case Kind::Ptr: return t_->ptr->is_nil(p_);
     case Kind::Slice: return t_->slice->is_nil(p_);
     case Kind::Map: return t_->map->is_nil(p_);
-    case Kind::Func: return t_->func->is_nil(p_);
+    case Kind::Func: return !method_ && t_->func->is_nil(p_);
     case Kind::Interface: return t_->iface->is_nil(p_);
     default: return false;
   }
@@ -306,17 +306,91 @@ inline const StructField& FieldOf(const Type* t, std::size_t i) {
 
 const StructField& Value::FieldInfo(std::size_t i) const { return FieldOf(t_, i); }
 
-Value Value::Field(std::size_t i) const {
-  const StructField& f = FieldOf(t_, i);
+Value Value::Field(std::size_t i) const { return FieldValue(FieldOf(t_, i)); }
+
+Value Value::FieldValue(const StructField& f) const {
   return Value(f.type(), f.addr(p_), f.IsExported() ? flags_ : flags_ | kReadOnly);
 }
 
 Value Value::FieldByName(std::string_view name) const {
   MustKind(Kind::Struct, "FieldByName");
-  for (std::size_t i = 0; i < t_->fields.size(); ++i) {
-    if (t_->fields[i].name == name) return Field(i);
+  const FieldPath* path = t_->FieldByName(name);
+  if (!path) return Value();
+  if (path->index.size() == 1) return FieldValue(*path->field);
+  return FieldByIndex(path->index);
+}
+
+Value Value::FieldByIndex(std::span<const int> index) const {
+  auto [v, err] = FieldByIndexErr(index);
+  if (err) Fail("reflect: indirection through nil pointer to embedded struct");
+  return v;
+}
+
+Result<Value> Value::FieldByIndexErr(std::span<const int> index) const {
+  Value v = *this;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    if (i > 0 && v.kind() == Kind::Ptr && v.t_->elem->kind == Kind::Struct) {
+      if (v.IsNil()) {
+        return {Value(), NewError("reflect: indirection through nil pointer to embedded struct field " + v.t_->elem->name)};
+      }
+      v = v.Elem();
+    }
+    v = v.Field(static_cast<std::size_t>(index[i]));
   }
-  return Value();
+  return {std::move(v), nullptr};
+}
+
+Value Value::Addr() const {
+  if (!CanAddr()) Fail("reflect.Value.Addr of unaddressable value");
+  const Type* pt = t_->PtrTo();
+  if (!pt || !pt->ptr->alias) Fail("reflect.Value.Addr: the pointer type of " + t_->name + " is not known");
+  Value p = Zero(pt);
+  pt->ptr->alias(p.p_, p_, keep_);
+  p.flags_ = flags_ & kReadOnly;
+  return p;
+}
+
+Value Value::MethodByName(std::string_view name) const {
+  if (!t_) FailKind("MethodByName", Kind::Invalid);
+  const Type* pointer = kind() != Kind::Ptr && kind() != Kind::Interface && CanAddr() ? t_->PtrTo() : nullptr;
+  const rt::Method* m = (pointer ? pointer : t_)->MethodByName(name);
+  if (!m) return Value();
+  Value v(m->type, p_, (flags_ & kReadOnly) | (pointer ? kPointee : 0));
+  v.method_ = m;
+  return v;
+}
+
+std::vector<Value> Value::ResultsOf(const Type* func, Slice<Any> results) {
+  std::vector<Value> out(results.Len());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const Type* declared = func->out[i];
+    const Any& r = results[i];
+    Value& v = out[i];
+    if (declared == TypeOf<Any>()) {
+      v = Value(declared, const_cast<Any*>(&r), 0);
+    } else if (declared == TypeOf<error>()) {
+      v = Value(declared, const_cast<void*>(r.IsNil() ? &detail::NilError() : r.data()), 0);
+    } else if (!r.IsNil()) {
+      v = Value(r.type(), const_cast<void*>(r.data()), 0);
+    }
+    if (v.IsValid()) v.keep_ = results.Owner();
+  }
+  return out;
+}
+
+std::vector<Value> Value::Call(std::span<const Value> args) const {
+  MustKind(Kind::Func, "Call");
+  MustExported("Call");
+  const detail::CallArgs views(args, [](const Value& v) {
+    if (v.IsValid()) v.MustExported("Call");
+    return CallArg{v.t_, v.p_, nullptr};
+  });
+  if (method_) {
+    const void* object = flags_ & kPointee ? method_->ObjectOfPointee(p_) : method_->Object(p_);
+    return ResultsOf(t_, method_->decl->call(object, views));
+  }
+  if (IsNil()) detail::ThrowNilFuncCall();
+  return ResultsOf(t_, t_->func->call(p_, views));
 }
 
 Value Value::Elem() const {
@@ -349,6 +423,14 @@ std::vector<Value> Value::MapKeys() const {
     return true;
   });
   return keys;
+}
+
+Value Value::MapIndex(std::string_view key) const {
+  MustKind(Kind::Map, "MapIndex");
+  if (!t_->map->find_text) FailAssign("reflect.Value.MapIndex", TypeOf<std::string>(), t_->key);
+  void* found = t_->map->find_text(p_, key);
+  if (!found) return Value();
+  return Value(t_->elem, found, flags_ & kReadOnly);
 }
 
 Value Value::MapIndex(const Value& key) const {
@@ -410,6 +492,12 @@ void Value::Append(const Value& elem) const {
   t_->slice->append(p_, Assigned(elem, t_->elem, "reflect.Append").p_);
 }
 
+Value Value::AppendZero() const {
+  MustSettable("Append");
+  MustKind(Kind::Slice, "Append");
+  return Value(t_->elem, t_->slice->append_zero(p_), kAddressable);
+}
+
 void Value::SetLen(std::size_t len) const {
   MustSettable("SetLen");
   MustKind(Kind::Slice, "SetLen");
@@ -432,6 +520,7 @@ void Value::AllocPtr() const {
 Any Value::Interface() const {
   if (!t_) return Any();
   if (flags_ & kReadOnly) Fail("reflect.Value.Interface: cannot return value obtained from unexported field or method");
+  if (method_) Fail("reflect.Value.Interface: a method value cannot be held in an interface value here");
   if (kind() == Kind::Interface) return t_->iface->get(p_);
   return Any::FromData(t_, p_);
 }

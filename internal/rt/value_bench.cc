@@ -126,3 +126,36 @@ void BM_MapIndexValue(benchmark::State& state) {
 BENCHMARK(BM_MapIndexValue);
 
 }  // namespace
+
+// A template's field step ({{.Email}}): from the dot, through its pointer,
+// to the field named, against the direct C++ access.
+struct Member {
+  YX_RECORD(Member, "example.com/bench/model");
+  YX_FIELD(Id, "", rt::Int);
+  YX_FIELD(Name, "", std::string);
+  YX_FIELD(Age, "", rt::Int);
+  YX_FIELD(City, "", std::string);
+  YX_FIELD(Zip, "", std::string);
+  YX_FIELD(Email, "", std::string);
+  YX_FIELD(Score, "", double);
+  YX_FIELD(Active, "", bool);
+};
+
+void BM_TemplateFieldStepDirect(benchmark::State& state) {
+  rt::Ptr<Member> m = rt::New<Member>();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(m);
+    benchmark::DoNotOptimize(&m->Email);
+  }
+}
+BENCHMARK(BM_TemplateFieldStepDirect);
+
+void BM_TemplateFieldStep(benchmark::State& state) {
+  const rt::Value dot = rt::Value::Of(rt::New<Member>());
+  for (auto _ : state) {
+    rt::Value v = dot;
+    while (v.kind() == rt::Kind::Ptr) v = v.Elem();
+    benchmark::DoNotOptimize(v.FieldByName("Email"));
+  }
+}
+BENCHMARK(BM_TemplateFieldStep);

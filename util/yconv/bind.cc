@@ -1,8 +1,10 @@
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
+#include "internal/empty/empty.h"
 #include "internal/json/json.h"
 #include "internal/rt/json_string.h"
 #include "internal/rt/panic.h"
+#include "util/yconv/exact.h"
 #include "util/yconv/fill.h"
 
 namespace yconv::detail {
@@ -185,6 +187,38 @@ rt::error BindVarToReflectValue(const rt::Value& target, const rt::Any& value, c
       return nullptr;
     default:
       return BindByConversion(target, value);
+  }
+}
+
+rt::error BindField(const rt::Value& field, const std::string& name, const rt::Any& value, const Mapping& mapping) {
+  if (!field.IsValid() || !field.CanSet()) return nullptr;
+  const auto retry = [&]() -> rt::error {
+    return yerror::Wrapf(BindVarToReflectValue(field, value, mapping), "error binding value to attribute \"%s\"",
+                         name);
+  };
+  try {
+    if (empty::IsNil(value)) {
+      field.SetZero();
+      return nullptr;
+    }
+    if (value.type() == field.type() && IsBuiltinScalar(value.type())) {
+      // What the conversion by type name gives for a value of the field's
+      // own built-in type: the value itself.
+      field.type()->assign(field.addr(), value.data());
+      return nullptr;
+    }
+    const std::string& type_name = field.type()->name;
+    if (type_name == "time.Time" || type_name == "*time.Time") {
+      DoConvertWithReflectValueSet(field, {value, type_name, field, {}});
+      return nullptr;
+    }
+    if (auto [err, handled] = BindWithHooks(field, value); handled) return err;
+    DoConvertWithReflectValueSet(field, {value, type_name, field, {}});
+    return nullptr;
+  } catch (const rt::Panic&) {
+    return retry();
+  } catch (const std::exception&) {
+    return retry();
   }
 }
 

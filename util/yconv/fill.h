@@ -52,6 +52,10 @@ rt::error DoStructs(const rt::Any& params, const Target& pointer, const Mapping&
 rt::error DoMapToMap(const rt::Any& params, const Target& pointer, const Mapping& mapping);
 rt::error DoMapToMaps(const rt::Any& params, const Target& pointer, const Mapping& mapping);
 
+// One record field bound from one value, as record filling binds it; a
+// panic on the way retries the value with the per-kind binder, whose
+// failure is wrapped as "error binding value to attribute" and name.
+rt::error BindField(const rt::Value& field, const std::string& name, const rt::Any& value, const Mapping& mapping);
 // The per-kind binder.
 rt::error BindVarToReflectValue(const rt::Value& target, const rt::Any& value, const Mapping& mapping);
 // The hooks UnmarshalValue, UnmarshalText, UnmarshalJSON and Set of the

@@ -7,47 +7,20 @@
 
 #include "internal/utils/text.h"
 #include "os/ystructs/ystructs.h"
+#include "util/yconv/fill.h"
 #include "util/yconv/yconv.h"
 
-namespace yconv::detail {
+namespace yconv {
 namespace {
 
 bool IsPublic(const std::string& name) { return !name.empty() && name[0] >= 'A' && name[0] <= 'Z'; }
 
-// The field of a record type by name, in embedded records too: the path to
-// the shallowest one, none when two share the shallowest depth.
-bool PathOf(const rt::Type* record, std::string_view name, std::vector<int>& path) {
-  struct Step {
-    const rt::Type* type;
-    std::vector<int> path;
-  };
-  std::vector<Step> level{{record, {}}};
-  while (!level.empty()) {
-    int count = 0;
-    std::vector<Step> next;
-    for (const Step& s : level) {
-      for (std::size_t i = 0; i < s.type->fields.size(); ++i) {
-        const rt::StructField& f = s.type->fields[i];
-        std::vector<int> p = s.path;
-        p.push_back(static_cast<int>(i));
-        if (f.name == name) {
-          path = std::move(p);
-          ++count;
-        } else if (f.embedded) {
-          const rt::Type* inner = f.type()->kind == rt::Kind::Ptr ? f.type()->elem : f.type();
-          if (inner->kind == rt::Kind::Struct) next.push_back({inner, std::move(p)});
-        }
-      }
-    }
-    if (count > 0) return count == 1;
-    level = std::move(next);
-  }
-  return false;
-}
-
 FieldPlan::Target TargetOf(const rt::Type* record, const std::string& name) {
   FieldPlan::Target t{name, {}, false};
-  t.reachable = PathOf(record, name, t.path);
+  if (const rt::FieldPath* found = record->FieldByName(name)) {
+    t.path = found->index;
+    t.reachable = true;
+  }
   return t;
 }
 
@@ -98,6 +71,33 @@ const FieldPlan::Target* FieldPlan::Find(const std::string& key, const rt::Map<s
   return nullptr;
 }
 
+const FieldPlan::Target* FieldPlan::Find(std::string_view key) const {
+  Target unused;  // only a mapping's names need it
+  return Find(std::string(key), {}, unused);
+}
+
+rt::error FieldPlan::Fill(const rt::Value& record, const Target& target, const rt::Any& value) const {
+  if (!target.reachable) return nullptr;
+  rt::Value v = record;
+  for (std::size_t i = 0; i < target.path.size(); ++i) {
+    if (i > 0 && v.kind() == rt::Kind::Ptr) {
+      if (v.IsNil()) {
+        if (!v.CanSet()) return nullptr;
+        v.AllocPtr();
+      }
+      v = v.Elem();
+    }
+    v = v.Field(static_cast<std::size_t>(target.path[i]));
+  }
+  try {
+    return detail::BindField(v, target.name, value, {});
+  } catch (const rt::Panic& p) {
+    return detail::PanicError(p.value());
+  } catch (const std::exception& x) {
+    return detail::PanicError(rt::Any(std::string(x.what())));
+  }
+}
+
 rt::Value FieldPlan::Field(const rt::Value& record, const Target& target) {
   if (!target.reachable) return rt::Value();
   rt::Value v = record;
@@ -125,4 +125,4 @@ rt::Result<const FieldPlan*> PlanOf(const rt::Value& record, std::string_view pr
   return {it->second.get(), nullptr};
 }
 
-}  // namespace yconv::detail
+}  // namespace yconv

@@ -3,51 +3,14 @@
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
-#include "internal/empty/empty.h"
 #include "internal/json/json.h"
 #include "internal/rt/method.h"
 #include "internal/rt/panic.h"
-#include "internal/utils/text.h"
-#include "util/yconv/exact.h"
 #include "util/yconv/fill.h"
 #include "util/yconv/plan.h"
 
 namespace yconv::detail {
 namespace {
-
-// One field bound from one value; a panic on the way retries the value
-// with the per-kind binder.
-rt::error BindField(const rt::Value& field, const std::string& name, const rt::Any& value, const Mapping& mapping) {
-  if (!field.IsValid() || !field.CanSet()) return nullptr;
-  const auto retry = [&]() -> rt::error {
-    return yerror::Wrapf(BindVarToReflectValue(field, value, mapping), "error binding value to attribute \"%s\"",
-                         name);
-  };
-  try {
-    if (empty::IsNil(value)) {
-      field.SetZero();
-      return nullptr;
-    }
-    if (value.type() == field.type() && IsBuiltinScalar(value.type())) {
-      // What the conversion by type name gives for a value of the field's
-      // own built-in type: the value itself.
-      field.type()->assign(field.addr(), value.data());
-      return nullptr;
-    }
-    const std::string& type_name = field.type()->name;
-    if (type_name == "time.Time" || type_name == "*time.Time") {
-      DoConvertWithReflectValueSet(field, {value, type_name, field, {}});
-      return nullptr;
-    }
-    if (auto [err, handled] = BindWithHooks(field, value); handled) return err;
-    DoConvertWithReflectValueSet(field, {value, type_name, field, {}});
-    return nullptr;
-  } catch (const rt::Panic&) {
-    return retry();
-  } catch (const std::exception&) {
-    return retry();
-  }
-}
 
 bool IsPublic(const std::string& name) { return !name.empty() && name[0] >= 'A' && name[0] <= 'Z'; }
 

@@ -152,7 +152,8 @@ inline rt::error Structs(const rt::Any& params, const Pointer& pointer, const Ke
   return Scan(params, pointer, mapping);
 }
 // One record (a list of records) with the comma-separated tag names of
-// priority_tag before StructTagPriority.
+// priority_tag before StructTagPriority. Code that fills many records of
+// one type field by field uses the same plan of the type (plan.h).
 rt::error StructTag(const rt::Any& params, const Pointer& pointer, std::string_view priority_tag);
 rt::error StructsTag(const rt::Any& params, const Pointer& pointer, std::string_view priority_tag);
 

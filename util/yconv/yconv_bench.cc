@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "util/yconv/plan.h"
 #include "util/yconv/yconv.h"
 
 namespace benchrecords {
@@ -168,5 +169,110 @@ BENCHMARK(Int64_Text_FromChars);
 BENCHMARK(Float64_Exact);
 BENCHMARK(Float64_Text);
 BENCHMARK(Float64_Text_FromChars);
+
+}  // namespace
+
+// An ORM's fill: 1000 rows of 5 columns into a list of records, by the
+// filler, by a direct rt::Value walk (fields found once), and by hand.
+namespace benchrecords {
+struct Person {
+  YX_RECORD(Person, "example.com/app/model");
+  YX_FIELD(Id, R"(orm:"id")", rt::Int);
+  YX_FIELD(Name, R"(orm:"name")", std::string);
+  YX_FIELD(Email, R"(orm:"email")", std::string);
+  YX_FIELD(Age, R"(orm:"age")", rt::Int);
+  YX_FIELD(Score, R"(orm:"score")", double);
+};
+}  // namespace benchrecords
+
+namespace {
+
+using benchrecords::Person;
+constexpr int kRows = 1000;
+const char* const kColumns[] = {"id", "name", "email", "age", "score"};
+
+rt::AnyList PersonRows() {
+  rt::AnyList rows = rt::AnyList::Make(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    rows[i] = rt::AnyMap{{"id", i}, {"name", "user"}, {"email", "u@example.com"}, {"age", 30}, {"score", 1.5}};
+  }
+  return rows;
+}
+
+void FillRows_Structs(benchmark::State& state) {
+  const rt::AnyList rows = PersonRows();
+  for (auto _ : state) {
+    rt::Slice<Person> out;
+    if (yconv::StructsTag(rows, &out, "orm")) state.SkipWithError("fill failed");
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(FillRows_Structs)->Unit(benchmark::kMicrosecond);
+
+// Appends one zero record per row to out, filled in place by fill(record, row).
+template <class Fill>
+void FillEachRow(const rt::AnyList& rows, rt::Slice<Person>& out, Fill fill) {
+  const rt::Value list = rt::Value::AddrOf(&out);
+  for (std::size_t r = 0; r < rows.Len(); ++r) fill(list.AppendZero(), *rows[r].As<rt::AnyMap>());
+}
+
+// The ORM's way: the plan's targets found once per column.
+void FillRows_Plan(benchmark::State& state) {
+  const rt::AnyList rows = PersonRows();
+  for (auto _ : state) {
+    rt::Slice<Person> out;
+    const yconv::FieldPlan* plan = nullptr;
+    const yconv::FieldPlan::Target* targets[5] = {};
+    FillEachRow(rows, out, [&](const rt::Value& record, const rt::AnyMap& row) {
+      if (!plan) {
+        plan = yconv::PlanOf(record, "orm").value;
+        for (int c = 0; c < 5; ++c) targets[c] = plan->Find(kColumns[c]);
+      }
+      for (int c = 0; c < 5; ++c) {
+        if (plan->Fill(record, *targets[c], *row.Find(kColumns[c]))) state.SkipWithError("fill failed");
+      }
+    });
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(FillRows_Plan)->Unit(benchmark::kMicrosecond);
+
+// The baseline: fields by their known indexes, values of the fields' own
+// types assigned.
+void FillRows_ValueWalk(benchmark::State& state) {
+  const rt::AnyList rows = PersonRows();
+  const rt::Type* t = rt::TypeOf<Person>();
+  for (auto _ : state) {
+    rt::Slice<Person> out;
+    FillEachRow(rows, out, [&](const rt::Value& record, const rt::AnyMap& row) {
+      for (int c = 0; c < 5; ++c) {
+        const rt::Any& cell = *row.Find(kColumns[c]);
+        const rt::Value field = record.Field(static_cast<std::size_t>(t->fields[c].index));
+        if (cell.type() == field.type()) field.type()->assign(field.addr(), cell.data());
+      }
+    });
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(FillRows_ValueWalk)->Unit(benchmark::kMicrosecond);
+
+void FillRows_HandWritten(benchmark::State& state) {
+  const rt::AnyList rows = PersonRows();
+  for (auto _ : state) {
+    rt::Slice<Person> out;
+    for (std::size_t r = 0; r < rows.Len(); ++r) {
+      const rt::AnyMap& row = *rows[r].As<rt::AnyMap>();
+      Person p{};
+      p.Id = *row.Find("id")->As<rt::Int>();
+      p.Name = *row.Find("name")->As<std::string>();
+      p.Email = *row.Find("email")->As<std::string>();
+      p.Age = *row.Find("age")->As<rt::Int>();
+      p.Score = *row.Find("score")->As<double>();
+      out.Append(std::move(p));
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(FillRows_HandWritten)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

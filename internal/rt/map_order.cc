@@ -1,11 +1,11 @@
-// The order of map keys in printed maps.
+#include "internal/rt/map_order.h"
+
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 
-#include "internal/rt/format_internal.h"
-
-namespace rt::detail {
+namespace rt {
 
 namespace {
 
@@ -29,7 +29,7 @@ int TypeOrder(const Type* a, const Type* b) {
 
 }  // namespace
 
-int CompareKeys(const Value& a, const Value& b) {
+int CompareMapKeys(const Value& a, const Value& b) {
   if (a.type() != b.type()) return -1;  // no good answer; never "equal"
   switch (a.kind()) {
     case Kind::Int: case Kind::Int8: case Kind::Int16: case Kind::Int32: case Kind::Int64:
@@ -53,12 +53,12 @@ int CompareKeys(const Value& a, const Value& b) {
       return Order(reinterpret_cast<std::uintptr_t>(a.Pointer()), reinterpret_cast<std::uintptr_t>(b.Pointer()));
     case Kind::Struct:
       for (std::size_t i = 0; i < a.NumField(); ++i) {
-        if (int c = CompareKeys(a.Field(i), b.Field(i)); c != 0) return c;
+        if (int c = CompareMapKeys(a.Field(i), b.Field(i)); c != 0) return c;
       }
       return 0;
     case Kind::Array:
       for (std::size_t i = 0; i < a.Len(); ++i) {
-        if (int c = CompareKeys(a.Index(i), b.Index(i)); c != 0) return c;
+        if (int c = CompareMapKeys(a.Index(i), b.Index(i)); c != 0) return c;
       }
       return 0;
     case Kind::Interface: {
@@ -66,7 +66,7 @@ int CompareKeys(const Value& a, const Value& b) {
       const Any y = b.type()->iface->get(b.addr());
       if (x.IsNil() || y.IsNil()) return Order(!x.IsNil(), !y.IsNil());
       if (int c = TypeOrder(x.type(), y.type()); c != 0) return c;
-      return CompareKeys(Value::At(x.type(), const_cast<void*>(x.data()), false),
+      return CompareMapKeys(Value::At(x.type(), const_cast<void*>(x.data()), false),
                          Value::At(y.type(), const_cast<void*>(y.data()), false));
     }
     default:
@@ -74,4 +74,16 @@ int CompareKeys(const Value& a, const Value& b) {
   }
 }
 
-}  // namespace rt::detail
+std::vector<MapEntry> SortedMap(const Value& m) {
+  std::vector<MapEntry> entries;
+  entries.reserve(m.Len());
+  m.MapRange([&](const Value& k, const Value& v) {
+    entries.push_back({k, v});
+    return true;
+  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const MapEntry& a, const MapEntry& b) { return CompareMapKeys(a.key, b.key) < 0; });
+  return entries;
+}
+
+}  // namespace rt
