@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "encoding/ytoml/reader_guard.h"
 #include "encoding/ytoml/ytoml.h"
 #include "errors/yerror/yerror.h"
 #include "internal/json/json.h"
@@ -58,8 +59,10 @@ rt::Any ValueOf(const toml::node& node) {
 }  // namespace
 
 rt::Result<rt::AnyMap> Decode(const rt::Bytes& data) {
+  auto [text, guard_err] = detail::GuardedText(rt::View(data));
+  if (guard_err) return {rt::AnyMap(), yerror::Wrap(guard_err, "TOML decoding failed")};
   try {
-    const toml::table table = toml::parse(rt::View(data));
+    const toml::table table = toml::parse(text);
     return {MapOf(table), nullptr};
   } catch (const toml::parse_error& e) {
     const toml::source_position at = e.source().begin;

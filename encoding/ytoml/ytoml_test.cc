@@ -48,6 +48,16 @@ TEST(Decode, FailuresSayWhereAndWrap) {
   EXPECT_NE(got.find("line 2"), std::string::npos) << got;
 }
 
+TEST(Decode, CharactersTheReaderCannotTestAreEscapedOrRefused) {
+  // U+FE0F (a variation selector) and U+FC46 in strings and comments.
+  auto [m, err] = ytoml::Decode(rt::BytesOf("a = \"x\xEF\xB8\x8F\" # \xEF\xB1\x86\nb = \"\"\"\n\xEF\xB1\x86\"\"\"\n"));
+  ASSERT_EQ(err, nullptr);
+  EXPECT_EQ(m.Get("a"), rt::Any("x\xEF\xB8\x8F"));
+  EXPECT_EQ(m.Get("b"), rt::Any("\xEF\xB1\x86"));
+  const std::string refused = JsonOf("a = 'x\xEF\xB8\x8F'\n");
+  EXPECT_EQ(refused, "error: TOML decoding failed: U+FE0F at line 1 is not taken outside basic strings and comments");
+}
+
 TEST(Encode, WritesPlainKeysThenTablesIndented) {
   const rt::AnyMap m{
       {"title", "a \"q\"\n"},

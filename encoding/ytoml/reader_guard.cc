@@ -1,0 +1,89 @@
+#include "encoding/ytoml/reader_guard.h"
+
+#include "errors/yerror/yerror.h"
+#include "internal/rt/format.h"
+#include "internal/rt/utf8.h"
+
+namespace ytoml::detail {
+namespace {
+
+bool Unsafe(char32_t r) { return r >= 0xFC46 && r <= 0xFEFE; }
+
+enum class State { kPlain, kComment, kBasic, kMultiBasic, kLiteral, kMultiLiteral };
+
+}  // namespace
+
+rt::Result<std::string> GuardedText(std::string_view text) {
+  // Only a three-byte sequence starting EF B1 to EF BB can be unsafe.
+  if (text.find('\xEF') == std::string_view::npos) return {std::string(text), nullptr};
+  std::string out;
+  out.reserve(text.size());
+  State state = State::kPlain;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view rest = text.substr(i);
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const rt::DecodedRune r = rt::DecodeRune(rest);
+      if (Unsafe(r.value) && r.width == 3) {
+        if (state == State::kBasic || state == State::kMultiBasic) {
+          out += rt::Sprintf("\\u%04X", static_cast<std::uint32_t>(r.value));
+        } else if (state == State::kComment) {
+          out += '?';
+        } else {
+          return {"", yerror::Newf("U+%04X at line %d is not taken outside basic strings and comments",
+                                   static_cast<std::uint32_t>(r.value), line)};
+        }
+      } else {
+        out.append(rest.substr(0, r.width));
+      }
+      i += r.width;
+      continue;
+    }
+    std::size_t take = 1;
+    switch (state) {
+      case State::kPlain:
+        if (c == '#') {
+          state = State::kComment;
+        } else if (rest.starts_with("\"\"\"")) {
+          state = State::kMultiBasic;
+          take = 3;
+        } else if (c == '"') {
+          state = State::kBasic;
+        } else if (rest.starts_with("'''")) {
+          state = State::kMultiLiteral;
+          take = 3;
+        } else if (c == '\'') {
+          state = State::kLiteral;
+        }
+        break;
+      case State::kComment:
+        if (c == '\n') state = State::kPlain;
+        break;
+      case State::kBasic:
+      case State::kMultiBasic:
+        if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80) {
+          take = 2;
+        } else if (state == State::kBasic ? c == '"' || c == '\n' : rest.starts_with("\"\"\"")) {
+          take = state == State::kBasic ? 1 : 3;
+          state = State::kPlain;
+        }
+        break;
+      case State::kLiteral:
+        if (c == '\'' || c == '\n') state = State::kPlain;
+        break;
+      case State::kMultiLiteral:
+        if (rest.starts_with("'''")) {
+          state = State::kPlain;
+          take = 3;
+        }
+        break;
+    }
+    for (std::size_t k = 0; k < take; ++k) line += text[i + k] == '\n';
+    out.append(rest.substr(0, take));
+    i += take;
+  }
+  return {out, nullptr};
+}
+
+}  // namespace ytoml::detail
