@@ -1,5 +1,8 @@
 #include "encoding/ytoml/reader_guard.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "errors/yerror/yerror.h"
 #include "internal/rt/format.h"
 #include "internal/rt/utf8.h"
@@ -7,15 +10,22 @@
 namespace ytoml::detail {
 namespace {
 
-bool Unsafe(char32_t r) { return r >= 0xFC46 && r <= 0xFEFE; }
+// Exactly the characters the library's white-space test is undefined for.
+bool Unsafe(char32_t c) {
+  if (c < 0xA0 || c > 0xFEFF || c == 0xA0 || c == 0x3000 || c == 0xFEFF) return false;
+  const std::uint64_t block = (c - 0xA0) / 0x3FA;
+  if ((std::uint64_t{1} << block) & 0x7FFFFFFFFFFFF75Eull) return false;
+  return block != 5 && block != 7;
+}
 
 enum class State { kPlain, kComment, kBasic, kMultiBasic, kLiteral, kMultiLiteral };
 
 }  // namespace
 
 rt::Result<std::string> GuardedText(std::string_view text) {
-  // Only a three-byte sequence starting EF B1 to EF BB can be unsafe.
-  if (text.find('\xEF') == std::string_view::npos) return {std::string(text), nullptr};
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return {std::string(text), nullptr};
+  }
   std::string out;
   out.reserve(text.size());
   State state = State::kPlain;
@@ -25,13 +35,12 @@ rt::Result<std::string> GuardedText(std::string_view text) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
       const rt::DecodedRune r = rt::DecodeRune(rest);
-      if (Unsafe(r.value) && r.width == 3) {
+      if (Unsafe(r.value) && r.width > 1 && state != State::kComment && state != State::kLiteral &&
+          state != State::kMultiLiteral) {
         if (state == State::kBasic || state == State::kMultiBasic) {
           out += rt::Sprintf("\\u%04X", static_cast<std::uint32_t>(r.value));
-        } else if (state == State::kComment) {
-          out += '?';
         } else {
-          return {"", yerror::Newf("U+%04X at line %d is not taken outside basic strings and comments",
+          return {"", yerror::Newf("U+%04X at line %d stands outside a string or comment",
                                    static_cast<std::uint32_t>(r.value), line)};
         }
       } else {
@@ -62,7 +71,10 @@ rt::Result<std::string> GuardedText(std::string_view text) {
         break;
       case State::kBasic:
       case State::kMultiBasic:
-        if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80) {
+        if (c == '\\' && i + 1 < text.size()) {
+          if (static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            return {"", yerror::Newf("invalid escape of a non-ASCII character at line %d", line)};
+          }
           take = 2;
         } else if (state == State::kBasic ? c == '"' || c == '\n' : rest.starts_with("\"\"\"")) {
           take = state == State::kBasic ? 1 : 3;

@@ -1,7 +1,11 @@
-// The text toml++ is given. Its whitespace test is undefined for the
-// characters U+FC46 to U+FEFE, so they never reach it raw: in basic
-// strings they become the escapes that stand for them, in comments a
-// question mark; anywhere else the text is refused.
+// The text toml++ is given. Its test for Unicode white space is undefined
+// for a good part of the characters from U+00A1 to U+FEFE (Greek, Cyrillic
+// and Arabic forms among them), and it runs that test outside strings and
+// inside basic strings after a line-ending backslash. So those characters
+// reach it only where it never tests them: in basic strings they become
+// the escapes that stand for them, in comments and literal strings they
+// stay; outside strings, where TOML allows no such character anyway, the
+// text is refused.
 #pragma once
 
 #include <string>

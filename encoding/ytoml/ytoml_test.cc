@@ -48,14 +48,16 @@ TEST(Decode, FailuresSayWhereAndWrap) {
   EXPECT_NE(got.find("line 2"), std::string::npos) << got;
 }
 
-TEST(Decode, CharactersTheReaderCannotTestAreEscapedOrRefused) {
-  // U+FE0F (a variation selector) and U+FC46 in strings and comments.
-  auto [m, err] = ytoml::Decode(rt::BytesOf("a = \"x\xEF\xB8\x8F\" # \xEF\xB1\x86\nb = \"\"\"\n\xEF\xB1\x86\"\"\"\n"));
+TEST(Decode, CharactersTheLibraryCannotTestForWhiteSpaceAreKeptOutOfItsWay) {
+  // "é" and "τ" fall where the library's white-space test is undefined.
+  auto [m, err] = ytoml::Decode(rt::BytesOf("a = \"caf\xC3\xA9\" # \xCF\x84\nb = \"\"\"x \\\n  \xC3\xA9\"\"\"\nc = '\xCF\x84'\n"));
   ASSERT_EQ(err, nullptr);
-  EXPECT_EQ(m.Get("a"), rt::Any("x\xEF\xB8\x8F"));
-  EXPECT_EQ(m.Get("b"), rt::Any("\xEF\xB1\x86"));
-  const std::string refused = JsonOf("a = 'x\xEF\xB8\x8F'\n");
-  EXPECT_EQ(refused, "error: TOML decoding failed: U+FE0F at line 1 is not taken outside basic strings and comments");
+  EXPECT_EQ(m.Get("a"), rt::Any("caf\xC3\xA9"));
+  EXPECT_EQ(m.Get("b"), rt::Any("x \xC3\xA9"));
+  EXPECT_EQ(m.Get("c"), rt::Any("\xCF\x84"));
+  EXPECT_EQ(JsonOf("en = \xCF\x84itle\n"), "error: TOML decoding failed: U+03C4 at line 1 stands outside a string or comment");
+  EXPECT_EQ(JsonOf("a = \"x\"\nb = \"\\\xC3\xA9\"\n"),
+            "error: TOML decoding failed: invalid escape of a non-ASCII character at line 2");
 }
 
 TEST(Encode, WritesPlainKeysThenTablesIndented) {
