@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "encoding/ybase64/ybase64.h"
@@ -11,6 +12,7 @@
 namespace yres {
 namespace {
 
+using testing::HandEntry;
 using testing::HandPack;
 using testing::NamesOf;
 using testing::PackFolder;
@@ -195,6 +197,28 @@ TEST_F(Tree, AddWithPrefixAndAgain) {
   EXPECT_NE(second.get(), first.get());
   EXPECT_EQ(NamesOf(r->ScanDir("web/resource", "*", true)),
             (NameList{"resource/a.txt", "resource/sub", "resource/sub/b.txt", "resource/sub/notes.md"}));
+}
+
+TEST_F(Tree, ReadFromSeveralTasksAtOnce) {
+  std::vector<HandEntry> entries = {{"d", "", true}};
+  for (int i = 0; i < 50; ++i) entries.push_back({"d/f" + std::to_string(i), std::string(5000 + i, 'a' + i % 26)});
+  rt::Ptr<Resource> r = Loaded(HandPack(entries));
+  std::vector<std::thread> readers;
+  std::vector<int> good(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 50; ++i) {
+          rt::Ptr<File> f = r->Get("d/f" + std::to_string(i));
+          if (f && f->Content().Len() == static_cast<std::size_t>(5000 + i)) ++good[t];
+        }
+        good[t] += static_cast<int>(r->ScanDirFile("d", "f1*").Len());
+      }
+    });
+  }
+  for (std::thread& t : readers) t.join();
+  // 250 reads and 5 scans of the 11 names f1, f10 .. f19 per task.
+  EXPECT_EQ(good, std::vector<int>(4, 250 + 55));
 }
 
 TEST_F(Tree, DumpListsEveryEntry) {
