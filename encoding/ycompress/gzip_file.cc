@@ -45,8 +45,9 @@ rt::error GzipPathWriter(std::string_view filePath, std::ostream& writer, rt::In
 }
 
 rt::error GzipFile(std::string_view srcFilePath, std::string_view dstFilePath, rt::Int level) {
-  auto [dst, err] = yfile::Create(dstFilePath);
-  if (err) return err;
+  rt::Result<yfile::File> created = yfile::Create(dstFilePath);
+  if (created.err) return created.err;
+  yfile::File& dst = created.value;
   rt::error gzip_err = GzipPathTo(
       srcFilePath, [&dst](std::string_view chunk) { return dst.Write(chunk).err; }, level);
   rt::error close_err = dst.Close();
