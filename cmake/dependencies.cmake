@@ -59,3 +59,7 @@ target_include_directories(yx_tomlplusplus SYSTEM INTERFACE ${YX_TOMLPLUSPLUS_IN
 find_package(yaml-cpp REQUIRED)
 # pugixml reads XML (without processing document types or outside entities).
 find_package(pugixml REQUIRED)
+# zlib writes and reads gzip streams; libzip writes and reads zip archives
+# (libzip's CMake configuration also wants its zipcmp, zipmerge and ziptool).
+find_package(ZLIB REQUIRED)
+find_package(libzip REQUIRED)
