@@ -30,14 +30,19 @@ rt::Result<std::string> GuardedText(std::string_view text) {
   out.reserve(text.size());
   State state = State::kPlain;
   std::size_t line = 1;
+  // The library takes a quote for a string only where a key or value
+  // begins; anywhere else it scans the quote as part of a token, so the
+  // text after it counts as outside strings.
+  char last = '\n';  // the last character outside strings that is no blank
+  bool lost = false;
   for (std::size_t i = 0; i < text.size();) {
     const std::string_view rest = text.substr(i);
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) {
       const rt::DecodedRune r = rt::DecodeRune(rest);
-      if (Unsafe(r.value) && r.width > 1 && state != State::kComment && state != State::kLiteral &&
-          state != State::kMultiLiteral) {
-        if (state == State::kBasic || state == State::kMultiBasic) {
+      const bool quoted = state == State::kLiteral || state == State::kMultiLiteral;
+      if (Unsafe(r.value) && r.width > 1 && state != State::kComment && (lost || !quoted)) {
+        if (!lost && (state == State::kBasic || state == State::kMultiBasic)) {
           out += rt::Sprintf("\\u%04X", static_cast<std::uint32_t>(r.value));
         } else {
           return {"", yerror::Newf("U+%04X at line %d stands outside a string or comment",
@@ -52,6 +57,8 @@ rt::Result<std::string> GuardedText(std::string_view text) {
     std::size_t take = 1;
     switch (state) {
       case State::kPlain:
+        if ((c == '"' || c == '\'') && std::string_view("\n=[{,.").find(last) == std::string_view::npos) lost = true;
+        if (c != ' ' && c != '\t' && c != '\r') last = c;
         if (c == '#') {
           state = State::kComment;
         } else if (rest.starts_with("\"\"\"")) {

@@ -56,6 +56,8 @@ TEST(Decode, CharactersTheLibraryCannotTestForWhiteSpaceAreKeptOutOfItsWay) {
   EXPECT_EQ(m.Get("b"), rt::Any("x \xC3\xA9"));
   EXPECT_EQ(m.Get("c"), rt::Any("\xCF\x84"));
   EXPECT_EQ(JsonOf("en = \xCF\x84itle\n"), "error: TOML decoding failed: U+03C4 at line 1 stands outside a string or comment");
+  EXPECT_EQ(JsonOf("t = 07:36:00he'''l\xCF\x81'''\n"),  // a quote inside a token opens no string
+            "error: TOML decoding failed: U+03C1 at line 1 stands outside a string or comment");
   EXPECT_EQ(JsonOf("a = \"x\"\nb = \"\\\xC3\xA9\"\n"),
             "error: TOML decoding failed: invalid escape of a non-ASCII character at line 2");
 }
