@@ -57,7 +57,7 @@ rt::Result<std::string> GuardedText(std::string_view text) {
     std::size_t take = 1;
     switch (state) {
       case State::kPlain:
-        if ((c == '"' || c == '\'') && std::string_view("\n=[{,.").find(last) == std::string_view::npos) lost = true;
+        if ((c == '"' || c == '\'') && std::string_view("\n=[{,").find(last) == std::string_view::npos) lost = true;
         if (c != ' ' && c != '\t' && c != '\r') last = c;
         if (c == '#') {
           state = State::kComment;
