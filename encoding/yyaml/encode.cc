@@ -8,6 +8,7 @@
 #include "encoding/yyaml/yyaml.h"
 #include "errors/yerror/yerror.h"
 #include "internal/rt/format.h"
+#include "internal/rt/utf8.h"
 #include "internal/rt/value.h"
 #include "internal/utils/text.h"
 #include "os/ytime/std_time.h"
@@ -26,7 +27,15 @@ bool NeedsQuotes(const std::string& s) {
   return std::find(std::begin(kOldTruthWords), std::end(kOldTruthWords), s) != std::end(kOldTruthWords);
 }
 
-void EmitText(YAML::Emitter& e, const std::string& s) {
+// YAML text is Unicode: bytes that are no UTF-8 are written as U+FFFD, as
+// the JSON writer writes them, so that what is written reads back.
+std::string ValidText(const std::string& s) {
+  const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? s : rt::EncodeRunes(rt::DecodeRunes(s));
+}
+
+void EmitText(YAML::Emitter& e, const std::string& raw) {
+  const std::string s = ValidText(raw);
   if (NeedsQuotes(s)) e << YAML::DoubleQuoted;
   e << s;
 }

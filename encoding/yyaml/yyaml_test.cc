@@ -69,6 +69,14 @@ TEST(Encode, QuotesTextThatWouldReadAsAnotherType) {
   EXPECT_EQ(rt::Sprintf("%T %T %T", back.Get("n"), back.Get("x"), back.Get("i")), "string float64 int");
 }
 
+TEST(Encode, TextThatIsNoUtf8IsWrittenSoThatItReadsBack) {
+  auto [out, err] = yyaml::Encode(rt::AnyMap{{"\xFE\xFF\xFF", "a\xE9"}});
+  ASSERT_EQ(err, nullptr);
+  auto [back, err2] = yyaml::Decode(out);
+  ASSERT_EQ(err2, nullptr) << rt::ToString(out);
+  EXPECT_EQ(back.Get("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"), rt::Any("a\xEF\xBF\xBD"));
+}
+
 TEST(EncodeIndent, PutsTheIndentBeforeEveryLine) {
   auto [out, err] = yyaml::EncodeIndent(rt::AnyMap{{"a", rt::AnyMap{{"b", 1}}}, {"c", 2}}, "  ");
   ASSERT_EQ(err, nullptr);
