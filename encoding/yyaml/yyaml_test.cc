@@ -53,6 +53,18 @@ TEST(Decode, NestedMapsHaveTextKeysAndAliasesResolve) {
   EXPECT_EQ(bad.rfind("error: YAML decoding failed: ", 0), 0u) << bad;
 }
 
+TEST(Decode, AliasesThatHoldThemselvesOrUnfoldWithoutEndFail) {
+  EXPECT_EQ(JsonOf("base: &b\n  x: *b\n"), "error: YAML decoding failed: an alias refers to a node that holds it");
+  std::string laughs = "a: &a [x, x, x, x, x, x, x, x, x, x]\n";
+  for (char c = 'b'; c <= 'j'; ++c) {
+    laughs += std::string(1, c) + ": &" + c + " [";
+    for (int i = 0; i < 10; ++i) laughs += std::string(i ? ", *" : "*") + static_cast<char>(c - 1);
+    laughs += "]\n";
+  }
+  EXPECT_EQ(JsonOf(laughs), "error: YAML decoding failed: the document's aliases unfold into too many values");
+  EXPECT_EQ(JsonOf("? [a]\n: 1\n"), "error: YAML decoding failed: a mapping key is no scalar");
+}
+
 TEST(Encode, QuotesTextThatWouldReadAsAnotherType) {
   const rt::AnyMap m{{"s", "true"}, {"n", "123"}, {"f", "1.5"}, {"y", "yes"}, {"e", ""}, {"plain", "hello world"},
                      {"i", 3},      {"x", 2.0},   {"nil", rt::Any()},          {"l", rt::AnyList{1, "2"}},
