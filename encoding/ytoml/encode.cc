@@ -10,6 +10,7 @@
 #include "os/ytime/ytime.h"
 #include "util/yconv/yconv.h"
 #include "internal/utils/text.h"
+#include "internal/reflection/reflection.h"
 
 namespace ytoml {
 namespace {
@@ -52,12 +53,6 @@ void WriteKey(std::string_view key, std::string& out) {
   }
 }
 
-// The value, seen through pointers and interfaces; invalid for nil.
-rt::Value Deref(rt::Value v) {
-  while (v.IsValid() && (v.kind() == rt::Kind::Ptr || v.kind() == rt::Kind::Interface)) v = v.Elem();
-  return v;
-}
-
 bool IsTime(const rt::Value& v) {
   return v.type() == rt::TypeOf<ytime::StdTime>() || v.type() == rt::TypeOf<ytime::Time>();
 }
@@ -79,7 +74,7 @@ bool IsTableArray(const rt::Value& v) {
   if (!IsList(v) || v.Len() == 0) return false;
   rt::AnyMap table;
   for (std::size_t i = 0; i < v.Len(); ++i) {
-    if (!AsTable(Deref(v.Index(i)), &table)) return false;
+    if (!AsTable(reflection::HeldValue(v.Index(i)), &table)) return false;
   }
   return true;
 }
@@ -90,7 +85,7 @@ rt::error WriteInlineTable(const rt::AnyMap& m, std::string& out) {
   out += '{';
   bool first = true;
   for (const std::string& k : utils::SortedKeys(m)) {
-    const rt::Value item = Deref(rt::Value::Of(*m.Find(k)));
+    const rt::Value item = reflection::HeldValue(rt::Value::Of(*m.Find(k)));
     if (!item.IsValid()) continue;
     if (!first) out += ", ";
     first = false;
@@ -128,7 +123,7 @@ rt::error WriteInline(const rt::Value& v, std::string& out) {
   if (IsList(v)) {
     out += '[';
     for (std::size_t i = 0; i < v.Len(); ++i) {
-      const rt::Value item = Deref(v.Index(i));
+      const rt::Value item = reflection::HeldValue(v.Index(i));
       if (!item.IsValid()) return yerror::New("a list holds nil, which TOML cannot write");
       if (i > 0) out += ", ";
       if (rt::error err = WriteInline(item, out)) return err;
@@ -172,7 +167,7 @@ rt::error WriteTable(const rt::AnyMap& m, std::vector<std::string>& path, std::s
   const std::vector<std::string> keys = utils::SortedKeys(m);
   rt::AnyMap table;
   for (const std::string& k : keys) {
-    const rt::Value v = Deref(rt::Value::Of(*m.Find(k)));
+    const rt::Value v = reflection::HeldValue(rt::Value::Of(*m.Find(k)));
     if (!v.IsValid() || AsTable(v, &table) || IsTableArray(v)) continue;
     out += Indent(path.size());
     WriteKey(k, out);
@@ -181,13 +176,13 @@ rt::error WriteTable(const rt::AnyMap& m, std::vector<std::string>& path, std::s
     out += '\n';
   }
   for (const std::string& k : keys) {
-    const rt::Value v = Deref(rt::Value::Of(*m.Find(k)));
+    const rt::Value v = reflection::HeldValue(rt::Value::Of(*m.Find(k)));
     const bool is_table = v.IsValid() && AsTable(v, &table);
     if (!is_table && !IsTableArray(v)) continue;
     path.push_back(k);
     const std::size_t n = is_table ? 1 : v.Len();
     for (std::size_t i = 0; i < n; ++i) {
-      if (!is_table) AsTable(Deref(v.Index(i)), &table);
+      if (!is_table) AsTable(reflection::HeldValue(v.Index(i)), &table);
       if (!out.empty()) out += '\n';
       out += Indent(path.size() - 1);
       out += is_table ? "[" : "[[";
@@ -204,7 +199,7 @@ rt::error WriteTable(const rt::AnyMap& m, std::vector<std::string>& path, std::s
 
 rt::Result<rt::Bytes> Encode(const rt::Any& value) {
   rt::AnyMap top;
-  if (!AsTable(Deref(rt::Value::Of(value)), &top)) {
+  if (!AsTable(reflection::HeldValue(rt::Value::Of(value)), &top)) {
     return {rt::Bytes(), yerror::Wrap(yerror::Newf("the top level must be a map or record, not %T", value),
                                       "TOML encoding failed")};
   }

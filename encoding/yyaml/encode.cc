@@ -14,6 +14,7 @@
 #include "os/ytime/std_time.h"
 #include "os/ytime/ytime.h"
 #include "util/yconv/yconv.h"
+#include "internal/reflection/reflection.h"
 
 namespace yyaml {
 namespace {
@@ -49,11 +50,6 @@ std::string FloatText(double f) {
   return text;
 }
 
-rt::Value Deref(rt::Value v) {
-  while (v.IsValid() && (v.kind() == rt::Kind::Ptr || v.kind() == rt::Kind::Interface)) v = v.Elem();
-  return v;
-}
-
 void Emit(YAML::Emitter& e, const rt::Value& v);
 
 void EmitMap(YAML::Emitter& e, const rt::AnyMap& m) {
@@ -62,7 +58,7 @@ void EmitMap(YAML::Emitter& e, const rt::AnyMap& m) {
     e << YAML::Key;
     EmitText(e, k);
     e << YAML::Value;
-    Emit(e, Deref(rt::Value::Of(*m.Find(k))));
+    Emit(e, reflection::HeldValue(rt::Value::Of(*m.Find(k))));
   }
   e << YAML::EndMap;
 }
@@ -90,7 +86,7 @@ void Emit(YAML::Emitter& e, const rt::Value& v) {
     case rt::Kind::Slice: case rt::Kind::Array:
       if (v.type() == rt::TypeOf<rt::Bytes>()) break;
       e << YAML::BeginSeq;
-      for (std::size_t i = 0; i < v.Len(); ++i) Emit(e, Deref(v.Index(i)));
+      for (std::size_t i = 0; i < v.Len(); ++i) Emit(e, reflection::HeldValue(v.Index(i)));
       e << YAML::EndSeq;
       return;
     case rt::Kind::Map: case rt::Kind::Struct: {
@@ -111,7 +107,7 @@ void Emit(YAML::Emitter& e, const rt::Value& v) {
 rt::Result<rt::Bytes> Encode(const rt::Any& value) {
   YAML::Emitter e;
   e.SetNullFormat(YAML::LowerNull);
-  Emit(e, Deref(rt::Value::Of(value)));
+  Emit(e, reflection::HeldValue(rt::Value::Of(value)));
   if (!e.good()) return {rt::Bytes(), yerror::Wrap(yerror::New(e.GetLastError()), "YAML encoding failed")};
   std::string out = e.c_str();
   out += '\n';

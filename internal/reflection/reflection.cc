@@ -55,4 +55,11 @@ Interfaced ValueToInterface(const rt::Value& value) {
   return {};
 }
 
+rt::Value HeldValue(rt::Value value) {
+  while (value.IsValid() && (value.kind() == rt::Kind::Ptr || value.kind() == rt::Kind::Interface)) {
+    value = value.Elem();
+  }
+  return value;
+}
+
 }  // namespace reflection

@@ -44,4 +44,9 @@ struct Interfaced {
 // and pointers give what they hold. Anything else gives {nil, false}.
 Interfaced ValueToInterface(const rt::Value& value);
 
+// What the value holds, seen through any number of pointers and
+// interfaces; the invalid value where a nil one ends the walk. The result
+// borrows from value, as every reached value does.
+rt::Value HeldValue(rt::Value value);
+
 }  // namespace reflection
