@@ -1,0 +1,75 @@
+#include "database/ysql/rows.h"
+
+#include "database/ysql/errors.h"
+#include "database/ysql/pool_state.h"
+
+namespace ysql {
+
+namespace {
+const rt::error& ErrRowsClosed() {
+  static const rt::error& err = *new rt::error(rt::NewError("sql: Rows are closed"));
+  return err;
+}
+}  // namespace
+
+Rows::Rows(rt::Context ctx, std::shared_ptr<detail::Lease> lease, Watch watch, std::unique_ptr<DriverRows> rows)
+    : ctx_(std::move(ctx)), lease_(std::move(lease)), watch_(std::move(watch)), rows_(std::move(rows)) {}
+
+Rows::~Rows() { (void)Close(); }
+
+bool Rows::Next() {
+  if (closed_) return false;
+  if (rt::error done = ctx_.Err()) {
+    err_ = done;
+    (void)Close();
+    return false;
+  }
+  auto [more, err] = rows_->Next(row_);
+  if (err) {
+    // An interrupted read reports the context's own error.
+    err_ = ctx_.Err() ? ctx_.Err() : err;
+    if (!lease_->conn().Usable()) lease_->MarkBroken();
+  }
+  if (!more || err) {
+    row_.clear();
+    (void)Close();
+    return false;
+  }
+  return true;
+}
+
+rt::Result<rt::Strings> Rows::Columns() const {
+  if (closed_) return {{}, ErrRowsClosed()};
+  rt::Strings names;
+  for (const ColumnInfo& c : rows_->Columns()) names.Append(c.name);
+  return {std::move(names), nullptr};
+}
+
+rt::Result<std::vector<ColumnType>> Rows::ColumnTypes() const {
+  if (closed_) return {{}, ErrRowsClosed()};
+  std::vector<ColumnType> types;
+  for (const ColumnInfo& c : rows_->Columns()) types.emplace_back(c);
+  return {std::move(types), nullptr};
+}
+
+rt::error Rows::Close() {
+  if (closed_) return nullptr;
+  closed_ = true;
+  rt::error err = rows_->Close();
+  rows_.reset();
+  watch_.End();
+  lease_.reset();
+  return err;
+}
+
+rt::error Row::Scan(Values& dest) {
+  if (err_) return err_;
+  if (!rows_->Next()) {
+    rt::error err = rows_->Err();
+    return err ? err : ErrNoRows();
+  }
+  dest = rows_->Current();
+  return rows_->Close();
+}
+
+}  // namespace ysql
