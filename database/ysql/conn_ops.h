@@ -72,8 +72,9 @@ auto WithRetry(PoolState& pool, const rt::Context& ctx, F&& attempt) -> std::inv
       return r;
     }
     R r = attempt(lease);
-    if (ErrorOf(r) != ErrBadConn() || round > 0) return r;
+    if (ErrorOf(r) != ErrBadConn()) return r;
     lease->MarkBroken();
+    if (round > 0) return r;
   }
 }
 

@@ -154,6 +154,18 @@ TEST_F(Sqlite, OpeningReadsTheSourceOnlyAndTheFirstCallMeetsTheFile) {
   EXPECT_EQ(pool->Stats().OpenConnections, 0);
 }
 
+TEST_F(Sqlite, ABrokenConnectionIsNotKept) {
+  Write("a.db", std::string(4096, 'x'));  // no database
+  auto pool = OpenPool();
+  auto [r, err] = pool->ExecContext(rt::Background(), "CREATE TABLE t(id)");
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err.As<ServerError>()->Code(), SQLITE_NOTADB) << err->Error();
+  const PoolStats s = pool->Stats();
+  EXPECT_EQ(s.Idle, 0);
+  EXPECT_EQ(s.OpenConnections, 0);
+  EXPECT_EQ(s.Opened, 1);
+}
+
 TEST_F(Sqlite, ARefusedPragmaFailsTheOpen) {
   for (const char* options : {"?_pragma=busy_timeout(1);drop table t", "?_pragma=x(1)%3B+drop", "?mode=ro", "?_pragma=%zz"}) {
     auto [pool, err] = Pool::Open("sqlite", At("a.db") + options);
