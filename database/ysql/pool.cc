@@ -25,8 +25,9 @@ void Pool::SetConnMaxLifetime(ytime::Duration d) {
 }
 
 rt::Result<Result> Pool::ExecContext(const rt::Context& ctx, const std::string& sql, const rt::AnyList& args) {
-  auto [values, verr] = ToValues(args);
-  if (verr) return {{}, verr};
+  rt::Result<Values> converted = ToValues(args);
+  if (converted.err) return {{}, converted.err};
+  const Values& values = converted.value;
   auto [r, err] = detail::WithRetry(*state_, ctx, [&](const detail::LeasePtr& lease) {
     return detail::Guarded(ctx, *lease, [&](DriverConn& c) { return c.Exec(sql, values); });
   });
@@ -35,8 +36,9 @@ rt::Result<Result> Pool::ExecContext(const rt::Context& ctx, const std::string& 
 
 rt::Result<rt::Ptr<Rows>> Pool::QueryContext(const rt::Context& ctx, const std::string& sql,
                                              const rt::AnyList& args) {
-  auto [values, verr] = ToValues(args);
-  if (verr) return {nullptr, verr};
+  rt::Result<Values> converted = ToValues(args);
+  if (converted.err) return {nullptr, converted.err};
+  const Values& values = converted.value;
   return detail::WithRetry(*state_, ctx, [&](const detail::LeasePtr& lease) {
     return detail::GuardedQuery(ctx, lease, [&](DriverConn& c) { return c.Query(sql, values); });
   });

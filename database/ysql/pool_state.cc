@@ -26,8 +26,8 @@ Lease::~Lease() {
   pool_->Release(std::move(pc_));
 }
 
-bool PoolState::ExpiredLocked(const PoolConn& pc, Steady::time_point now) const {
-  return lifetime_ > Steady::duration::zero() && now - pc.created >= lifetime_;
+bool PoolState::ExpiredLocked(const PoolConn& pc) const {
+  return lifetime_ > Steady::duration::zero() && Steady::now() - pc.created >= lifetime_;
 }
 
 void PoolState::WakeOpenerLocked() {
@@ -66,12 +66,12 @@ rt::Result<LeasePtr> PoolState::Acquire(const rt::Context& ctx, bool fresh) {
   std::unique_lock lock(mu_);
   if (closed_) return {nullptr, ErrPoolClosed()};
   if (rt::error err = ctx.Err()) return {nullptr, err};
-  const Steady::time_point now = Steady::now();
   while (!fresh && !idle_.empty()) {
     std::unique_ptr<PoolConn> pc = std::move(idle_.back());
     idle_.pop_back();
-    if (ExpiredLocked(*pc, now) || !pc->conn->Usable()) {
-      if (ExpiredLocked(*pc, now)) ++max_lifetime_closed_;
+    const bool expired = ExpiredLocked(*pc);
+    if (expired || !pc->conn->Usable()) {
+      if (expired) ++max_lifetime_closed_;
       --open_;
       discarded.push_back(std::move(pc));
       continue;
@@ -124,7 +124,7 @@ void PoolState::Release(std::unique_ptr<PoolConn> pc) {
   std::unique_ptr<PoolConn> closing;
   std::lock_guard lock(mu_);
   --in_use_;
-  const bool expired = ExpiredLocked(*pc, Steady::now());
+  const bool expired = ExpiredLocked(*pc);
   if (closed_ || pc->broken || expired || !pc->conn->Usable()) {
     if (expired) ++max_lifetime_closed_;
     --open_;

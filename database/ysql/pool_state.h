@@ -86,7 +86,7 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
     bool woken = false;                // the context ended the wait
   };
 
-  bool ExpiredLocked(const PoolConn& pc, Steady::time_point now) const;
+  bool ExpiredLocked(const PoolConn& pc) const;
   // Gives the room of a closed connection to the first waiter.
   void WakeOpenerLocked();
   rt::Result<LeasePtr> OpenNew(const rt::Context& ctx);

@@ -47,20 +47,24 @@ rt::Result<Stmt::Bound> Stmt::Bind(const rt::Context& ctx) {
 }
 
 rt::Result<Result> Stmt::ExecContext(const rt::Context& ctx, const rt::AnyList& args) {
-  auto [values, verr] = ToValues(args);
-  if (verr) return {{}, verr};
-  auto [b, err] = Bind(ctx);
-  if (err) return {{}, err};
-  auto [r, xerr] = detail::Guarded(ctx, *b.lease, [&](DriverConn&) { return b.prepared->Exec(values); });
+  rt::Result<Values> converted = ToValues(args);
+  if (converted.err) return {{}, converted.err};
+  const Values& values = converted.value;
+  rt::Result<Bound> bound = Bind(ctx);
+  if (bound.err) return {{}, bound.err};
+  DriverStmt* prepared = bound.value.prepared;
+  auto [r, xerr] = detail::Guarded(ctx, *bound.value.lease, [&](DriverConn&) { return prepared->Exec(values); });
   return {Result(std::move(r)), xerr};
 }
 
 rt::Result<rt::Ptr<Rows>> Stmt::QueryContext(const rt::Context& ctx, const rt::AnyList& args) {
-  auto [values, verr] = ToValues(args);
-  if (verr) return {nullptr, verr};
-  auto [b, err] = Bind(ctx);
-  if (err) return {nullptr, err};
-  return detail::GuardedQuery(ctx, b.lease, [&](DriverConn&) { return b.prepared->Query(values); });
+  rt::Result<Values> converted = ToValues(args);
+  if (converted.err) return {nullptr, converted.err};
+  const Values& values = converted.value;
+  rt::Result<Bound> bound = Bind(ctx);
+  if (bound.err) return {nullptr, bound.err};
+  DriverStmt* prepared = bound.value.prepared;
+  return detail::GuardedQuery(ctx, bound.value.lease, [&](DriverConn&) { return prepared->Query(values); });
 }
 
 rt::Ptr<Row> Stmt::QueryRowContext(const rt::Context& ctx, const rt::AnyList& args) {

@@ -14,8 +14,9 @@ Tx::~Tx() { (void)Finish(false); }
 rt::Result<Result> Tx::ExecContext(const rt::Context& ctx, const std::string& sql, const rt::AnyList& args) {
   auto [lease, err] = state_->Open();
   if (err) return {{}, err};
-  auto [values, verr] = ToValues(args);
-  if (verr) return {{}, verr};
+  rt::Result<Values> converted = ToValues(args);
+  if (converted.err) return {{}, converted.err};
+  const Values& values = converted.value;
   auto [r, xerr] = detail::Guarded(ctx, *lease, [&](DriverConn& c) { return c.Exec(sql, values); });
   return {Result(std::move(r)), xerr};
 }
@@ -24,8 +25,9 @@ rt::Result<rt::Ptr<Rows>> Tx::QueryContext(const rt::Context& ctx, const std::st
                                            const rt::AnyList& args) {
   auto [lease, err] = state_->Open();
   if (err) return {nullptr, err};
-  auto [values, verr] = ToValues(args);
-  if (verr) return {nullptr, verr};
+  rt::Result<Values> converted = ToValues(args);
+  if (converted.err) return {nullptr, converted.err};
+  const Values& values = converted.value;
   return detail::GuardedQuery(ctx, lease, [&](DriverConn& c) { return c.Query(sql, values); });
 }
 
