@@ -28,6 +28,16 @@ const rt::error& ErrPoolClosed() {
   return err;
 }
 
+const rt::error& ErrRowsClosed() {
+  static const rt::error& err = Once("sql: Rows are closed");
+  return err;
+}
+
+const rt::error& ErrStmtClosed() {
+  static const rt::error& err = Once("sql: statement is closed");
+  return err;
+}
+
 const rt::error& ErrBadConn() {
   static const rt::error& err = Once("driver: bad connection");
   return err;

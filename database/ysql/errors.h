@@ -18,6 +18,10 @@ const rt::error& ErrNoRows();
 const rt::error& ErrTxDone();
 // "sql: database is closed": the pool was closed.
 const rt::error& ErrPoolClosed();
+// "sql: Rows are closed" and "sql: statement is closed": a call on rows or
+// a statement after Close.
+const rt::error& ErrRowsClosed();
+const rt::error& ErrStmtClosed();
 // "driver: bad connection": what an adapter reports when its connection
 // broke before the statement was sent; the layer then tries once more on
 // a fresh connection.

@@ -5,13 +5,6 @@
 
 namespace ysql {
 
-namespace {
-const rt::error& ErrRowsClosed() {
-  static const rt::error& err = *new rt::error(rt::NewError("sql: Rows are closed"));
-  return err;
-}
-}  // namespace
-
 Rows::Rows(rt::Context ctx, std::shared_ptr<detail::Lease> lease, Watch watch, std::unique_ptr<DriverRows> rows)
     : ctx_(std::move(ctx)), lease_(std::move(lease)), watch_(std::move(watch)), rows_(std::move(rows)) {}
 

@@ -68,6 +68,9 @@ TEST_F(Sqlite, ColumnTypesFollowTheDeclarationsElseTheValues) {
   ASSERT_EQ(nerr, nullptr);
   EXPECT_EQ(names.Len(), 7u);
   EXPECT_EQ(names[0], "id");
+  EXPECT_EQ(rows->Close(), nullptr);
+  EXPECT_EQ(rows->Columns().err, ErrRowsClosed());
+  EXPECT_FALSE(rows->Next());
 }
 
 TEST_F(Sqlite, WritesGiveTheirCountsAndTransactionsEndOnce) {
@@ -130,7 +133,7 @@ TEST_F(Sqlite, StatementsOnPoolAndTransaction) {
   EXPECT_EQ(sel->Close(), nullptr);
 
   EXPECT_EQ(ins->Close(), nullptr);
-  EXPECT_NE(ins->ExecContext(rt::Background(), {"d"}).err, nullptr);
+  EXPECT_EQ(ins->ExecContext(rt::Background(), {"d"}).err, ErrStmtClosed());
   auto [bad, berr2] = pool->PrepareContext(rt::Background(), "SELECT x FROM nowhere");
   EXPECT_NE(berr2, nullptr);
   EXPECT_NE(testutil::ErrorText(berr2).find("no such table: nowhere"), std::string::npos) << testutil::ErrorText(berr2);

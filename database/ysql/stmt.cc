@@ -5,13 +5,6 @@
 
 namespace ysql {
 
-namespace {
-const rt::error& ErrStmtClosed() {
-  static const rt::error& err = *new rt::error(rt::NewError("sql: statement is closed"));
-  return err;
-}
-}  // namespace
-
 // The connection a call runs on and the statement's form there.
 struct Stmt::Bound {
   detail::LeasePtr lease;
@@ -73,8 +66,7 @@ rt::Ptr<Row> Stmt::QueryRowContext(const rt::Context& ctx, const rt::AnyList& ar
 }
 
 rt::error Stmt::Close() {
-  if (closed_) return nullptr;
-  closed_ = true;
+  if (closed_.exchange(true)) return nullptr;
   rt::error err;
   if (shared_) shared_->closed = true;  // the forms go when their connections are next given back
   if (tx_prepared_) err = tx_prepared_->Close();

@@ -1,8 +1,10 @@
 // A prepared statement. On a pool it is the text plus a prepared form per
 // connection, prepared again on whichever connection a call gets; on a
-// transaction it is bound to the transaction's connection.
+// transaction it is bound to the transaction's connection. A pool
+// statement serves any number of tasks at once.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -46,7 +48,7 @@ class Stmt {
   std::shared_ptr<detail::TxState> tx_;
   std::shared_ptr<detail::Lease> tx_lease_;
   std::unique_ptr<DriverStmt> tx_prepared_;
-  bool closed_ = false;
+  std::atomic<bool> closed_{false};
 };
 
 }  // namespace ysql
