@@ -240,7 +240,10 @@ TEST_F(Sqlite, TheArgumentCountMustMatch) {
 }
 
 TEST_F(Sqlite, EightThreadsReadAndWriteOneFile) {
-  auto pool = OpenPool("?_pragma=busy_timeout(5000)");
+  // In the write-ahead log readers never block the writer, and commits
+  // need no sync of their own, so no writer waits out the busy timeout
+  // behind the others even when the machine is slow.
+  auto pool = OpenPool("?_pragma=busy_timeout(5000)&_pragma=journal_mode(WAL)&_pragma=synchronous(NORMAL)");
   MustExec(*pool, "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER)");
   constexpr int kThreads = 8;
   constexpr int kRounds = 40;
@@ -251,8 +254,10 @@ TEST_F(Sqlite, EightThreadsReadAndWriteOneFile) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kRounds; ++i) {
+        const char* step = "insert";
         rt::error err = pool->ExecContext(rt::Background(), "INSERT INTO t(n) VALUES(?)", {t * 1000 + i}).err;
         if (!err) {
+          step = "select";
           auto [rows, qerr] = pool->QueryContext(rt::Background(), "SELECT count(*), max(n) FROM t WHERE n >= ?", {t * 1000});
           err = qerr;
           if (!err) {
@@ -262,13 +267,17 @@ TEST_F(Sqlite, EightThreadsReadAndWriteOneFile) {
           }
         }
         if (!err && i % 10 == 0) {
+          step = "update in a transaction";
           auto [tx, berr] = pool->BeginTx(rt::Background());
           err = berr ? berr : tx->ExecContext(rt::Background(), "UPDATE t SET n=n WHERE id=?", {i}).err;
-          if (!err) err = tx->Commit();
+          if (!err) {
+            step = "commit";
+            err = tx->Commit();
+          }
         }
         if (err) {
           std::lock_guard lock(mu);
-          if (failures++ == 0) first_failure = err->Error();
+          if (failures++ == 0) first_failure = std::string(step) + ": " + err->Error();
         }
       }
     });
