@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "database/ysql/sqlite_driver.h"
 #include "database/ysql/sqlite_fixture_test.h"
 
 namespace ysql {
@@ -137,6 +138,37 @@ TEST_F(Sqlite, StatementsOnPoolAndTransaction) {
   auto [bad, berr2] = pool->PrepareContext(rt::Background(), "SELECT x FROM nowhere");
   EXPECT_NE(berr2, nullptr);
   EXPECT_NE(testutil::ErrorText(berr2).find("no such table: nowhere"), std::string::npos) << testutil::ErrorText(berr2);
+}
+
+TEST_F(Sqlite, OpenRowsOutliveTheStatementCacheTurningOver) {
+  auto pool = OpenPool();
+  MustExec(*pool, "CREATE TABLE t(id INTEGER PRIMARY KEY)");
+  MustExec(*pool, "INSERT INTO t VALUES(1), (2), (3)");
+  auto [tx, berr] = pool->BeginTx(rt::Background());
+  ASSERT_EQ(berr, nullptr);
+  const std::string sql = "SELECT id FROM t ORDER BY id";
+  auto [held, herr] = tx->QueryContext(rt::Background(), sql);
+  ASSERT_EQ(herr, nullptr);
+  ASSERT_TRUE(held->Next());
+  // The same text while its cached form is busy, then more texts than the
+  // cache keeps, all on the one connection.
+  auto [again, aerr] = tx->QueryContext(rt::Background(), sql);
+  ASSERT_EQ(aerr, nullptr);
+  for (std::size_t i = 0; i < kSqliteStmtCacheSize + 8; ++i) {
+    Values row;
+    ASSERT_EQ(tx->QueryRowContext(rt::Background(), "SELECT " + std::to_string(i))->Scan(row), nullptr);
+    ASSERT_EQ(row, Values{static_cast<std::int64_t>(i)});
+  }
+  std::vector<Value> first, second;
+  do first.push_back(held->Current()[0]);
+  while (held->Next());
+  while (again->Next()) second.push_back(again->Current()[0]);
+  const std::vector<Value> want = {std::int64_t(1), std::int64_t(2), std::int64_t(3)};
+  EXPECT_EQ(first, want);
+  EXPECT_EQ(second, want);
+  EXPECT_EQ(held->Err(), nullptr);
+  EXPECT_EQ(tx->Commit(), nullptr);
+  EXPECT_EQ(pool->Stats().InUse, 0);
 }
 
 TEST_F(Sqlite, OpeningReadsTheSourceOnlyAndTheFirstCallMeetsTheFile) {
