@@ -51,6 +51,7 @@ rt::Result<Value> FromReflected(const rt::Value& v, std::size_t position) {
 rt::Result<Value> ToValue(const rt::Any& arg, std::size_t position) {
   if (arg.IsNil()) return {Null{}, nullptr};
   // The common inputs are read directly; everything else by its kind.
+  if (const auto* i = arg.As<rt::Int>()) return {std::int64_t(*i), nullptr};
   if (const auto* s = arg.As<std::string>()) return {*s, nullptr};
   if (const auto* b = arg.As<rt::Bytes>()) {
     if (b->IsNil()) return {Null{}, nullptr};
