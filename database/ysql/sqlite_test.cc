@@ -189,6 +189,26 @@ TEST_F(Sqlite, OpeningReadsTheSourceOnlyAndTheFirstCallMeetsTheFile) {
   EXPECT_EQ(pool->Stats().OpenConnections, 0);
 }
 
+TEST_F(Sqlite, APathIsOpenedAsAPathAndAFileSourceAsAUri) {
+  struct Case {
+    std::string source;
+    std::string file;  // what must exist afterwards
+  };
+  const Case cases[] = {
+      {At("%41 #b.db"), At("%41 #b.db")},
+      {At("plain.db") + "?_pragma=user_version(3)", At("plain.db")},
+      {"file:" + At("u%2Edb") + "?mode=rwc", At("u.db")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto [pool, err] = Pool::Open("sqlite", c.source);
+    ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+    MustExec(*pool, "CREATE TABLE t(id)");
+    EXPECT_TRUE(std::filesystem::exists(c.file));
+  }
+  EXPECT_FALSE(std::filesystem::exists(At("A #b.db")));
+}
+
 TEST_F(Sqlite, ABrokenConnectionIsNotKept) {
   Write("a.db", std::string(4096, 'x'));  // no database
   auto pool = OpenPool();
