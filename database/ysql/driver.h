@@ -50,7 +50,7 @@ class DriverRows {
 };
 
 // A statement prepared on one connection; it is used only while that
-// connection is.
+// connection is. Rows it gives may outlive it (not the connection).
 class DriverStmt {
  public:
   virtual ~DriverStmt() = default;
@@ -59,6 +59,8 @@ class DriverStmt {
   virtual rt::error Close() = 0;
 };
 
+// A connection. A new operation may start while rows of an earlier one
+// are still open on it (a transaction reading two results at once).
 class DriverConn {
  public:
   virtual ~DriverConn() = default;

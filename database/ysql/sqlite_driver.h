@@ -2,6 +2,7 @@
 // sqlite_source.h reads them, connections on the file they name.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "database/ysql/driver.h"

@@ -72,6 +72,16 @@ TEST(Scripted, AnswersFromTheScript) {
   EXPECT_EQ(rec->Calls()[1], (Call{"exec", "ALTER TABLE x DELETE WHERE id=?", {std::int64_t(5)}}));
 }
 
+TEST(Scripted, ALaterRegistrationReplacesAnEarlierOne) {
+  auto first = Recorder::RegisterScripted("rec-again");
+  auto second = Recorder::RegisterScripted("rec-again");
+  auto [pool, err] = ysql::Pool::Open("rec-again", "x");
+  ASSERT_EQ(err, nullptr);
+  EXPECT_EQ(pool->ExecContext(rt::Context(), "SELECT 1").err, nullptr);
+  EXPECT_TRUE(first->Calls().empty());
+  EXPECT_EQ(second->Calls().size(), 1u);
+}
+
 TEST(Scripted, ABadConnectionIsTriedOnceMoreOnAFreshOne) {
   auto rec = Recorder::RegisterScripted("rec-bad");
   auto [pool, err] = ysql::Pool::Open("rec-bad", "anything");
