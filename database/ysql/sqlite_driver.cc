@@ -25,6 +25,11 @@ struct SqliteStatement {
   bool cached = false;
 };
 
+// A statement outside the cache, given back by finalizing it.
+SqliteStatement* OneUse(const std::string& sql, sqlite3_stmt* stmt) {
+  return new SqliteStatement{sql, stmt, true, false};
+}
+
 bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n;") == std::string_view::npos; }
 
 // The program type a declared column type's affinity scans into, or null
@@ -111,7 +116,6 @@ class SqliteConn final : public DriverConn {
   void Give(SqliteStatement* st);
   // The connection's error after a call that returned rc, in op.
   rt::error Fail(const char* op, int rc);
-  int Step(sqlite3_stmt* st) { return sqlite3_step(st); }
 
  private:
   rt::error Simple(const std::string& sql) {
@@ -121,7 +125,6 @@ class SqliteConn final : public DriverConn {
   rt::error Bind(sqlite3_stmt* st, const Values& args, std::size_t& next, const char* op);
   // Runs one statement to its end.
   rt::error Run(sqlite3_stmt* st, const Values& args, std::size_t& next, bool all_args);
-  SqliteStatement* Single(std::string sql, sqlite3_stmt* stmt);
 
   sqlite3* db_;
   bool broken_ = false;
@@ -154,11 +157,6 @@ rt::error SqliteConn::Fail(const char* op, int rc) {
   return std::make_shared<ServerError>(code, std::move(message), std::move(text));
 }
 
-SqliteStatement* SqliteConn::Single(std::string sql, sqlite3_stmt* stmt) {
-  auto* st = new SqliteStatement{std::move(sql), stmt, true, false};
-  return st;
-}
-
 rt::Result<SqliteStatement*> SqliteConn::Take(const std::string& sql, const char* op, std::size_t& tail) {
   tail = sql.size();
   auto found = index_.find(sql);
@@ -174,7 +172,7 @@ rt::Result<SqliteStatement*> SqliteConn::Take(const std::string& sql, const char
   if (rc != SQLITE_OK) return {nullptr, Fail(op, rc)};
   tail = rest == nullptr ? sql.size() : static_cast<std::size_t>(rest - sql.data());
   const bool single = IsBlank(std::string_view(sql).substr(tail));
-  if (!single || found != index_.end() || stmt == nullptr) return {Single(sql, stmt), nullptr};
+  if (!single || found != index_.end() || stmt == nullptr) return {OneUse(sql, stmt), nullptr};
   if (cache_.size() >= kSqliteStmtCacheSize) {
     // Evict the least recently used statement not in use.
     for (auto it = cache_.end(); it != cache_.begin();) {
@@ -185,7 +183,7 @@ rt::Result<SqliteStatement*> SqliteConn::Take(const std::string& sql, const char
       cache_.erase(it);
       break;
     }
-    if (cache_.size() >= kSqliteStmtCacheSize) return {Single(sql, stmt), nullptr};
+    if (cache_.size() >= kSqliteStmtCacheSize) return {OneUse(sql, stmt), nullptr};
   }
   cache_.push_front(SqliteStatement{sql, stmt, true, true});
   index_.emplace(sql, cache_.begin());
@@ -366,7 +364,7 @@ SqliteRows::SqliteRows(SqliteConn* conn, SqliteStatement* st, int first_step)
 
 rt::Result<bool> SqliteRows::Next(Values& row) {
   if (st_ == nullptr) return {false, nullptr};
-  if (!pending_ && step_ == SQLITE_ROW) step_ = conn_->Step(st_->stmt);
+  if (!pending_ && step_ == SQLITE_ROW) step_ = sqlite3_step(st_->stmt);
   pending_ = false;
   if (step_ == SQLITE_DONE) return {false, nullptr};
   if (step_ != SQLITE_ROW) return {false, conn_->Fail("query", step_)};
