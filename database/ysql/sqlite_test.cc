@@ -297,6 +297,9 @@ TEST_F(Sqlite, EightThreadsReadAndWriteOneFile) {
   // behind the others even when the machine is slow.
   auto pool = OpenPool("?_pragma=busy_timeout(5000)&_pragma=journal_mode(WAL)&_pragma=synchronous(NORMAL)");
   MustExec(*pool, "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER)");
+  // One statement that all threads insert with.
+  auto [insert, perr] = pool->PrepareContext(rt::Background(), "INSERT INTO t(n) VALUES(?)");
+  ASSERT_EQ(perr, nullptr);
   constexpr int kThreads = 8;
   constexpr int kRounds = 40;
   std::atomic<int> failures{0};
@@ -307,7 +310,7 @@ TEST_F(Sqlite, EightThreadsReadAndWriteOneFile) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kRounds; ++i) {
         const char* step = "insert";
-        rt::error err = pool->ExecContext(rt::Background(), "INSERT INTO t(n) VALUES(?)", {t * 1000 + i}).err;
+        rt::error err = insert->ExecContext(rt::Background(), {t * 1000 + i}).err;
         if (!err) {
           step = "select";
           auto [rows, qerr] = pool->QueryContext(rt::Background(), "SELECT count(*), max(n) FROM t WHERE n >= ?", {t * 1000});

@@ -45,6 +45,33 @@ TEST_F(Recording, PassesOnToSqliteAndRecordsWhatRan) {
   EXPECT_EQ(rec->Calls(), want);
 }
 
+TEST_F(Recording, APoolStatementIsPreparedOnceOnEachConnectionItRunsOn) {
+  auto rec = Recorder::Register("rec-stmt");
+  auto [pool, err] = ysql::Pool::Open("rec-stmt", At("a.db"));
+  ASSERT_EQ(err, nullptr);
+  const rt::Context ctx;
+  auto [stmt, perr] = pool->PrepareContext(ctx, "SELECT ?");
+  ASSERT_EQ(perr, nullptr);
+  // The first connection stays busy with these rows, so the next run gets
+  // a second one.
+  auto [held, qerr] = stmt->QueryContext(ctx, {1});
+  ASSERT_EQ(qerr, nullptr);
+  Values row;
+  ASSERT_EQ(stmt->QueryRowContext(ctx, {2})->Scan(row), nullptr);
+  EXPECT_EQ(row, Values{std::int64_t(2)});
+  ASSERT_EQ(stmt->QueryRowContext(ctx, {3})->Scan(row), nullptr);
+  EXPECT_EQ(held->Close(), nullptr);
+  EXPECT_EQ(pool->Stats().Opened, 2);
+  const std::vector<Call> want = {
+      {"prepare", "SELECT ?", {}},
+      {"query", "SELECT ?", {std::int64_t(1)}},
+      {"prepare", "SELECT ?", {}},
+      {"query", "SELECT ?", {std::int64_t(2)}},
+      {"query", "SELECT ?", {std::int64_t(3)}},
+  };
+  EXPECT_EQ(rec->Calls(), want);
+}
+
 TEST(Scripted, AnswersFromTheScript) {
   auto rec = Recorder::RegisterScripted("rec-script");
   auto [pool, err] = ysql::Pool::Open("rec-script", "anything");
