@@ -282,6 +282,33 @@ TEST_F(Sqlite, HostileValuesRoundTripByteForByte) {
   EXPECT_EQ(One(*pool, "SELECT count(*) FROM sqlite_master"), count_before);
 }
 
+TEST_F(Sqlite, EachKindOfValueIsBoundAsSqliteKeepsIt) {
+  auto pool = OpenPool();
+  Uuid id{};
+  id.Bytes[0] = 0xab;
+  id.Bytes[15] = 0x01;
+  struct Case {
+    rt::Any arg;
+    Value want;
+  };
+  const Case cases[] = {
+      {rt::Any(), Null{}},
+      {rt::Any(true), std::int64_t(1)},
+      {rt::Any(rt::Uint(5)), std::int64_t(5)},
+      {rt::Any(-2.5), -2.5},
+      {rt::Any(ytime::Unix(1700000000, 5).UTC()), std::string("2023-11-14 22:13:20.000000005+00:00")},
+      {rt::Any(Decimal{"12.50"}), std::string("12.50")},
+      {rt::Any(id), rt::Bytes(id.Bytes.begin(), id.Bytes.end())},
+      {rt::Any(rt::Bytes::Make(0)), rt::Bytes::Make(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg.IsNil() ? "nil" : c.arg.type()->name);
+    EXPECT_EQ(One(*pool, "SELECT ?", {c.arg}), c.want);
+  }
+  EXPECT_EQ(testutil::ErrorText(pool->ExecContext(rt::Background(), "SELECT ?", {rt::Uint(UINT64_MAX)}).err),
+            "sqlite: exec: argument 1: 18446744073709551615 is beyond the 64-bit integers SQLite keeps");
+}
+
 TEST_F(Sqlite, TheArgumentCountMustMatch) {
   auto pool = OpenPool();
   EXPECT_EQ(testutil::ErrorText(pool->ExecContext(rt::Background(), "SELECT ?, ?", {1}).err),
