@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -53,25 +54,29 @@ void Manager::Load(const rt::Context& ctx) {
   if (yres::Contains(path)) {
     const yres::Files files = yres::ScanDirFile(path, kFilePattern, true);
     if (files.Len() == 0) return;
-    data_ = rt::Map<std::string, Texts>::Make();
+    BeginLoad();
     std::string_view folder(path);
     while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
     for (const rt::Ptr<yres::File>& file : files) {
       AddFile(ctx, file->Name(), Below(file->Name(), folder, '/'), '/', file->Content());
     }
-    ++loads_;
     return;
   }
   auto [files, err] = yfile::ScanDirFile(path, kFilePattern, true);
   if (err || files.Len() == 0) return;
-  data_ = rt::Map<std::string, Texts>::Make();
+  BeginLoad();
   const std::string folder = yfile::Abs(path);
   for (const std::string& file : files) {
     AddFile(ctx, file, Below(file, folder, platform::kPathSeparator), platform::kPathSeparator,
             yfile::GetBytes(file));
   }
-  ++loads_;
   Watch(path);
+}
+
+void Manager::BeginLoad() {
+  data_ = rt::Map<std::string, Texts>::Make();
+  longest_key_ = 0;
+  ++loads_;
 }
 
 void Manager::AddFile(const rt::Context& ctx, std::string_view name, std::string_view relative, char separator,
@@ -83,7 +88,10 @@ void Manager::AddFile(const rt::Context& ctx, std::string_view name, std::string
     intlog::Errorf(ctx, "load i18n file '%s' failed: %+v", name, err);
     return;
   }
-  for (const auto& [key, value] : doc->Map()) texts.Set(key, yconv::String(value));
+  for (const auto& [key, value] : doc->Map()) {
+    texts.Set(key, yconv::String(value));
+    longest_key_ = std::max(longest_key_, key.size());
+  }
 }
 
 void Manager::Watch(const std::string& folder) {

@@ -1,4 +1,3 @@
-#include <mutex>
 #include <shared_mutex>
 #include <utility>
 
@@ -81,7 +80,9 @@ std::string Manager::Translate(const rt::Context& ctx, std::string_view content)
   const std::string language = ChooseLanguage(ctx);
   const Texts* texts = data_.Find(language);
   if (texts == nullptr) return std::string(content);
-  if (const std::string* whole = texts->Find(content)) return *whole;
+  if (content.size() <= longest_key_) {
+    if (const std::string* whole = texts->Find(content)) return *whole;
+  }
   std::string result = detail::ReplacePlaceholders(content, left_, right_,
                                                    [texts](std::string_view key) { return texts->Find(key); });
   intlog::Printf(ctx, "Translate for language: %s", language);

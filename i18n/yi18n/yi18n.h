@@ -111,6 +111,8 @@ class Manager : public std::enable_shared_from_this<Manager> {
   void Init(const rt::Context& ctx);
   // Under the write lock: reads the files of the folder into data_.
   void Load(const rt::Context& ctx);
+  // Under the write lock: empties data_ for a new load.
+  void BeginLoad();
   // Under the write lock: the content of one file, whose name relative to
   // the folder is relative, parts separated by separator.
   void AddFile(const rt::Context& ctx, std::string_view name, std::string_view relative, char separator,
@@ -129,6 +131,8 @@ class Manager : public std::enable_shared_from_this<Manager> {
   // The delimiters the pattern was built from.
   std::string left_;
   std::string right_;
+  // The length of the longest key of data_: a longer text is no key.
+  std::size_t longest_key_ = 0;
   // Counts the loads; a watch drops only the load it was placed for.
   rt::Int loads_ = 0;
 };

@@ -327,7 +327,7 @@ const Discovery kDiscoveries[] = {
     {"Manifest", {"manifest/i18n", "manifest/config/i18n", "i18n"}, "manifest/i18n"},
     {"ManifestConfig", {"manifest/config/i18n", "i18n"}, "manifest/config/i18n"},
     {"Plain", {"i18n"}, "i18n"},
-    {"FrameworkSources", {"i18n/yi18n", "other/i18n"}, ""},
+    {"FrameworkSources", {"i18n/yi18n"}, ""},
     {"FrameworkSourcesAfterManifest", {"manifest/i18n", "i18n/yi18n"}, "manifest/i18n"},
 };
 
