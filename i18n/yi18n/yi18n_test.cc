@@ -278,7 +278,7 @@ TEST_F(Translations, AChangeOnDiskIsReadOnce) {
   EXPECT_EQ(m->T(rt::Background(), "hello"), "Hi");
   EXPECT_EQ(yi18n::testing::LoadCount(*m), 1);
   // The new file is moved in from outside the folder: one event.
-  for (const std::string& text : {"Hello", "Good day"}) {
+  for (const std::string text : {"Hello", "Good day"}) {
     Write("elsewhere/words.json", R"({"hello": ")" + text + R"("})");
     ASSERT_EQ(yfile::Rename(At("elsewhere/words.json"), At("i18n/en/words.json")), nullptr);
     EXPECT_TRUE(testutil::WaitFor([&] { return m->T(rt::Background(), "hello") == text; },
