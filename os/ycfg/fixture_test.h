@@ -1,0 +1,34 @@
+// What the tests of the package share: a fresh folder and adapters whose
+// only search folder is it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "internal/testutil/temp_folder.h"
+#include "os/ycfg/ycfg.h"
+
+namespace ycfg::testing {
+
+class Folder : public testutil::TempFolder {
+ protected:
+  // A new adapter named name whose one search folder is this folder.
+  rt::Ptr<AdapterFile> Adapter(const std::string& name = "config") {
+    auto [adapter, err] = NewAdapterFile(name);
+    EXPECT_EQ(err, nullptr);
+    EXPECT_EQ(adapter->SetPath(dir_.string()), nullptr);
+    return adapter;
+  }
+
+  // The text of the value at pattern, or of the error.
+  static std::string Text(AdapterFile& adapter, std::string_view pattern) {
+    auto [value, err] = adapter.Get(rt::Background(), pattern);
+    if (err) return "error: " + err->Error();
+    return value.IsNil() ? "<nil>" : yvar::Var(value).String();
+  }
+
+  const rt::Context ctx_ = rt::Background();
+};
+
+}  // namespace ycfg::testing
