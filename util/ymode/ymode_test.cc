@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,14 @@
 #include "internal/testutil/testutil.h"
 
 namespace {
+
+// What the mode is by path in this build: a release build is never in
+// develop mode by path.
+#ifdef NDEBUG
+constexpr const char* kByPath = "product";
+#else
+constexpr const char* kByPath = "develop";
+#endif
 
 // Runs in a child process: the mode is decided once per process.
 TEST(Mode, Child) {
@@ -27,8 +36,8 @@ TEST(Mode, Decision) {
   };
   const Case cases[] = {
       {"YX_YMODE=testing", "", "testing"},
-      {"YX_YMODE=", "", "develop"},  // empty means not given; the source file is here
-      {"-YX_YMODE", "", "develop"},
+      {"YX_YMODE=", "", kByPath},  // empty means not given; the source file is here
+      {"-YX_YMODE", "", kByPath},
       {"YX_YMODE=product", "--yx.ymode=custom", "custom"},
       {"YX_YMODE=Develop", "", "Develop"},
   };
@@ -39,6 +48,25 @@ TEST(Mode, Decision) {
     const testutil::ChildRun run = testutil::RunThisTestInChild("Mode.Child", {c.env, "YMODE_WANT=" + c.want}, args);
     EXPECT_EQ(run.status, 0) << run.output;
   }
+}
+
+// The output of a command run by the shell.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+  ::pclose(pipe);
+  return out;
+}
+
+// The program is built where its source lies, as release: product unless
+// the option says otherwise.
+TEST(Mode, ReleaseBuildIsNeverDevelopByPath) {
+  const std::string program = YMODE_RELEASE_PROGRAM;
+  EXPECT_EQ(Output("env -u YX_YMODE " + program), "product\n");
+  EXPECT_EQ(Output("YX_YMODE=develop " + program), "develop\n");
 }
 
 }  // namespace
