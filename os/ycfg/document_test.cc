@@ -35,7 +35,7 @@ void Rewrite(const std::string& path, const std::string& content) {
 
 TEST_F(Parse, ParsedOnceUntilTheFileChanges) {
   const std::string path = Write("config.yaml", "a: 1\n");
-  auto adapter = Adapter();
+  auto adapter = FileAdapter();
   EXPECT_EQ(Text(*adapter, "a"), "1");
   // A value set in memory stays: nothing is parsed again.
   ASSERT_EQ(adapter->Set("a", 5), nullptr);
@@ -55,7 +55,7 @@ TEST_F(Parse, OneWatchCallbackPerFileWhateverTheReparses) {
   const std::string path = Write("config.yaml", "a: 1\n");
   const std::string probe = At("probe");
   std::filesystem::create_directories(probe);
-  auto adapter = Adapter();
+  auto adapter = FileAdapter();
   const rt::Int before = NextCallbackId(probe);
   EXPECT_EQ(Text(*adapter, "a"), "1");
   for (int i = 0; i < 5; ++i) {
@@ -79,7 +79,7 @@ TEST_F(Parse, OneWatchCallbackPerFileWhateverTheReparses) {
 
 TEST_F(Parse, LoadFailuresNameTheFile) {
   const std::string path = Write("config.json", "{\"a\": ");
-  auto adapter = Adapter();
+  auto adapter = FileAdapter();
   auto [value, err] = adapter->Get(ctx_, "a");
   EXPECT_TRUE(value.IsNil());
   EXPECT_TRUE(testutil::ErrorText(err).starts_with("load config file \"" + path + "\" failed: ")) << err->Error();
@@ -90,7 +90,7 @@ TEST_F(Parse, LoadFailuresNameTheFile) {
 
 TEST_F(Parse, DataGetAndEmptyPatterns) {
   Write("config.toml", "[a]\nb = \"x\"\n");
-  auto adapter = Adapter();
+  auto adapter = FileAdapter();
   auto [data, err] = adapter->Data(ctx_);
   ASSERT_EQ(err, nullptr);
   EXPECT_EQ(rt::Sprint(data), "map[a:map[b:x]]");
@@ -99,7 +99,7 @@ TEST_F(Parse, DataGetAndEmptyPatterns) {
   EXPECT_EQ(Text(*adapter, "."), "{\"a\":{\"b\":\"x\"}}");
   EXPECT_EQ(adapter->MustGet(ctx_, "a.b").String(), "x");
 
-  auto missing = Adapter("nothing_here");
+  auto missing = FileAdapter("nothing_here");
   auto [none, nerr] = missing->Data(ctx_);
   EXPECT_EQ(yerror::Code(nerr), ycode::CodeNotFound);
   EXPECT_FALSE(missing->Available(ctx_));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "internal/testutil/temp_folder.h"
@@ -13,13 +14,17 @@ namespace ycfg::testing {
 
 class Folder : public testutil::TempFolder {
  protected:
-  // A new adapter named name whose one search folder is this folder.
-  rt::Ptr<AdapterFile> Adapter(const std::string& name = "config") {
+  // A new adapter of the file name whose one search folder is this folder,
+  // or its folder rel (made when missing).
+  rt::Ptr<AdapterFile> FileAdapter(const std::string& name = "config", const std::string& rel = "") {
+    std::filesystem::create_directories(At(rel));
     auto [adapter, err] = NewAdapterFile(name);
     EXPECT_EQ(err, nullptr);
-    EXPECT_EQ(adapter->SetPath(dir_.string()), nullptr);
+    EXPECT_EQ(adapter->SetPath(At(rel)), nullptr);
     return adapter;
   }
+  // A configuration object over it.
+  static Config ConfigOver(const rt::Ptr<AdapterFile>& adapter) { return Config(rt::Ptr<Adapter>(adapter.shared())); }
 
   // The text of the value at pattern, or of the error.
   static std::string Text(AdapterFile& adapter, std::string_view pattern) {

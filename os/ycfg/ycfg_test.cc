@@ -28,7 +28,7 @@ TEST_F(Lookup, FindsTheFileInEachPlaceOfTheFolder) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const std::string path = Write(c.file, "[a]\nb = \"found\"\n");
-    auto adapter = Adapter();
+    auto adapter = FileAdapter();
     auto [found, err] = adapter->GetFilePath();
     EXPECT_EQ(testutil::ErrorText(err), "<nil>") << c.file;
     EXPECT_EQ(found, path) << c.file;
@@ -48,7 +48,7 @@ TEST_F(Lookup, ReadsEachFormatByItsExtension) {
   for (const Case& c : cases) {
     const std::string name = "by_" + c.ext;
     const std::string path = Write(name + "." + c.ext, c.content);
-    auto adapter = Adapter(name);
+    auto adapter = FileAdapter(name);
     EXPECT_EQ(adapter->GetFilePath().value, path) << c.ext;
     EXPECT_EQ(Text(*adapter, "a.b"), "1") << c.ext;
   }
@@ -73,7 +73,7 @@ TEST_F(Lookup, TriesTheExtensionsInOrderOnlyForANameWithoutOne) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     for (const std::string& file : c.files) Write(file, "a = 1\n");
-    auto [found, err] = Adapter()->GetFilePath(c.name);
+    auto [found, err] = FileAdapter()->GetFilePath(c.name);
     EXPECT_EQ(found, c.want.empty() ? "" : At(c.want)) << c.name << " among " << c.files.front();
     EXPECT_EQ(err == nullptr, !c.want.empty()) << c.name;
   }
@@ -83,13 +83,13 @@ TEST_F(Lookup, AFolderIsNeverTheFile) {
   fs::create_directories(At("config.toml"));
   fs::create_directories(At("config/config.toml"));
   const std::string file = Write("manifest/config/config.toml", "a = 1\n");
-  EXPECT_EQ(Adapter()->GetFilePath().value, file);
+  EXPECT_EQ(FileAdapter()->GetFilePath().value, file);
 }
 
 TEST_F(Lookup, NotFoundListsThreeCandidatesPerFolder) {
   fs::create_directories(At("one"));
   fs::create_directories(At("two"));
-  auto adapter = Adapter();
+  auto adapter = FileAdapter();
   ASSERT_EQ(adapter->SetPath(At("one")), nullptr);
   ASSERT_EQ(adapter->AddPath(At("two")), nullptr);
   // In develop mode a search adds the main source folder to the list.
@@ -149,13 +149,13 @@ TEST_F(Lookup, PackedTreeComesBeforeTheDisk) {
       {"packed_deep.toml", "manifest/config/packed_deep.toml", "packed deep"},
   };
   for (const Case& c : cases) {
-    auto adapter = Adapter(c.name);
+    auto adapter = FileAdapter(c.name);
     EXPECT_EQ(adapter->GetFilePath().value, c.entry) << c.name;
     EXPECT_EQ(Text(*adapter, "a.b"), c.want) << c.name;
   }
 
   // A folder of the tree as the search folder.
-  auto in_folder = Adapter("packed_in_folder");
+  auto in_folder = FileAdapter("packed_in_folder");
   ASSERT_EQ(in_folder->SetPath("res_folder"), nullptr);
   EXPECT_EQ(in_folder->GetPaths()[0], "res_folder");
   EXPECT_EQ(in_folder->GetFilePath().value, "res_folder/packed_in_folder.yaml");
@@ -170,7 +170,7 @@ TEST_F(Paths, SetPathAndAddPathFailures) {
   const std::string file = Write("file.txt", "x");
   fs::create_directories(At("one"));
   fs::create_directories(At("two"));
-  auto adapter = Adapter();
+  auto adapter = FileAdapter();
   ASSERT_EQ(adapter->SetPath(At("one")), nullptr);
   ASSERT_EQ(adapter->AddPath(At("two")), nullptr);
   const std::string one = At("one");
@@ -203,7 +203,7 @@ TEST_F(Paths, FoldersAreFoundInTheSearchFoldersAndKeptOnce) {
   fs::create_directories(At("two"));
   const std::string one = At("one");
   const std::string two = At("two");
-  auto adapter = Adapter();
+  auto adapter = FileAdapter();
   ASSERT_EQ(adapter->SetPath(one), nullptr);
   // A relative name found below a search folder.
   ASSERT_EQ(adapter->AddPath("conf", two, one), nullptr);
@@ -218,7 +218,7 @@ TEST_F(Paths, FoldersAreFoundInTheSearchFoldersAndKeptOnce) {
 TEST_F(Paths, SetPathToAnotherFolderDropsWhatWasParsed) {
   Write("one/config.toml", "a = \"one\"\n");
   Write("two/config.toml", "a = \"two\"\n");
-  auto adapter = Adapter();
+  auto adapter = FileAdapter();
   ASSERT_EQ(adapter->SetPath(At("one")), nullptr);
   EXPECT_EQ(Text(*adapter, "a"), "one");
   ASSERT_EQ(adapter->SetPath(At("two")), nullptr);
