@@ -1,8 +1,11 @@
 // Parsing once, re-reading after a change on disk, and custom text.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
@@ -75,6 +78,31 @@ TEST_F(Parse, OneWatchCallbackPerFileWhateverTheReparses) {
     EXPECT_EQ(Text(*adapter, "a"), "2");
   }
   EXPECT_EQ(NextCallbackId(probe), after + 1);
+}
+
+TEST_F(Parse, ReadsFromManyTasksWhileTheFileChangesAndIsDropped) {
+  const std::string path = Write("config.yaml", "a: 0\n");
+  auto adapter = FileAdapter();
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        const std::string v = Text(*adapter, "a");
+        if (v.empty() || v.starts_with("error")) ++failures;
+      }
+    });
+  }
+  for (int i = 1; i <= 20; ++i) {
+    Rewrite(path + ".new", "a: " + std::to_string(i) + "\n");
+    std::filesystem::rename(path + ".new", path);
+    adapter->Clear();
+  }
+  EXPECT_TRUE(testutil::WaitFor([&] { return Text(*adapter, "a") == "20"; }, std::chrono::minutes(1)));
+  stop = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(failures, 0);
 }
 
 TEST_F(Parse, LoadFailuresNameTheFile) {

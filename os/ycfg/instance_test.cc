@@ -2,7 +2,6 @@
 // the command line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "internal/command/command.h"
 #include "internal/rt/env.h"
 #include "internal/testutil/testutil.h"
+#include "os/yproc/yproc.h"
 #include "os/ycfg/fixture_test.h"
 #include "os/ycfg/ycfg.h"
 #include "os/yfile/yfile.h"
@@ -130,25 +130,15 @@ TEST_F(Options, WorkingFolder) {
   EXPECT_EQ(run.status, 0) << run.output;
 }
 
-// The output of a command run by the shell.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
-  ::pclose(pipe);
-  return out;
-}
-
 // A program built inside the framework's source tree, run where it was
 // built: its source folder is found, but never searched for configuration.
 TEST(MainSourceFolder, TheFrameworksOwnTreeIsNotSearched) {
   const fs::path program = YCFG_SEARCH_FOLDERS_PROGRAM;
   const std::string source = rt::LookupEnv("YX_TEST_SOURCE_DIR").value_or("");
   ASSERT_FALSE(source.empty());
-  EXPECT_EQ(Output("cd / && env -u YX_YCFG_PATH -u YX_YMODE " + program.string()),
-            source + "/os/ycfg/testdata\n/\n" + program.parent_path().string() + "\n");
+  auto [out, err] = yproc::ShellExec(rt::Background(), "cd / && env -u YX_YCFG_PATH -u YX_YMODE " + program.string());
+  EXPECT_EQ(err, nullptr);
+  EXPECT_EQ(out, source + "/os/ycfg/testdata\n/\n" + program.parent_path().string() + "\n");
 }
 
 }  // namespace

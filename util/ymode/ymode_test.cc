@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "internal/rt/env.h"
 #include "internal/testutil/testutil.h"
+#include "os/yproc/yproc.h"
 
 namespace {
 
@@ -50,23 +50,19 @@ TEST(Mode, Decision) {
   }
 }
 
-// The output of a command run by the shell.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
-  ::pclose(pipe);
-  return out;
-}
-
 // The program is built where its source lies, as release: product unless
 // the option says otherwise.
 TEST(Mode, ReleaseBuildIsNeverDevelopByPath) {
   const std::string program = YMODE_RELEASE_PROGRAM;
-  EXPECT_EQ(Output("env -u YX_YMODE " + program), "product\n");
-  EXPECT_EQ(Output("YX_YMODE=develop " + program), "develop\n");
+  struct Case {
+    std::string env;
+    std::string want;
+  } cases[] = {{"env -u YX_YMODE ", "product\n"}, {"YX_YMODE=develop ", "develop\n"}};
+  for (const Case& c : cases) {
+    auto [out, err] = yproc::ShellExec(rt::Background(), c.env + program);
+    EXPECT_EQ(err, nullptr) << c.env;
+    EXPECT_EQ(out, c.want) << c.env;
+  }
 }
 
 }  // namespace
