@@ -10,8 +10,6 @@
 namespace ycfg {
 namespace {
 
-const rt::Any kNoDefault{};
-
 yvar::Var Or(const rt::Any& value, const rt::Any& def) { return yvar::Var(value.IsNil() ? def : value); }
 
 template <class T>
@@ -45,26 +43,14 @@ rt::Any FromCmd(std::string_view pattern) {
 
 }  // namespace
 
-rt::Result<yvar::Var> Config::Get(const rt::Context& ctx, std::string_view pattern) const {
-  return Get(ctx, pattern, kNoDefault);
-}
-
 rt::Result<yvar::Var> Config::Get(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const {
   auto [value, err] = adapter_->Get(ctx, pattern);
   if (err) return {yvar::Var(), err};
   return {Or(value, def), nullptr};
 }
 
-yvar::Var Config::MustGet(const rt::Context& ctx, std::string_view pattern) const {
-  return OrThrow(Get(ctx, pattern));
-}
-
 yvar::Var Config::MustGet(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const {
   return OrThrow(Get(ctx, pattern, def));
-}
-
-rt::Result<yvar::Var> Config::GetWithEnv(const rt::Context& ctx, std::string_view pattern) const {
-  return GetWithEnv(ctx, pattern, kNoDefault);
 }
 
 rt::Result<yvar::Var> Config::GetWithEnv(const rt::Context& ctx, std::string_view pattern,
@@ -72,25 +58,13 @@ rt::Result<yvar::Var> Config::GetWithEnv(const rt::Context& ctx, std::string_vie
   return GetOr(*this, ctx, pattern, def, [&] { return FromEnv(pattern); });
 }
 
-yvar::Var Config::MustGetWithEnv(const rt::Context& ctx, std::string_view pattern) const {
-  return OrThrow(GetWithEnv(ctx, pattern));
-}
-
 yvar::Var Config::MustGetWithEnv(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const {
   return OrThrow(GetWithEnv(ctx, pattern, def));
-}
-
-rt::Result<yvar::Var> Config::GetWithCmd(const rt::Context& ctx, std::string_view pattern) const {
-  return GetWithCmd(ctx, pattern, kNoDefault);
 }
 
 rt::Result<yvar::Var> Config::GetWithCmd(const rt::Context& ctx, std::string_view pattern,
                                          const rt::Any& def) const {
   return GetOr(*this, ctx, pattern, def, [&] { return FromCmd(pattern); });
-}
-
-yvar::Var Config::MustGetWithCmd(const rt::Context& ctx, std::string_view pattern) const {
-  return OrThrow(GetWithCmd(ctx, pattern));
 }
 
 yvar::Var Config::MustGetWithCmd(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const {
