@@ -2,6 +2,7 @@
 // the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -118,7 +119,10 @@ TEST_F(Options, WorkingFolderChild) {
   auto adapter = std::dynamic_pointer_cast<AdapterFile>(Instance()->GetAdapter().shared());
   ASSERT_TRUE(adapter);
   EXPECT_EQ(adapter->GetFileName(), "config");
-  EXPECT_EQ(adapter->GetPaths()[0], ChildFolder());
+  // The working folder first, the program's folder among the rest.
+  const rt::Strings paths = adapter->GetPaths();
+  EXPECT_EQ(paths[0], ChildFolder());
+  EXPECT_NE(std::find(paths.begin(), paths.end(), yfile::SelfDir()), paths.end());
   EXPECT_EQ(adapter->GetFilePath().value, ChildFolder() + "/config/config.yaml");
   EXPECT_EQ(Instance()->MustGet(ctx_, "a").String(), "here");
 }
