@@ -207,6 +207,16 @@ class State {
 
   // Pipelines and commands.
   Value EvalPipeline(const Value& dot, const PipeNode& pipe) {
+    rt::StackDepth depth(stack_);
+    if (depth.Fresh()) {
+      Value value;
+      rt::OnFreshStack([&] { value = EvalPipelineHere(dot, pipe); });
+      return value;
+    }
+    return EvalPipelineHere(dot, pipe);
+  }
+
+  Value EvalPipelineHere(const Value& dot, const PipeNode& pipe) {
     At(pipe);
     Value value;
     bool has_value = false;
