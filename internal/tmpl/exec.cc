@@ -44,20 +44,6 @@ ParamType ParamOf(Param p) { return ParamType{nullptr, true, p}; }
 
 const rt::Type* AnyType() { return rt::TypeOf<rt::Any>(); }
 
-bool CanBeNil(const rt::Type* t) {
-  switch (t->kind) {
-    case Kind::Chan: case Kind::Func: case Kind::Interface: case Kind::Map: case Kind::Ptr: case Kind::Slice:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool AssignableTo(const rt::Type* from, const rt::Type* to) {
-  if (from == to || to == AnyType()) return true;
-  return to == rt::TypeOf<rt::error>() && from->is_error_handle;
-}
-
 template <class T>
 Value ValueOf(T v) {
   return Value::Of(rt::Any(std::move(v)));
