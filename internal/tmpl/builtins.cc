@@ -139,7 +139,7 @@ rt::Result<rt::Value> Ge(Args a) {
   return Ok(!lt);
 }
 
-rt::Result<rt::Value> Not(Args a) { return Ok(!IsTrue(a[0]).first); }
+rt::Result<rt::Value> Not(Args a) { return Ok(!IsTrue(IndirectInterface(a[0])).first); }
 
 rt::Result<rt::Value> Len(Args a) {
   auto [item, is_nil] = Indirect(a[0]);
@@ -240,7 +240,7 @@ rt::Result<rt::Value> Slice(Args a) {
   if (item.kind() == Kind::String) {
     rt::Value out = rt::Value::Zero(item.type());
     out.SetString(item.Str().substr(idx[0], idx[1] - idx[0]));
-    return {out, nullptr};
+    return {rt::Value::Of(out.Interface()), nullptr};
   }
   // Elements past the length are beyond what the runtime lets a view reach.
   if (idx[1] > item.Len()) return Fail(rt::Sprintf("slice bounds out of range [:%d] with length %d",
@@ -248,7 +248,7 @@ rt::Result<rt::Value> Slice(Args a) {
   rt::Value out = rt::Value::Zero(item.type());
   out.MakeSlice(0, idx[1] - idx[0]);
   for (std::size_t i = idx[0]; i < idx[1]; ++i) out.Append(item.Index(i));
-  return {out, nullptr};
+  return {rt::Value::Of(out.Interface()), nullptr};
 }
 
 // The arguments as fmt's operands.

@@ -316,7 +316,7 @@ class State {
     auto [receiver, is_nil] = Indirect(receiver0);
     if (receiver.kind() == Kind::Interface && is_nil) Errorf(rt::Sprintf("nil pointer evaluating %s.%s", typ->name, name));
     Value ptr = receiver;
-    if (ptr.kind() != Kind::Interface && ptr.kind() != Kind::Ptr && ptr.CanAddr()) ptr = ptr.Addr();
+    if (ptr.kind() != Kind::Interface && ptr.kind() != Kind::Ptr && ptr.CanAddr() && ptr.type()->PtrTo()) ptr = ptr.Addr();
     if (Value method = ptr.MethodByName(name); method.IsValid())
       return EvalCall(dot, method.WithOwner(ptr), node, name, args, final);
     const bool has_args = (args && args->size() > 1) || final;
@@ -436,7 +436,9 @@ class State {
   // Arguments.
   Value ValidateType(const Value& value0, const ParamType& p) {
     if (p.builtin) {
-      if (p.param != Param::String) return value0;
+      if (p.param == Param::Value) return value0;
+      // What an interface {} parameter holds.
+      if (p.param == Param::Any) return IndirectInterface(value0);
       return ValidateType(value0, ParamOf(rt::TypeOf<std::string>()));
     }
     const rt::Type* typ = p.type;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "internal/json/json.h"
@@ -93,6 +94,70 @@ const char* const kDataSets[] = {
     R"({"rows":[{"n":"a","v":1},{"n":"b","v":2.5}],"c":[],"d":null})",
 };
 
+// Random templates built from pieces of the language, the same on every run.
+class RandomTemplates {
+ public:
+  std::string Template() {
+    std::string out;
+    const int n = 1 + Pick(4);
+    for (int i = 0; i < n; ++i) out += Pick(3) == 0 ? std::string(" t ") : Statement(0);
+    return out;
+  }
+
+ private:
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  template <std::size_t N>
+  const char* OneOf(const char* const (&items)[N]) {
+    return items[Pick(N)];
+  }
+
+  std::string Operand(int depth) {
+    static const char* const kAtoms[] = {".a", ".b", ".c", ".d", ".d.x", ".missing", ".e", ".f", ".g", ".h",
+                                         "1", "0", "1.5", "-2", "\"s\"", "\"\"", "true", "false", "nil", "$", "."};
+    if (depth < 2 && Pick(4) == 0) return "(" + Pipeline(depth + 1) + ")";
+    return OneOf(kAtoms);
+  }
+
+  std::string Command(int depth) {
+    static const char* const kFuncs1[] = {"len", "not", "html", "js", "print", "urlquery", "println"};
+    static const char* const kFuncs2[] = {"index", "eq", "ne", "lt", "le", "gt", "ge", "and", "or", "slice", "printf \"%v\""};
+    switch (Pick(3)) {
+      case 0:
+        return Operand(depth);
+      case 1:
+        return std::string(OneOf(kFuncs1)) + " " + Operand(depth);
+      default:
+        return std::string(OneOf(kFuncs2)) + " " + Operand(depth) + " " + Operand(depth);
+    }
+  }
+
+  std::string Pipeline(int depth) {
+    static const char* const kStages[] = {"print", "len", "not", "html", "printf \"%v\"", "printf \"%T\"", "index .c", "eq 1"};
+    std::string out = Command(depth);
+    if (Pick(3) == 0) out += std::string(" | ") + OneOf(kStages);
+    return out;
+  }
+
+  std::string Statement(int depth) {
+    const std::string pipe = Pipeline(depth);
+    if (depth >= 2) return "{{" + pipe + "}}";
+    switch (Pick(6)) {
+      case 0:
+        return "{{if " + pipe + "}}" + Statement(depth + 1) + (Pick(2) ? "{{else}}" + Statement(depth + 1) : "") + "{{end}}";
+      case 1:
+        return "{{range $i, $e := " + pipe + "}}{{$i}}:" + Statement(depth + 1) + "{{else}}none{{end}}";
+      case 2:
+        return "{{with " + pipe + "}}" + Statement(depth + 1) + "{{end}}";
+      case 3:
+        return "{{$v := " + pipe + "}}[{{$v}}]";
+      default:
+        return "{{" + pipe + "}}";
+    }
+  }
+
+  std::mt19937 rng_{20261227};
+};
+
 rt::AnyList Cases() {
   const char* src = std::getenv("YX_TEST_SOURCE_DIR");
   EXPECT_NE(src, nullptr);
@@ -106,6 +171,15 @@ rt::AnyList Cases() {
       c.Set("data", DecodeJson(kDataSets[d]));
       cases.Append(c);
     }
+  }
+  RandomTemplates random;
+  const rt::Any data[] = {DecodeJson(kDataSets[0]), DecodeJson(kDataSets[1]), DecodeJson(kDataSets[5])};
+  for (int i = 0; i < 3000; ++i) {
+    rt::AnyMap c = rt::AnyMap::Make();
+    c.Set("name", "random_" + std::to_string(i));
+    c.Set("template", random.Template());
+    c.Set("data", data[i % std::size(data)]);
+    cases.Append(c);
   }
   return cases;
 }
