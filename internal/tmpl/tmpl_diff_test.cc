@@ -98,7 +98,8 @@ const char* const kDataSets[] = {
 class RandomTemplates {
  public:
   std::string Template() {
-    std::string out;
+    vars_ = 0;
+    std::string out = Pick(2) ? "{{define \"sub\"}}<{{.}}>{{end}}" : "{{define \"sub\"}}{{if .}}{{len .}}{{end}}{{end}}";
     const int n = 1 + Pick(4);
     for (int i = 0; i < n; ++i) out += Pick(3) == 0 ? std::string(" t ") : Statement(0);
     return out;
@@ -112,15 +113,20 @@ class RandomTemplates {
   }
 
   std::string Operand(int depth) {
-    static const char* const kAtoms[] = {".a", ".b", ".c", ".d", ".d.x", ".missing", ".e", ".f", ".g", ".h",
-                                         "1", "0", "1.5", "-2", "\"s\"", "\"\"", "true", "false", "nil", "$", "."};
-    if (depth < 2 && Pick(4) == 0) return "(" + Pipeline(depth + 1) + ")";
-    return OneOf(kAtoms);
+    static const char* const kAtoms[] = {
+        ".a", ".b", ".c", ".d", ".d.x", ".missing", ".e", ".f", ".g", ".h", ".rows", ".k", ".l", ".i", ".j",
+        "1", "0", "1.5", "-2", "0x1F", "'a'", "1e2", "\"s\"", "\"\"", "`r`", "true", "false", "nil", "$", ".",
+        "$.a", "$.d.z", "$v", "$i"};
+    if (depth < 2 && Pick(4) == 0) return "(" + Pipeline(depth + 1) + ")" + (Pick(4) == 0 ? ".x" : "");
+    std::string atom = OneOf(kAtoms);
+    if ((atom == "$v" && vars_ < 1) || (atom == "$i" && ranges_ < 1)) return "$";
+    return atom;
   }
 
   std::string Command(int depth) {
-    static const char* const kFuncs1[] = {"len", "not", "html", "js", "print", "urlquery", "println"};
-    static const char* const kFuncs2[] = {"index", "eq", "ne", "lt", "le", "gt", "ge", "and", "or", "slice", "printf \"%v\""};
+    static const char* const kFuncs1[] = {"len", "not", "html", "js", "print", "urlquery", "println", "upper", "pair 1"};
+    static const char* const kFuncs2[] = {"index", "eq", "ne", "lt", "le", "gt", "ge", "and", "or", "slice",
+                                          "printf \"%v\"", "printf \"%d %s\"", "join \",\"", "pair", "print"};
     switch (Pick(3)) {
       case 0:
         return Operand(depth);
@@ -132,30 +138,56 @@ class RandomTemplates {
   }
 
   std::string Pipeline(int depth) {
-    static const char* const kStages[] = {"print", "len", "not", "html", "printf \"%v\"", "printf \"%T\"", "index .c", "eq 1"};
+    static const char* const kStages[] = {"print", "len", "not", "html", "printf \"%v\"", "printf \"%T\"",
+                                          "index .c", "eq 1", "upper", "js", "and 1", "or 0", "slice \"abc\""};
     std::string out = Command(depth);
     if (Pick(3) == 0) out += std::string(" | ") + OneOf(kStages);
     return out;
   }
 
+  std::string Body(int depth) {
+    std::string out = Statement(depth);
+    if (Pick(3) == 0) out += Statement(depth);
+    return out;
+  }
+
   std::string Statement(int depth) {
     const std::string pipe = Pipeline(depth);
-    if (depth >= 2) return "{{" + pipe + "}}";
-    switch (Pick(6)) {
+    static const char* const kOpen[] = {"{{", "{{- ", "{{"};
+    static const char* const kClose[] = {"}}", " -}}", "}}"};
+    const std::string open = OneOf(kOpen), close = OneOf(kClose);
+    if (depth >= 3) return open + pipe + close;
+    switch (Pick(10)) {
       case 0:
-        return "{{if " + pipe + "}}" + Statement(depth + 1) + (Pick(2) ? "{{else}}" + Statement(depth + 1) : "") + "{{end}}";
-      case 1:
-        return "{{range $i, $e := " + pipe + "}}{{$i}}:" + Statement(depth + 1) + "{{else}}none{{end}}";
+        return "{{if " + pipe + "}}" + Body(depth + 1) +
+               (Pick(2) ? "{{else if " + Pipeline(depth) + "}}" + Body(depth + 1) : "") +
+               (Pick(2) ? "{{else}}" + Body(depth + 1) : "") + "{{end}}";
+      case 1: {
+        ++ranges_;
+        std::string body = Body(depth + 1);
+        if (Pick(3) == 0) body += Pick(2) ? "{{break}}" : "{{if $i}}{{continue}}{{end}}";
+        --ranges_;
+        return "{{range $i, $e := " + pipe + "}}{{$i}}:" + body + (Pick(2) ? "{{else}}none" : "") + "{{end}}";
+      }
       case 2:
-        return "{{with " + pipe + "}}" + Statement(depth + 1) + "{{end}}";
+        return "{{with " + pipe + "}}" + Body(depth + 1) + (Pick(3) == 0 ? "{{else}}" + Body(depth + 1) : "") + "{{end}}";
       case 3:
+        ++vars_;
         return "{{$v := " + pipe + "}}[{{$v}}]";
+      case 4:
+        return vars_ > 0 ? "{{$v = " + pipe + "}}" : "{{/* c */}}";
+      case 5:
+        return "{{template \"sub\" " + pipe + "}}";
+      case 6:
+        return " \n " + open + "/* note */" + close + " ";
       default:
-        return "{{" + pipe + "}}";
+        return open + pipe + close;
     }
   }
 
   std::mt19937 rng_{20261227};
+  int vars_ = 0;    // variables declared so far at the top level
+  int ranges_ = 0;  // ranges around the statement being made
 };
 
 rt::AnyList Cases() {
@@ -174,7 +206,7 @@ rt::AnyList Cases() {
   }
   RandomTemplates random;
   const rt::Any data[] = {DecodeJson(kDataSets[0]), DecodeJson(kDataSets[1]), DecodeJson(kDataSets[5])};
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     rt::AnyMap c = rt::AnyMap::Make();
     c.Set("name", "random_" + std::to_string(i));
     c.Set("template", random.Template());
