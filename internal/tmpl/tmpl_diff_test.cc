@@ -1,9 +1,10 @@
 // The differential check: every case is rendered by this engine and by Go's
-// own text/template (the program in testdata/difftmpl, built with the Go
-// tool chain), and both must give the same output, or the same kind of
-// error with the same text.
+// own text/template, or html/template for the cases in mode "html" (the
+// program in testdata/difftmpl, built with the Go tool chain), and both must
+// give the same output, or the same kind of error with the same text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,8 +194,17 @@ class RandomTemplates {
 rt::AnyList Cases() {
   const char* src = std::getenv("YX_TEST_SOURCE_DIR");
   EXPECT_NE(src, nullptr);
-  rt::AnyList cases =
-      DecodeJson(ReadFile(fs::path(src ? src : ".") / "internal/tmpl/testdata/diff_corpus.json")).Get<rt::AnyList>();
+  // Every testdata/diff_corpus*.json file, in name order: a file per mode
+  // or subject keeps each one's cases apart.
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(src ? src : ".") / "internal/tmpl/testdata")) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("diff_corpus") && name.ends_with(".json")) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_FALSE(files.empty());
+  rt::AnyList cases;
+  for (const fs::path& file : files) cases.Append(DecodeJson(ReadFile(file)).Get<rt::AnyList>());
   for (std::size_t e = 0; e < std::size(kExpressions); ++e) {
     for (std::size_t d = 0; d < std::size(kDataSets); ++d) {
       rt::AnyMap c = rt::AnyMap::Make();
