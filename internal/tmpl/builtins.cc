@@ -1,5 +1,6 @@
 #include "internal/tmpl/builtins.h"
 
+#include <exception>
 #include <vector>
 
 #include "internal/rt/format.h"
@@ -362,6 +363,8 @@ rt::Result<rt::Value> SafeCall(const rt::Value& fn, std::span<const rt::Value> a
   } catch (const rt::Panic& p) {
     if (rt::error err = p.value().AsError()) return {rt::Value(), err};
     return Fail(p.what());
+  } catch (const std::exception& e) {
+    return Fail(e.what());
   }
   if (results.size() == 2 && !results[1].IsNil()) return {rt::Value(), results[1].Interface().AsError()};
   return {results[0], nullptr};

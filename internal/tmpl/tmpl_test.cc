@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "internal/rt/method.h"
@@ -149,6 +150,15 @@ TEST(Execute, MissingKeyReachesFunctionsAsNil) {
   EXPECT_EQ(Render("{{.gone}}|{{isnil .gone}}|{{.gone | isnil}}|{{isnil .here}}|{{count .gone .here .gone.deeper}}",
                    data, funcs),
             "<no value>|true|true|false|2");
+}
+
+TEST(Execute, FailuresInsideFunctionsBecomeErrors) {
+  FuncMap funcs;
+  funcs["panics"] = rt::Func<std::string()>([]() -> std::string { rt::Throw(rt::NewError("gave up")); });
+  funcs["throws"] = rt::Func<std::string()>([]() -> std::string { throw std::runtime_error("out of range"); });
+  EXPECT_EQ(Render("{{panics}}", nullptr, funcs), "template: t:1:2: executing \"t\" at <panics>: error calling panics: gave up");
+  EXPECT_EQ(Render("{{throws}}", nullptr, funcs),
+            "template: t:1:2: executing \"t\" at <throws>: error calling throws: out of range");
 }
 
 TEST(Execute, OptionsForMissingKeys) {
