@@ -29,7 +29,7 @@ bool ListIndex(std::string_view segment, std::int64_t* index) {
 }
 
 const rt::Any* Child(const rt::Any& value, std::string_view segment) {
-  if (const rt::AnyMap* m = value.As<rt::AnyMap>()) return m->Find(std::string(segment));
+  if (const rt::AnyMap* m = value.As<rt::AnyMap>()) return m->Find(segment);
   const rt::AnyList* list = value.As<rt::AnyList>();
   std::int64_t index = 0;
   if (!list || !utils::IsNumeric(segment) || !ListIndex(segment, &index)) return nullptr;
