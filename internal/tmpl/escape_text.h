@@ -1,0 +1,18 @@
+// The escapers of the predefined functions html, js and urlquery, as Go's
+// text/template writes them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tmpl {
+
+// & ' < > " as entities, NUL as U+FFFD.
+std::string HtmlEscape(std::string_view s);
+// \ ' " < > & = and control characters escaped for a JavaScript string;
+// characters that do not print as \uXXXX.
+std::string JsEscape(std::string_view s);
+// Go's url.QueryEscape.
+std::string QueryEscape(std::string_view s);
+
+}  // namespace tmpl
