@@ -87,6 +87,7 @@ const char* StateName(State s) {
     case State::kCSSBlockCmt: return "stateCSSBlockCmt";
     case State::kCSSLineCmt: return "stateCSSLineCmt";
     case State::kError: return "stateError";
+    case State::kDead: return "stateDead";
   }
   return "state?";
 }

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace tmpl {
+struct Node;
+}  // namespace tmpl
+
 namespace tmpl::html {
 
 enum class State {
@@ -36,6 +40,7 @@ enum class State {
   kCSSBlockCmt,   // a CSS block comment
   kCSSLineCmt,    // a CSS line comment
   kError,         // an error: the template cannot be escaped
+  kDead,          // after {{break}} or {{continue}}: not reached
 };
 
 // What ends the attribute value the context is in.
@@ -95,7 +100,11 @@ struct Context {
   JsCtx js_ctx = JsCtx::kRegexp;
   Attr attr = Attr::kNone;
   Element element = Element::kNone;
+  // Shared by the copies of a context, as the escaping pass amends an
+  // error on its way out of loops.
   std::shared_ptr<Error> err;
+  // The {{break}} or {{continue}} a loop's context was taken at.
+  const Node* node = nullptr;
 
   static Context Failed(ErrorCode code, std::string description);
 

@@ -529,7 +529,8 @@ Step Transition(Context c, std::string_view s) {
     case State::kCSSDqURL:
     case State::kCSSSqURL:
     case State::kCSSURL: return CSSString(c, s);
-    case State::kError: break;
+    case State::kError:
+    case State::kDead: break;
   }
   return {c, s.size()};
 }
