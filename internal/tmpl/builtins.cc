@@ -23,6 +23,9 @@ rt::Result<rt::Value> Ok(T v) {
 
 std::string TypeName(const rt::Value& v) { return v.IsValid() ? v.type()->name : "<nil>"; }
 
+// The value as an operand of fmt.
+rt::Any Operand(const rt::Value& v) { return v.IsValid() ? v.Interface() : rt::Any(); }
+
 const char kZeroValueType[] = "reflect: call of reflect.Value.Type on zero Value";
 
 // Go's basic kinds for comparisons.
@@ -71,12 +74,13 @@ rt::Result<bool> Equal(const rt::Value& a0, Args others) {
         case Basic::Uint: truth = a.Uint() == b.Uint(); break;
         case Basic::Invalid:
           if (a.IsValid() && b.IsValid() && a.kind() != b.kind())
-            return {false, rt::NewError(rt::Sprintf("non-comparable types %s: %v, %s: %v", TypeName(a), TypeName(a),
-                                                    TypeName(b), TypeName(b)))};
+            return {false, rt::NewError(rt::Sprintf("non-comparable types %s: %v, %s: %v", Operand(a), TypeName(a),
+                                                    TypeName(b), Operand(b)))};
           if (IsNilValue(a) || IsNilValue(b)) {
             truth = IsNilValue(a) == IsNilValue(b);
           } else {
-            if (!b.type()->equal) return {false, rt::NewError(rt::Sprintf("non-comparable type %s: %v", TypeName(b), TypeName(b)))};
+            if (!b.type()->equal)
+              return {false, rt::NewError(rt::Sprintf("non-comparable type %s: %v", Operand(b), TypeName(b)))};
             truth = a.type() == b.type() && a.type()->equal(a.addr(), b.addr());
           }
       }
@@ -199,7 +203,9 @@ rt::Result<rt::Value> Index(Args a) {
       case Kind::Array: case Kind::Slice: case Kind::String: {
         auto [x, err] = IndexArg(index, target.Len());
         if (err) return {rt::Value(), err};
-        if (x == target.Len()) return Fail(rt::Sprintf("index out of range: %d", static_cast<rt::Int>(x)));
+        if (x == target.Len())
+          return Fail(rt::Sprintf("reflect: %s index out of range", target.kind() == Kind::String ? "string"
+                                                                    : target.kind() == Kind::Array ? "array" : "slice"));
         item = target.Index(x).WithOwner(target);
         break;
       }
@@ -263,7 +269,7 @@ rt::Result<rt::Value> Slice(Args a) {
 std::vector<rt::Any> Operands(Args a) {
   std::vector<rt::Any> out;
   out.reserve(a.size());
-  for (const rt::Value& v : a) out.push_back(v.IsValid() ? v.Interface() : rt::Any());
+  for (const rt::Value& v : a) out.push_back(Operand(v));
   return out;
 }
 

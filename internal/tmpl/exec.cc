@@ -438,21 +438,22 @@ class State {
   }
 
   // Arguments.
-  Value ValidateType(const Value& value, const ParamType& p) {
+  Value ValidateType(const Value& value0, const ParamType& p) {
     if (p.builtin) {
-      if (p.param != Param::String) return value;
-      return ValidateType(value, ParamOf(rt::TypeOf<std::string>()));
+      if (p.param != Param::String) return value0;
+      return ValidateType(value0, ParamOf(rt::TypeOf<std::string>()));
     }
     const rt::Type* typ = p.type;
-    if (!value.IsValid()) {
+    if (!value0.IsValid()) {
       if (!typ) return Value();
       if (CanBeNil(typ)) return Value::Zero(typ);
       Errorf("invalid value; expected " + typ->name);
     }
-    if (!typ || AssignableTo(value.type(), typ)) return value;
+    if (!typ || AssignableTo(value0.type(), typ)) return value0;
+    Value value = value0;
     if (value.kind() == Kind::Interface && !value.IsNil()) {
-      Value held = IndirectInterface(value);
-      if (AssignableTo(held.type(), typ)) return held;
+      value = IndirectInterface(value);
+      if (AssignableTo(value.type(), typ)) return value;
     }
     if (value.kind() == Kind::Ptr && AssignableTo(value.type()->elem, typ)) {
       if (value.IsNil()) Errorf("dereference of nil pointer of type " + typ->name);

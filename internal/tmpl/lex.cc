@@ -212,8 +212,8 @@ class Lexer {
           ++paren_depth_;
           break;
         case ')':
-          if (--paren_depth_ < 0) return Error("unexpected right paren U+0029 ')'");
           Emit(ItemType::RightParen);
+          if (--paren_depth_ < 0) return Error("unexpected right paren U+0029 ')'");
           break;
         default:
           if (r == '.' && !(pos_ < in_.size() && in_[pos_] >= '0' && in_[pos_] <= '9')) {

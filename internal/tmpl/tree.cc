@@ -34,9 +34,7 @@ std::string Tree::Location(const Node& node) const {
 }
 
 std::string Tree::Context(const Node& node) const {
-  std::string context = NodeString(node);
-  if (context.size() > 20) context = rt::Sprintf("%.20s...", context);
-  return context;
+  return NodeString(node);
 }
 
 bool IsEmptyTree(const Node& node) {

@@ -25,7 +25,7 @@ struct Tree {
   int LineOf(Pos pos) const;
   // "NAME:LINE:COL" for a node, as execution errors begin.
   std::string Location(const Node& node) const;
-  // The node's text for error messages, cut at 20 bytes with "...".
+  // The node's text for error messages.
   std::string Context(const Node& node) const;
 };
 
