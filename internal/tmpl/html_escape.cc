@@ -7,6 +7,7 @@
 // first and made only when the whole template escapes without error.
 #include "internal/tmpl/html_escape.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "internal/rt/format.h"
+#include "internal/rt/fresh_stack.h"
 #include "internal/rt/func.h"
 #include "internal/tmpl/html_context.h"
 #include "internal/tmpl/html_escapers.h"
@@ -33,17 +35,56 @@ struct RangeContext {
   std::vector<Context> continues;
 };
 
-// What every escaper of one pass shares: the set, and the copies of trees
-// made on the way, kept alive until the pass ends because edits point into
-// them.
-struct Pass {
-  Set& set;
+// What the walk has found so far. A trial walk (of a recursive template
+// under an assumed output context, or of a loop's body once more) that
+// fails is undone through the journal, so that its findings are dropped
+// without copying them for each trial.
+struct Findings {
+  // The output context of each template escaped so far, by its name.
+  std::map<std::string, Context, std::less<>> output;
+  // The copies of called templates made for their contexts.
+  std::map<std::string, std::shared_ptr<Tree>, std::less<>> derived;
+  // How often each template name was called.
+  std::map<std::string, int, std::less<>> called;
+  std::map<ActionNode*, std::vector<std::string>> action_edits;
+  std::map<TemplateNode*, std::string> template_edits;
+  std::map<TextNode*, std::string> text_edits;
+  std::vector<std::function<void()>> journal;
+  // Every copy made, kept until the pass ends: edits point into them.
   std::vector<std::shared_ptr<Tree>> copies;
+
+  void SetOutput(const std::string& name, const Context& c) {
+    auto [it, added] = output.try_emplace(name, c);
+    if (added) {
+      journal.push_back([this, name] { output.erase(name); });
+    } else {
+      journal.push_back([this, name, old = it->second] { output[name] = old; });
+      it->second = c;
+    }
+  }
+  template <class Map, class Key, class Value>
+  void Add(Map& map, const Key& key, Value value) {
+    if (map.try_emplace(key, std::move(value)).second) journal.push_back([&map, key] { map.erase(key); });
+  }
+  void Call(const std::string& name) {
+    ++called[name];
+    journal.push_back([this, name] { --called[name]; });
+  }
+  int Calls(std::string_view name) const {
+    auto it = called.find(name);
+    return it == called.end() ? 0 : it->second;
+  }
+  void Undo(std::size_t mark) {
+    while (journal.size() > mark) {
+      journal.back()();
+      journal.pop_back();
+    }
+  }
 };
 
 class Escaper {
  public:
-  explicit Escaper(Pass& pass) : pass_(pass) {}
+  explicit Escaper(Set& set) : set_(set) {}
 
   // The context after template name called in context c from node (at the
   // top: the template's root), and the name of the tree that serves c.
@@ -56,6 +97,7 @@ class Escaper {
 
  private:
   Context Escape(Context c, Node& n);
+  Context EscapeHere(Context c, Node& n);
   Context EscapeList(Context c, ListNode* list);
   Context EscapeAction(Context c, ActionNode& n);
   Context EscapeBranch(Context c, BranchNode& n, const char* node_name);
@@ -65,23 +107,14 @@ class Escaper {
   Context JoinRange(Context c0, const RangeContext& rc);
   Context ComputeOutCtx(Context c, Tree& t);
   std::pair<Context, bool> EscapeTemplateBody(Context c, Tree& t);
-  // Walks list with a fresh escaper; its findings are kept only when
-  // filter (when given) accepts the context it ends in.
-  template <class Filter>
-  std::pair<Context, bool> EscapeListConditionally(Context c, ListNode* list, Filter filter);
   Tree* FindTree(std::string_view name) const;
   Context Failed(ErrorCode code, const Node& node, std::string description) const;
 
-  Pass& pass_;
+  Set& set_;
+  Findings found_;
   const Tree* tree_ = nullptr;  // the tree whose nodes are being walked
   RangeContext* range_context_ = nullptr;
-  // The output context of each template escaped so far, by its name.
-  std::map<std::string, Context, std::less<>> output_;
-  std::map<std::string, std::shared_ptr<Tree>, std::less<>> derived_;
-  std::set<std::string, std::less<>> called_;
-  std::map<ActionNode*, std::vector<std::string>> action_edits_;
-  std::map<TemplateNode*, std::string> template_edits_;
-  std::map<TextNode*, std::string> text_edits_;
+  int depth_ = 0;  // of the walk's recursion, for rt::StackDepth
 };
 
 bool IsPredefinedEscaper(std::string_view name) { return name == "html" || name == "urlquery"; }
@@ -149,12 +182,23 @@ Context Escaper::Failed(ErrorCode code, const Node& node, std::string descriptio
 }
 
 Tree* Escaper::FindTree(std::string_view name) const {
-  if (Tree* t = pass_.set.Find(name)) return t;
-  auto it = derived_.find(name);
-  return it == derived_.end() ? nullptr : it->second.get();
+  if (Tree* t = set_.Find(name)) return t;
+  auto it = found_.derived.find(name);
+  return it == found_.derived.end() ? nullptr : it->second.get();
 }
 
 Context Escaper::Escape(Context c, Node& n) {
+  // Nesting and calls may go as deep as the template text says.
+  rt::StackDepth depth(depth_);
+  if (depth.Fresh()) {
+    Context out;
+    rt::OnFreshStack([&] { out = EscapeHere(c, n); });
+    return out;
+  }
+  return EscapeHere(c, n);
+}
+
+Context Escaper::EscapeHere(Context c, Node& n) {
   switch (n.type) {
     case NodeType::Action: return EscapeAction(c, static_cast<ActionNode&>(n));
     case NodeType::Break:
@@ -252,7 +296,7 @@ Context Escaper::EscapeAction(Context c, ActionNode& n) {
     case html::Delim::kSpaceOrTagEnd: s.push_back("_html_template_nospaceescaper"); break;
     default: s.push_back("_html_template_attrescaper"); break;
   }
-  action_edits_.emplace(&n, std::move(s));
+  found_.Add(found_.action_edits, &n, std::move(s));
   return c;
 }
 
@@ -269,7 +313,10 @@ Context Escaper::EscapeBranch(Context c, BranchNode& n, const char* node_name) {
     // end in the same context as running it once.
     RangeContext again{range_context_};
     range_context_ = &again;
-    Context c1 = EscapeListConditionally(c0, n.list.get(), nullptr).first;
+    const std::size_t mark = found_.journal.size();
+    Context c1 = EscapeList(c0, n.list.get());
+    // Only the context counts: the findings of the second walk are dropped.
+    found_.Undo(mark);
     c0 = Join(c0, c1, n, node_name);
     if (c0.state == State::kError) {
       range_context_ = again.outer;
@@ -337,23 +384,23 @@ Context Escaper::Join(const Context& a, const Context& b, const Node& node, cons
 
 Context Escaper::EscapeTemplate(Context c, TemplateNode& n) {
   auto [out, name] = EscapeTree(c, n, n.name);
-  if (name != n.name) template_edits_[&n] = name;
+  if (name != n.name) found_.Add(found_.template_edits, &n, name);
   return out;
 }
 
 std::pair<Context, std::string> Escaper::EscapeTree(Context c, const Node& node, const std::string& name) {
   // The copy for this context has a name that says which context it is for.
   std::string dname = c.Mangle(name);
-  called_.insert(dname);
-  if (auto it = output_.find(dname); it != output_.end()) return {it->second, dname};
+  found_.Call(dname);
+  if (auto it = found_.output.find(dname); it != found_.output.end()) return {it->second, dname};
   Tree* t = FindTree(name);
   if (!t) return {Failed(ErrorCode::kNoSuchTemplate, node, rt::Sprintf("no such template %q", name)), dname};
   if (dname != name) {
     Tree* dt = FindTree(dname);
     if (!dt) {
       std::shared_ptr<Tree> copy = t->CopyAs(dname);
-      pass_.copies.push_back(copy);
-      derived_[dname] = copy;
+      found_.copies.push_back(copy);
+      found_.Add(found_.derived, dname, copy);
       dt = copy.get();
     }
     t = dt;
@@ -384,49 +431,30 @@ Context Escaper::ComputeOutCtx(Context c, Tree& t) {
 
 std::pair<Context, bool> Escaper::EscapeTemplateBody(Context c, Tree& t) {
   // Calls of the template from inside itself take its output to be c.
-  output_[t.name] = c;
+  found_.SetOutput(t.name, c);
+  const std::size_t mark = found_.journal.size();
+  const int calls_before = found_.Calls(t.name);
   const Tree* saved = tree_;
   tree_ = &t;
-  auto result = EscapeListConditionally(c, t.root.get(), [&](const Escaper& e1, const Context& c1) {
-    if (c1.state == State::kError) return false;
-    // Not called recursively: c1 is exact. Called so: only when it is what
-    // the calls assumed.
-    return !e1.called_.contains(t.name) || c.Same(c1);
-  });
+  Context c1 = EscapeList(c, t.root.get());
   tree_ = saved;
-  return result;
-}
-
-template <class Filter>
-std::pair<Context, bool> Escaper::EscapeListConditionally(Context c, ListNode* list, Filter filter) {
-  Escaper e1(pass_);
-  e1.tree_ = tree_;
-  e1.range_context_ = range_context_;
-  e1.output_ = output_;
-  c = e1.EscapeList(c, list);
-  bool ok = false;
-  if constexpr (!std::is_same_v<Filter, std::nullptr_t>) ok = filter(e1, c);
-  if (ok) {
-    for (auto& [k, v] : e1.output_) output_[k] = v;
-    for (auto& [k, v] : e1.derived_) derived_[k] = v;
-    called_.insert(e1.called_.begin(), e1.called_.end());
-    for (auto& [k, v] : e1.action_edits_) action_edits_.emplace(k, std::move(v));
-    for (auto& [k, v] : e1.template_edits_) template_edits_.emplace(k, std::move(v));
-    for (auto& [k, v] : e1.text_edits_) text_edits_.emplace(k, std::move(v));
-  }
-  return {c, ok};
+  // Not called from inside itself, the walk's context is exact; called so,
+  // only when it is what the calls assumed.
+  bool ok = c1.state != State::kError && (found_.Calls(t.name) == calls_before || c.Same(c1));
+  if (!ok) found_.Undo(mark);
+  return {c1, ok};
 }
 
 Context Escaper::EscapeText(Context c, TextNode& n) {
   std::string rewritten;
   bool changed = false;
   c = html::EscapeTextNode(c, n.text, &rewritten, &changed);
-  if (changed) text_edits_[&n] = std::move(rewritten);
+  if (changed) found_.Add(found_.text_edits, &n, std::move(rewritten));
   return c;
 }
 
 void Escaper::Commit() {
-  Set& set = pass_.set;
+  Set& set = set_;
   using EscaperFn = rt::Func<std::string(rt::Variadic<rt::Any>)>;
   for (const html::EscaperFunc& f : html::EscaperFuncs()) {
     auto fn = f.fn;
@@ -434,11 +462,11 @@ void Escaper::Commit() {
       return fn(std::span<const rt::Any>(args.begin(), args.end()));
     });
   }
-  for (auto& [name, tree] : derived_) set.Add(tree);
-  for (auto& [n, s] : action_edits_) EnsurePipelineContains(*n->pipe, std::move(s));
-  for (auto& [n, name] : template_edits_) n->name = name;
-  for (auto& [n, text] : text_edits_) n->text = std::move(text);
-  for (const auto& [name, ctx] : output_) set.escaped.insert(name);
+  for (auto& [name, tree] : found_.derived) set.Add(tree);
+  for (auto& [n, s] : found_.action_edits) EnsurePipelineContains(*n->pipe, std::move(s));
+  for (auto& [n, name] : found_.template_edits) n->name = name;
+  for (auto& [n, text] : found_.text_edits) n->text = std::move(text);
+  for (const auto& [name, ctx] : found_.output) set.escaped.insert(name);
 }
 
 }  // namespace
@@ -446,8 +474,7 @@ void Escaper::Commit() {
 rt::error EscapeForHtml(Set& set, std::string_view name) {
   Tree* t = set.Find(name);
   if (!t) return rt::NewError(rt::Sprintf("html/template: no such template %q", std::string(name)));
-  Pass pass{set, {}};
-  Escaper e(pass);
+  Escaper e(set);
   const std::string top(name);
   Context c = e.EscapeTree(Context{}, *t->root, top).first;
   if (c.err) {

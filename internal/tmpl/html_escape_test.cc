@@ -173,6 +173,24 @@ TEST(HtmlEscape, CalledTemplatesGetACopyPerContext) {
   EXPECT_EQ(v, "&lt;x&gt;");
 }
 
+// Nesting as deep as the text goes escapes without running out of stack.
+TEST(HtmlEscape, DeepNesting) {
+  constexpr int kDepth = 10000;
+  std::string text;
+  for (int i = 0; i < kDepth; ++i) text += "{{if .}}<b title=\"{{.}}\">";
+  for (int i = 0; i < kDepth; ++i) text += "{{end}}";
+  std::string calls;
+  for (int i = 0; i < kDepth; ++i) calls += rt::Sprintf(R"({{define "t%d"}}<i>{{template "t%d" .}}{{end}})", i, i + 1);
+  calls += R"({{define "t10000"}}{{.}}{{end}})";
+  for (const std::string& t : {text, calls + R"(<p title="{{template "t0" .}}">)"}) {
+    rt::Ptr<Template> tmpl = New("deep", Mode::Html);
+    ASSERT_FALSE(tmpl->Parse(t));
+    auto [out, err] = tmpl->Execute("<x>");
+    ASSERT_FALSE(err) << err->Error();
+    EXPECT_TRUE(out.ends_with("&lt;x&gt;\">") || out.ends_with("&lt;x&gt;\">")) << out.substr(out.size() - 40);
+  }
+}
+
 // Renders of one escaped template run at once on several threads.
 TEST(HtmlEscape, ConcurrentRendersAgree) {
   rt::Ptr<Template> t = New("t", Mode::Html);
