@@ -4,6 +4,7 @@
 
 #include "internal/rt/format.h"
 #include "internal/rt/panic.h"
+#include "encoding/yurl/yurl.h"
 #include "internal/tmpl/escape_text.h"
 #include "internal/tmpl/printable.h"
 
@@ -166,21 +167,6 @@ rt::Result<std::size_t> IndexArg(const rt::Value& index, std::size_t cap) {
 
 bool IntLike(Kind k) { return rt::IsIntegerKind(k); }
 
-bool CanBeNil(const rt::Type* t) {
-  switch (t->kind) {
-    case Kind::Chan: case Kind::Func: case Kind::Interface: case Kind::Map: case Kind::Ptr: case Kind::Slice:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool AssignableTo(const rt::Type* from, const rt::Type* to) {
-  if (from == to) return true;
-  if (to == rt::TypeOf<rt::Any>()) return true;
-  return to == rt::TypeOf<rt::error>() && from->is_error_handle;
-}
-
 // A map key or a call argument of type want.
 rt::Result<rt::Value> PrepareArg(rt::Value v, const rt::Type* want) {
   if (!v.IsValid()) {
@@ -292,7 +278,7 @@ std::string EvalArgs(Args a) {
 
 rt::Result<rt::Value> Html(Args a) { return Ok(HtmlEscape(EvalArgs(a))); }
 rt::Result<rt::Value> Js(Args a) { return Ok(JsEscape(EvalArgs(a))); }
-rt::Result<rt::Value> UrlQuery(Args a) { return Ok(QueryEscape(EvalArgs(a))); }
+rt::Result<rt::Value> UrlQuery(Args a) { return Ok(yurl::Encode(EvalArgs(a))); }
 
 rt::Result<rt::Value> Call(Args a) {
   const rt::Value fn = IndirectInterface(a[0]);
@@ -349,6 +335,20 @@ const Builtin* FindBuiltin(std::string_view name) {
   for (const Builtin& b : kBuiltins)
     if (b.name == name) return &b;
   return nullptr;
+}
+
+bool CanBeNil(const rt::Type* t) {
+  switch (t->kind) {
+    case Kind::Chan: case Kind::Func: case Kind::Interface: case Kind::Map: case Kind::Ptr: case Kind::Slice:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool AssignableTo(const rt::Type* from, const rt::Type* to) {
+  if (from == to || to == rt::TypeOf<rt::Any>()) return true;
+  return to == rt::TypeOf<rt::error>() && from->is_error_handle;
 }
 
 bool GoodFunc(const rt::Type* func) {

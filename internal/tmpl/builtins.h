@@ -34,6 +34,13 @@ inline bool IsBuiltin(std::string_view name) { return FindBuiltin(name) != nullp
 // result and an error.
 bool GoodFunc(const rt::Type* func);
 
+// Whether a value of type t can be nil (chan, func, interface, map,
+// pointer, slice).
+bool CanBeNil(const rt::Type* t);
+// Go's assignability as templates meet it: the same type, any type to
+// interface {}, an error to error.
+bool AssignableTo(const rt::Type* from, const rt::Type* to);
+
 // Go's truth of a value for if, with, and, or, not; second is false for a
 // value that has no truth.
 std::pair<bool, bool> IsTrue(const rt::Value& v);

@@ -1,5 +1,5 @@
-// The escapers of the predefined functions html, js and urlquery, as Go's
-// text/template writes them.
+// The escapers of the predefined functions html and js, as Go's
+// text/template writes them (urlquery is yurl::Encode).
 #pragma once
 
 #include <string>
@@ -12,7 +12,5 @@ std::string HtmlEscape(std::string_view s);
 // \ ' " < > & = and control characters escaped for a JavaScript string;
 // characters that do not print as \uXXXX.
 std::string JsEscape(std::string_view s);
-// Go's url.QueryEscape.
-std::string QueryEscape(std::string_view s);
 
 }  // namespace tmpl

@@ -44,20 +44,6 @@ ParamType ParamOf(Param p) { return ParamType{nullptr, true, p}; }
 
 const rt::Type* AnyType() { return rt::TypeOf<rt::Any>(); }
 
-bool CanBeNil(const rt::Type* t) {
-  switch (t->kind) {
-    case Kind::Chan: case Kind::Func: case Kind::Interface: case Kind::Map: case Kind::Ptr: case Kind::Slice:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool AssignableTo(const rt::Type* from, const rt::Type* to) {
-  if (from == to || to == AnyType()) return true;
-  return to == rt::TypeOf<rt::error>() && from->is_error_handle;
-}
-
 template <class T>
 Value ValueOf(T v) {
   return Value::Of(rt::Any(std::move(v)));
@@ -207,6 +193,16 @@ class State {
 
   // Pipelines and commands.
   Value EvalPipeline(const Value& dot, const PipeNode& pipe) {
+    rt::StackDepth depth(stack_);
+    if (depth.Fresh()) {
+      Value value;
+      rt::OnFreshStack([&] { value = EvalPipelineHere(dot, pipe); });
+      return value;
+    }
+    return EvalPipelineHere(dot, pipe);
+  }
+
+  Value EvalPipelineHere(const Value& dot, const PipeNode& pipe) {
     At(pipe);
     Value value;
     bool has_value = false;

@@ -149,7 +149,63 @@ void Write(std::string& out, const Node& node) {
   }
 }
 
+template <class T>
+void Take(std::unique_ptr<T>& child, std::vector<NodePtr>& out) {
+  if (child) out.push_back(NodePtr(child.release()));
+}
+
+// Moves the nodes that node owns to out.
+void TakeChildren(Node& node, std::vector<NodePtr>& out) {
+  switch (node.type) {
+    case NodeType::List:
+      for (NodePtr& n : static_cast<ListNode&>(node).nodes) Take(n, out);
+      return;
+    case NodeType::Action:
+      Take(static_cast<ActionNode&>(node).pipe, out);
+      return;
+    case NodeType::Pipe: {
+      auto& p = static_cast<PipeNode&>(node);
+      for (auto& d : p.decl) Take(d, out);
+      for (auto& c : p.cmds) Take(c, out);
+      return;
+    }
+    case NodeType::Command:
+      for (NodePtr& a : static_cast<CommandNode&>(node).args) Take(a, out);
+      return;
+    case NodeType::Chain:
+      Take(static_cast<ChainNode&>(node).node, out);
+      return;
+    case NodeType::If:
+    case NodeType::Range:
+    case NodeType::With: {
+      auto& b = static_cast<BranchNode&>(node);
+      Take(b.pipe, out);
+      Take(b.list, out);
+      Take(b.else_list, out);
+      return;
+    }
+    case NodeType::Template:
+      Take(static_cast<TemplateNode&>(node).pipe, out);
+      return;
+    default:
+      return;
+  }
+}
+
+void FreeIteratively(Node& root) {
+  std::vector<NodePtr> pending;
+  TakeChildren(root, pending);
+  while (!pending.empty()) {
+    NodePtr n = std::move(pending.back());
+    pending.pop_back();
+    TakeChildren(*n, pending);
+  }
+}
+
 }  // namespace
+
+ListNode::~ListNode() { FreeIteratively(*this); }
+PipeNode::~PipeNode() { FreeIteratively(*this); }
 
 NodePtr CopyNode(const Node& node) {
   switch (node.type) {

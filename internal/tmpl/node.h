@@ -56,8 +56,11 @@ struct Node {
 
 using NodePtr = std::unique_ptr<Node>;
 
+// Lists and pipelines free what they hold without recursing once per level,
+// so that no depth of nesting overflows the stack.
 struct ListNode : Node {
   explicit ListNode(Pos pos) : Node(NodeType::List, pos) {}
+  ~ListNode() override;
   std::vector<NodePtr> nodes;
 };
 
@@ -85,6 +88,7 @@ struct CommandNode : Node {
 
 struct PipeNode : Node {
   PipeNode(Pos pos, int line) : Node(NodeType::Pipe, pos), line(line) {}
+  ~PipeNode() override;
   int line;
   bool is_assign = false;  // $x = ... rather than $x := ...
   std::vector<std::unique_ptr<VariableNode>> decl;
