@@ -84,7 +84,7 @@ struct Findings {
 
 class Escaper {
  public:
-  explicit Escaper(Set& set) : set_(set) {}
+  explicit Escaper(Set& set) : set_(set), pass_escaped_(set.escaped) {}
 
   // The context after template name called in context c from node (at the
   // top: the template's root), and the name of the tree that serves c.
@@ -111,10 +111,15 @@ class Escaper {
   Context Failed(ErrorCode code, const Node& node, std::string description) const;
 
   Set& set_;
+  // The trees escaped by earlier passes.
+  const std::set<std::string, std::less<>>& pass_escaped_;
   Findings found_;
   const Tree* tree_ = nullptr;  // the tree whose nodes are being walked
   RangeContext* range_context_ = nullptr;
   int depth_ = 0;  // of the walk's recursion, for rt::StackDepth
+  // Walking a tree an earlier pass escaped, for its output context only:
+  // its pipelines hold their escapers and its calls name their copies.
+  bool escaped_before_ = false;
 };
 
 bool IsPredefinedEscaper(std::string_view name) { return name == "html" || name == "urlquery"; }
@@ -170,7 +175,7 @@ void EnsurePipelineContains(PipeNode& p, std::vector<std::string> s) {
     if (const IdentifierNode* id = FirstIdentifier(*cmd)) inserted.emplace(NormalizeEscaper(id->ident));
   }
   for (const std::string& name : s) {
-    // A tree escaped before (shared by two sets) already has them.
+    // A tree copied from an escaped one already has them.
     if (!inserted.contains(NormalizeEscaper(name))) p.cmds.push_back(IdentCommand(name, p.pos));
   }
 }
@@ -233,7 +238,7 @@ Context Escaper::EscapeAction(Context c, ActionNode& n) {
   // A variable declaration writes nothing.
   if (!n.pipe->decl.empty()) return c;
   c = html::Nudge(c);
-  for (std::size_t pos = 0; pos < n.pipe->cmds.size(); ++pos) {
+  for (std::size_t pos = 0; pos < n.pipe->cmds.size() && !escaped_before_; ++pos) {
     const IdentifierNode* id = FirstIdentifier(*n.pipe->cmds[pos]);
     if (!id || !IsPredefinedEscaper(id->ident)) continue;
     if (pos + 1 < n.pipe->cmds.size() ||
@@ -296,7 +301,7 @@ Context Escaper::EscapeAction(Context c, ActionNode& n) {
     case html::Delim::kSpaceOrTagEnd: s.push_back("_html_template_nospaceescaper"); break;
     default: s.push_back("_html_template_attrescaper"); break;
   }
-  found_.Add(found_.action_edits, &n, std::move(s));
+  if (!escaped_before_) found_.Add(found_.action_edits, &n, std::move(s));
   return c;
 }
 
@@ -384,13 +389,15 @@ Context Escaper::Join(const Context& a, const Context& b, const Node& node, cons
 
 Context Escaper::EscapeTemplate(Context c, TemplateNode& n) {
   auto [out, name] = EscapeTree(c, n, n.name);
-  if (name != n.name) found_.Add(found_.template_edits, &n, name);
+  if (name != n.name && !escaped_before_) found_.Add(found_.template_edits, &n, name);
   return out;
 }
 
 std::pair<Context, std::string> Escaper::EscapeTree(Context c, const Node& node, const std::string& name) {
   // The copy for this context has a name that says which context it is for.
   std::string dname = c.Mangle(name);
+  // In a tree escaped before, the call already names the copy for c.
+  if (escaped_before_ && dname != name && name.ends_with(c.Mangle(""))) dname = name;
   found_.Call(dname);
   if (auto it = found_.output.find(dname); it != found_.output.end()) return {it->second, dname};
   Tree* t = FindTree(name);
@@ -405,7 +412,11 @@ std::pair<Context, std::string> Escaper::EscapeTree(Context c, const Node& node,
     }
     t = dt;
   }
-  return {ComputeOutCtx(c, *t), dname};
+  const bool saved = escaped_before_;
+  escaped_before_ = escaped_before_ || pass_escaped_.contains(dname);
+  Context out = ComputeOutCtx(c, *t);
+  escaped_before_ = saved;
+  return {out, dname};
 }
 
 Context Escaper::ComputeOutCtx(Context c, Tree& t) {
@@ -449,7 +460,7 @@ Context Escaper::EscapeText(Context c, TextNode& n) {
   std::string rewritten;
   bool changed = false;
   c = html::EscapeTextNode(c, n.text, &rewritten, &changed);
-  if (changed) found_.Add(found_.text_edits, &n, std::move(rewritten));
+  if (changed && !escaped_before_) found_.Add(found_.text_edits, &n, std::move(rewritten));
   return c;
 }
 

@@ -173,6 +173,24 @@ TEST(HtmlEscape, CalledTemplatesGetACopyPerContext) {
   EXPECT_EQ(v, "&lt;x&gt;");
 }
 
+// Templates escaped for one render are not escaped again for the next
+// one that reaches them, whatever their pipelines became.
+TEST(HtmlEscape, LaterRendersReuseEscapedTemplates) {
+  rt::Ptr<Template> t = New("a", Mode::Html);
+  ASSERT_FALSE(t->Parse(R"({{define "i"}}{{.}}{{end}})"
+                        R"({{define "h"}}<script>var x = {{. | html}};</script><p>{{. | urlquery}}</p>)"
+                        R"(<a title="{{template "i" .}}">{{end}})"
+                        R"({{define "b"}}[{{template "h" .}}]{{end}}<div>{{template "h" .}}</div>)"));
+  const std::string h = R"x(<script>var x = "\u0026lt;x y\u0026gt;";</script><p>%3Cx&#43;y%3E</p><a title="&lt;x y&gt;">)x";
+  const std::pair<std::string, std::string> renders[] = {
+      {"a", "<div>" + h + "</div>"}, {"b", "[" + h + "]"}, {"h", h}, {"i", "&lt;x y&gt;"}, {"a", "<div>" + h + "</div>"}};
+  for (const auto& [name, want] : renders) {
+    auto [out, err] = t->ExecuteTemplate(name, "<x y>");
+    ASSERT_FALSE(err) << name << ": " << err->Error();
+    EXPECT_EQ(out, want) << name;
+  }
+}
+
 // Nesting as deep as the text goes escapes without running out of stack.
 TEST(HtmlEscape, DeepNesting) {
   constexpr int kDepth = 10000;

@@ -546,9 +546,9 @@ bool IsJSType(std::string_view mime_type) {
   mime_type = mime_type.substr(0, mime_type.find(';'));  // parameters do not count
   std::string t = Lower(mime_type);
   std::string_view v = t;
-  constexpr std::string_view kTrim = " \t\n\v\f\r\u0085\u00a0";
-  while (!v.empty() && kTrim.find(v.front()) != std::string_view::npos) v.remove_prefix(1);
-  while (!v.empty() && kTrim.find(v.back()) != std::string_view::npos) v.remove_suffix(1);
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  while (!v.empty() && kBlanks.find(v.front()) != std::string_view::npos) v.remove_prefix(1);
+  while (!v.empty() && kBlanks.find(v.back()) != std::string_view::npos) v.remove_suffix(1);
   return std::find(std::begin(kTypes), std::end(kTypes), v) != std::end(kTypes);
 }
 
