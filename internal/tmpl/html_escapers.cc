@@ -311,15 +311,7 @@ std::string StripTags(std::string_view html) {
       std::size_t i1 = i + nread;
       if (c.state == State::kText || c.state == State::kRCDATA) {
         // The text up to the start of the tag or comment.
-        std::size_t j = i1;
-        if (d.state != c.state) {
-          for (std::size_t j1 = j; j1-- > i;) {
-            if (html[j1] == '<') {
-              j = j1;
-              break;
-            }
-          }
-        }
+        const std::size_t j = d.state != c.state ? TextEnd(html, i, i1) : i1;
         b.append(html.substr(i, j - i));
       } else {
         all_text = false;
@@ -328,10 +320,7 @@ std::string StripTags(std::string_view html) {
       i = i1;
       continue;
     }
-    std::string_view ends = c.delim == Delim::kDoubleQuote   ? "\""
-                            : c.delim == Delim::kSingleQuote ? "'"
-                                                             : " \t\n\f\r>";
-    std::size_t i1 = html.find_first_of(ends, i);
+    std::size_t i1 = html.find_first_of(DelimEnds(c.delim), i);
     if (i1 == std::string_view::npos) break;
     if (c.delim != Delim::kSpaceOrTagEnd) ++i1;  // the closing quote
     Context tag;

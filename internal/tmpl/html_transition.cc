@@ -552,6 +552,21 @@ bool IsJSType(std::string_view mime_type) {
   return std::find(std::begin(kTypes), std::end(kTypes), v) != std::end(kTypes);
 }
 
+std::string_view DelimEnds(Delim d) {
+  switch (d) {
+    case Delim::kDoubleQuote: return "\"";
+    case Delim::kSingleQuote: return "'";
+    case Delim::kSpaceOrTagEnd: return " \t\n\f\r>";
+    case Delim::kNone: break;
+  }
+  return "";
+}
+
+std::size_t TextEnd(std::string_view s, std::size_t from, std::size_t end) {
+  std::size_t lt = s.substr(from, end - from).rfind('<');
+  return lt == std::string_view::npos ? end : from + lt;
+}
+
 Step ContextAfterText(Context c, std::string_view s) {
   if (c.delim == Delim::kNone) {
     auto [c1, i] = SpecialTagEnd(c, s);
@@ -562,10 +577,7 @@ Step ContextAfterText(Context c, std::string_view s) {
   }
 
   // Inside an attribute value.
-  std::string_view ends = c.delim == Delim::kDoubleQuote   ? "\""
-                          : c.delim == Delim::kSingleQuote ? "'"
-                                                           : " \t\n\f\r>";
-  std::size_t i = s.find_first_of(ends);
+  std::size_t i = s.find_first_of(DelimEnds(c.delim));
   if (i == std::string_view::npos) i = s.size();
   if (c.delim == Delim::kSpaceOrTagEnd) {
     // Browsers differ on these in an unquoted value.
@@ -607,16 +619,8 @@ Context EscapeTextNode(Context c, std::string_view s, std::string* rewritten, bo
     auto [c1, nread] = ContextAfterText(c, s.substr(i));
     std::size_t i1 = i + nread;
     if (c.state == State::kText || c.state == State::kRCDATA) {
-      std::size_t end = i1;
-      if (c1.state != c.state) {
-        // The "<" that starts the tag or comment stays.
-        for (std::size_t j = end; j-- > i;) {
-          if (s[j] == '<') {
-            end = j;
-            break;
-          }
-        }
-      }
+      // The "<" that starts a tag or comment stays.
+      const std::size_t end = c1.state != c.state ? TextEnd(s, i, i1) : i1;
       for (std::size_t j = i; j < end; ++j) {
         if (s[j] == '<' && !EqualFoldAscii(s.substr(j, 9), "<!DOCTYPE")) {
           b.append(s.substr(written, j - written));

@@ -24,6 +24,13 @@ std::pair<Context, std::size_t> Transition(Context c, std::string_view s);
 // the text context at its "</", or c over all of s when there is none.
 std::pair<Context, std::size_t> SpecialTagEnd(Context c, std::string_view s);
 
+// The characters that end an attribute value with that delimiter.
+std::string_view DelimEnds(Delim d);
+
+// Where the text before a step that left the text state ends: at the "<"
+// of the tag or comment the step entered, the last one in s[from:end].
+std::size_t TextEnd(std::string_view s, std::size_t from, std::size_t end);
+
 // The state of an attribute value of kind a.
 State AttrStartState(Attr a);
 
