@@ -156,21 +156,25 @@ TEST(HtmlEscape, FailureLeavesTemplateAsItWas) {
   EXPECT_EQ(ok, "<b>&lt;i&gt;</b>");
 }
 
+// Renders the templates of t in the order given, each with data, and
+// checks each text.
+void ExpectRenders(const rt::Ptr<Template>& t, const rt::Any& data,
+                   const std::vector<std::pair<std::string, std::string>>& renders) {
+  for (const auto& [name, want] : renders) {
+    auto [out, err] = t->ExecuteTemplate(name, data);
+    ASSERT_FALSE(err) << name << ": " << err->Error();
+    EXPECT_EQ(out, want) << name;
+  }
+}
+
 // A template called from two contexts is escaped once for each, and later
 // renders of the escaped set give the same text.
 TEST(HtmlEscape, CalledTemplatesGetACopyPerContext) {
   rt::Ptr<Template> t = New("page", Mode::Html);
   ASSERT_FALSE(t->Parse(R"({{define "v"}}{{.}}{{end}})"
                         R"x(<p>{{template "v" .}}</p><a href="/?q={{template "v" .}}" onclick="f({{template "v" .}})">)x"));
-  const std::string want = R"x(<p>&lt;a b&gt;</p><a href="/?q=%3ca%20b%3e" onclick="f(&#34;\u003ca b\u003e&#34;)">)x";
-  for (int i = 0; i < 2; ++i) {
-    auto [out, err] = t->Execute("<a b>");
-    ASSERT_FALSE(err) << err->Error();
-    EXPECT_EQ(out, want);
-  }
-  auto [v, err] = t->ExecuteTemplate("v", "<x>");
-  ASSERT_FALSE(err) << err->Error();
-  EXPECT_EQ(v, "&lt;x&gt;");
+  const std::string page = R"x(<p>&lt;a b&gt;</p><a href="/?q=%3ca%20b%3e" onclick="f(&#34;\u003ca b\u003e&#34;)">)x";
+  ExpectRenders(t, "<a b>", {{"page", page}, {"page", page}, {"v", "&lt;a b&gt;"}});
 }
 
 // Templates escaped for one render are not escaped again for the next
@@ -182,13 +186,8 @@ TEST(HtmlEscape, LaterRendersReuseEscapedTemplates) {
                         R"(<a title="{{template "i" .}}">{{end}})"
                         R"({{define "b"}}[{{template "h" .}}]{{end}}<div>{{template "h" .}}</div>)"));
   const std::string h = R"x(<script>var x = "\u0026lt;x y\u0026gt;";</script><p>%3Cx&#43;y%3E</p><a title="&lt;x y&gt;">)x";
-  const std::pair<std::string, std::string> renders[] = {
-      {"a", "<div>" + h + "</div>"}, {"b", "[" + h + "]"}, {"h", h}, {"i", "&lt;x y&gt;"}, {"a", "<div>" + h + "</div>"}};
-  for (const auto& [name, want] : renders) {
-    auto [out, err] = t->ExecuteTemplate(name, "<x y>");
-    ASSERT_FALSE(err) << name << ": " << err->Error();
-    EXPECT_EQ(out, want) << name;
-  }
+  ExpectRenders(t, "<x y>",
+                {{"a", "<div>" + h + "</div>"}, {"b", "[" + h + "]"}, {"h", h}, {"i", "&lt;x y&gt;"}, {"a", "<div>" + h + "</div>"}});
 }
 
 // Nesting as deep as the text goes escapes without running out of stack.
