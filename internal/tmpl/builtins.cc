@@ -1,5 +1,6 @@
 #include "internal/tmpl/builtins.h"
 
+#include <exception>
 #include <vector>
 
 #include "internal/rt/format.h"
@@ -139,7 +140,7 @@ rt::Result<rt::Value> Ge(Args a) {
   return Ok(!lt);
 }
 
-rt::Result<rt::Value> Not(Args a) { return Ok(!IsTrue(a[0]).first); }
+rt::Result<rt::Value> Not(Args a) { return Ok(!IsTrue(IndirectInterface(a[0])).first); }
 
 rt::Result<rt::Value> Len(Args a) {
   auto [item, is_nil] = Indirect(a[0]);
@@ -240,7 +241,7 @@ rt::Result<rt::Value> Slice(Args a) {
   if (item.kind() == Kind::String) {
     rt::Value out = rt::Value::Zero(item.type());
     out.SetString(item.Str().substr(idx[0], idx[1] - idx[0]));
-    return {out, nullptr};
+    return {rt::Value::Of(out.Interface()), nullptr};
   }
   // Elements past the length are beyond what the runtime lets a view reach.
   if (idx[1] > item.Len()) return Fail(rt::Sprintf("slice bounds out of range [:%d] with length %d",
@@ -248,7 +249,7 @@ rt::Result<rt::Value> Slice(Args a) {
   rt::Value out = rt::Value::Zero(item.type());
   out.MakeSlice(0, idx[1] - idx[0]);
   for (std::size_t i = idx[0]; i < idx[1]; ++i) out.Append(item.Index(i));
-  return {out, nullptr};
+  return {rt::Value::Of(out.Interface()), nullptr};
 }
 
 // The arguments as fmt's operands.
@@ -362,6 +363,8 @@ rt::Result<rt::Value> SafeCall(const rt::Value& fn, std::span<const rt::Value> a
   } catch (const rt::Panic& p) {
     if (rt::error err = p.value().AsError()) return {rt::Value(), err};
     return Fail(p.what());
+  } catch (const std::exception& e) {
+    return Fail(e.what());
   }
   if (results.size() == 2 && !results[1].IsNil()) return {rt::Value(), results[1].Interface().AsError()};
   return {results[0], nullptr};

@@ -34,6 +34,13 @@ FuncMap DiffFuncs() {
     return rt::Result<std::string>{"", rt::error(std::make_shared<Failure>(std::move(s)))};
   });
   m["pair"] = rt::Func<rt::AnyList(rt::Any, rt::Any)>([](rt::Any a, rt::Any b) { return rt::AnyList{a, b}; });
+  m["repeat"] = rt::Func<std::string(std::string, rt::Int)>([](std::string s, rt::Int n) {
+    std::string out;
+    for (rt::Int i = 0; i < n; ++i) out += s;
+    return out;
+  });
+  m["half"] = rt::Func<double(double)>([](double f) { return f / 2; });
+  m["yes"] = rt::Func<std::string(bool)>([](bool b) { return std::string(b ? "true" : "false"); });
   return m;
 }
 

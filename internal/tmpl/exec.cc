@@ -316,7 +316,7 @@ class State {
     auto [receiver, is_nil] = Indirect(receiver0);
     if (receiver.kind() == Kind::Interface && is_nil) Errorf(rt::Sprintf("nil pointer evaluating %s.%s", typ->name, name));
     Value ptr = receiver;
-    if (ptr.kind() != Kind::Interface && ptr.kind() != Kind::Ptr && ptr.CanAddr()) ptr = ptr.Addr();
+    if (ptr.kind() != Kind::Interface && ptr.kind() != Kind::Ptr && ptr.CanAddr() && ptr.type()->PtrTo()) ptr = ptr.Addr();
     if (Value method = ptr.MethodByName(name); method.IsValid())
       return EvalCall(dot, method.WithOwner(ptr), node, name, args, final);
     const bool has_args = (args && args->size() > 1) || final;
@@ -436,7 +436,9 @@ class State {
   // Arguments.
   Value ValidateType(const Value& value0, const ParamType& p) {
     if (p.builtin) {
-      if (p.param != Param::String) return value0;
+      if (p.param == Param::Value) return value0;
+      // What an interface {} parameter holds.
+      if (p.param == Param::Any) return IndirectInterface(value0);
       return ValidateType(value0, ParamOf(rt::TypeOf<std::string>()));
     }
     const rt::Type* typ = p.type;
@@ -492,44 +494,26 @@ class State {
     const rt::Type* typ = p.type;
     if (!typ) return EvalLiteral(n);
     const Kind k = typ->kind;
-    if (k == Kind::Bool) {
-      if (n.type != NodeType::Bool) Errorf("expected bool; found " + NodeString(n));
-      Value v = Value::Zero(typ);
-      v.SetBool(static_cast<const BoolNode&>(n).value);
-      return v;
-    }
-    if (k == Kind::String) {
-      if (n.type != NodeType::String) Errorf("expected string; found " + NodeString(n));
-      Value v = Value::Zero(typ);
-      v.SetString(static_cast<const StringNode&>(n).text);
-      return v;
-    }
     if (k == Kind::Interface && typ == AnyType()) return EvalLiteral(n);
     const auto* num = n.type == NodeType::Number ? static_cast<const NumberNode*>(&n) : nullptr;
-    if (rt::IsSignedKind(k)) {
-      if (!num || !num->is_int) Errorf("expected integer; found " + NodeString(n));
+    // A literal of the parameter's kind, set into a value of its type.
+    auto typed = [&](bool fits, const char* expected, auto set) {
+      if (!fits) Errorf(std::string("expected ") + expected + "; found " + NodeString(n));
       Value v = Value::Zero(typ);
-      v.SetInt(num->int64);
+      set(v);
       return v;
-    }
-    if (rt::IsUnsignedKind(k)) {
-      if (!num || !num->is_uint) Errorf("expected unsigned integer; found " + NodeString(n));
-      Value v = Value::Zero(typ);
-      v.SetUint(num->uint64);
-      return v;
-    }
-    if (rt::IsFloatKind(k)) {
-      if (!num || !num->is_float) Errorf("expected float; found " + NodeString(n));
-      Value v = Value::Zero(typ);
-      v.SetFloat(num->float64);
-      return v;
-    }
-    if (rt::IsComplexKind(k)) {
-      if (!num || !num->is_complex) Errorf("expected complex; found " + NodeString(n));
-      Value v = Value::Zero(typ);
-      v.SetComplex(num->complex128);
-      return v;
-    }
+    };
+    if (k == Kind::Bool)
+      return typed(n.type == NodeType::Bool, "bool", [&](Value& v) { v.SetBool(static_cast<const BoolNode&>(n).value); });
+    if (k == Kind::String)
+      return typed(n.type == NodeType::String, "string",
+                   [&](Value& v) { v.SetString(static_cast<const StringNode&>(n).text); });
+    if (rt::IsSignedKind(k)) return typed(num && num->is_int, "integer", [&](Value& v) { v.SetInt(num->int64); });
+    if (rt::IsUnsignedKind(k))
+      return typed(num && num->is_uint, "unsigned integer", [&](Value& v) { v.SetUint(num->uint64); });
+    if (rt::IsFloatKind(k)) return typed(num && num->is_float, "float", [&](Value& v) { v.SetFloat(num->float64); });
+    if (rt::IsComplexKind(k))
+      return typed(num && num->is_complex, "complex", [&](Value& v) { v.SetComplex(num->complex128); });
     Errorf(rt::Sprintf("can't handle %s for arg of type %s", NodeString(n), typ->name));
   }
 

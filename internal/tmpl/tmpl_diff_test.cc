@@ -1,12 +1,14 @@
 // The differential check: every case is rendered by this engine and by Go's
-// own text/template (the program in testdata/difftmpl, built with the Go
-// tool chain), and both must give the same output, or the same kind of
-// error with the same text.
+// own text/template, or html/template for the cases in mode "html" (the
+// program in testdata/difftmpl, built with the Go tool chain), and both must
+// give the same output, or the same kind of error with the same text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "internal/json/json.h"
@@ -93,11 +95,116 @@ const char* const kDataSets[] = {
     R"({"rows":[{"n":"a","v":1},{"n":"b","v":2.5}],"c":[],"d":null})",
 };
 
+// Random templates built from pieces of the language, the same on every run.
+class RandomTemplates {
+ public:
+  std::string Template() {
+    vars_ = 0;
+    std::string out = Pick(2) ? "{{define \"sub\"}}<{{.}}>{{end}}" : "{{define \"sub\"}}{{if .}}{{len .}}{{end}}{{end}}";
+    const int n = 1 + Pick(4);
+    for (int i = 0; i < n; ++i) out += Pick(3) == 0 ? std::string(" t ") : Statement(0);
+    return out;
+  }
+
+ private:
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  template <std::size_t N>
+  const char* OneOf(const char* const (&items)[N]) {
+    return items[Pick(N)];
+  }
+
+  std::string Operand(int depth) {
+    static const char* const kAtoms[] = {
+        ".a", ".b", ".c", ".d", ".d.x", ".missing", ".e", ".f", ".g", ".h", ".rows", ".k", ".l", ".i", ".j",
+        "1", "0", "1.5", "-2", "0x1F", "'a'", "1e2", "\"s\"", "\"\"", "`r`", "true", "false", "nil", "$", ".",
+        "$.a", "$.d.z", "$v", "$i"};
+    if (depth < 2 && Pick(4) == 0) return "(" + Pipeline(depth + 1) + ")" + (Pick(4) == 0 ? ".x" : "");
+    std::string atom = OneOf(kAtoms);
+    if ((atom == "$v" && vars_ < 1) || (atom == "$i" && ranges_ < 1)) return "$";
+    return atom;
+  }
+
+  std::string Command(int depth) {
+    static const char* const kFuncs1[] = {"len", "not", "html", "js", "print", "urlquery", "println", "upper", "pair 1"};
+    static const char* const kFuncs2[] = {"index", "eq", "ne", "lt", "le", "gt", "ge", "and", "or", "slice",
+                                          "printf \"%v\"", "printf \"%d %s\"", "join \",\"", "pair", "print"};
+    switch (Pick(3)) {
+      case 0:
+        return Operand(depth);
+      case 1:
+        return std::string(OneOf(kFuncs1)) + " " + Operand(depth);
+      default:
+        return std::string(OneOf(kFuncs2)) + " " + Operand(depth) + " " + Operand(depth);
+    }
+  }
+
+  std::string Pipeline(int depth) {
+    static const char* const kStages[] = {"print", "len", "not", "html", "printf \"%v\"", "printf \"%T\"",
+                                          "index .c", "eq 1", "upper", "js", "and 1", "or 0", "slice \"abc\""};
+    std::string out = Command(depth);
+    if (Pick(3) == 0) out += std::string(" | ") + OneOf(kStages);
+    return out;
+  }
+
+  std::string Body(int depth) {
+    std::string out = Statement(depth);
+    if (Pick(3) == 0) out += Statement(depth);
+    return out;
+  }
+
+  std::string Statement(int depth) {
+    const std::string pipe = Pipeline(depth);
+    static const char* const kOpen[] = {"{{", "{{- ", "{{"};
+    static const char* const kClose[] = {"}}", " -}}", "}}"};
+    const std::string open = OneOf(kOpen), close = OneOf(kClose);
+    if (depth >= 3) return open + pipe + close;
+    switch (Pick(10)) {
+      case 0:
+        return "{{if " + pipe + "}}" + Body(depth + 1) +
+               (Pick(2) ? "{{else if " + Pipeline(depth) + "}}" + Body(depth + 1) : "") +
+               (Pick(2) ? "{{else}}" + Body(depth + 1) : "") + "{{end}}";
+      case 1: {
+        ++ranges_;
+        std::string body = Body(depth + 1);
+        if (Pick(3) == 0) body += Pick(2) ? "{{break}}" : "{{if $i}}{{continue}}{{end}}";
+        --ranges_;
+        return "{{range $i, $e := " + pipe + "}}{{$i}}:" + body + (Pick(2) ? "{{else}}none" : "") + "{{end}}";
+      }
+      case 2:
+        return "{{with " + pipe + "}}" + Body(depth + 1) + (Pick(3) == 0 ? "{{else}}" + Body(depth + 1) : "") + "{{end}}";
+      case 3:
+        ++vars_;
+        return "{{$v := " + pipe + "}}[{{$v}}]";
+      case 4:
+        return vars_ > 0 ? "{{$v = " + pipe + "}}" : "{{/* c */}}";
+      case 5:
+        return "{{template \"sub\" " + pipe + "}}";
+      case 6:
+        return " \n " + open + "/* note */" + close + " ";
+      default:
+        return open + pipe + close;
+    }
+  }
+
+  std::mt19937 rng_{20261227};
+  int vars_ = 0;    // variables declared so far at the top level
+  int ranges_ = 0;  // ranges around the statement being made
+};
+
 rt::AnyList Cases() {
   const char* src = std::getenv("YX_TEST_SOURCE_DIR");
   EXPECT_NE(src, nullptr);
-  rt::AnyList cases =
-      DecodeJson(ReadFile(fs::path(src ? src : ".") / "internal/tmpl/testdata/diff_corpus.json")).Get<rt::AnyList>();
+  // Every testdata/diff_corpus*.json file, in name order: a file per mode
+  // or subject keeps each one's cases apart.
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(src ? src : ".") / "internal/tmpl/testdata")) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("diff_corpus") && name.ends_with(".json")) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_FALSE(files.empty());
+  rt::AnyList cases;
+  for (const fs::path& file : files) cases.Append(DecodeJson(ReadFile(file)).Get<rt::AnyList>());
   for (std::size_t e = 0; e < std::size(kExpressions); ++e) {
     for (std::size_t d = 0; d < std::size(kDataSets); ++d) {
       rt::AnyMap c = rt::AnyMap::Make();
@@ -106,6 +213,15 @@ rt::AnyList Cases() {
       c.Set("data", DecodeJson(kDataSets[d]));
       cases.Append(c);
     }
+  }
+  RandomTemplates random;
+  const rt::Any data[] = {DecodeJson(kDataSets[0]), DecodeJson(kDataSets[1]), DecodeJson(kDataSets[5])};
+  for (int i = 0; i < 5000; ++i) {
+    rt::AnyMap c = rt::AnyMap::Make();
+    c.Set("name", "random_" + std::to_string(i));
+    c.Set("template", random.Template());
+    c.Set("data", data[i % std::size(data)]);
+    cases.Append(c);
   }
   return cases;
 }

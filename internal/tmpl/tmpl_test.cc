@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "internal/rt/method.h"
@@ -66,6 +67,51 @@ std::string Render(std::string_view text, const rt::Any& data, const FuncMap& fu
   return err ? err->Error() : out;
 }
 
+TEST(Execute, Constructs) {
+  rt::AnyMap data = rt::AnyMap::Make();
+  data.Set("n", rt::Int(3));
+  data.Set("s", std::string("a<b"));
+  data.Set("l", rt::AnyList{rt::Int(1), rt::Int(2), rt::Int(3)});
+  rt::AnyMap m = rt::AnyMap::Make();
+  m.Set("b", rt::Int(2));
+  m.Set("a", rt::Int(1));
+  data.Set("m", m);
+  data.Set("empty", rt::AnyList{});
+  const Case cases[] = {
+      {"text only", "plain", "plain"},
+      {"field", "{{.n}}", "3"},
+      {"map in key order", "{{.m}}", "map[a:1 b:2]"},
+      {"missing key", "{{.nope}} {{.nope.deeper}}", "<no value> <no value>"},
+      {"pipeline passes the value last", R"({{.n | printf "%d-%s" 1}})", "1-%!s(int=3)"},
+      {"parenthesised pipeline", "{{len (slice .l 1)}}", "2"},
+      {"declare and assign", "{{$x := 1}}{{$x = .n}}{{$x}}", "3"},
+      {"variable scope ends at end", "{{$x := 1}}{{if .n}}{{$x := 2}}{{$x}}{{end}}{{$x}}", "21"},
+      {"if else if else", "{{if not .n}}a{{else if eq .n 3}}b{{else}}c{{end}}", "b"},
+      {"range with index and element", "{{range $i, $e := .l}}{{$i}}:{{$e}} {{end}}", "0:1 1:2 2:3 "},
+      {"range over a map", "{{range $k, $v := .m}}{{$k}}{{$v}}{{end}}", "a1b2"},
+      {"range else", "{{range .empty}}x{{else}}none{{end}}", "none"},
+      {"break and continue", "{{range .l}}{{if eq . 1}}{{continue}}{{end}}{{if eq . 3}}{{break}}{{end}}{{.}}{{end}}", "2"},
+      {"with else", "{{with .nope}}x{{else}}{{with .s}}{{.}}{{end}}{{end}}", "a<b"},
+      {"define and template", R"({{define "d"}}[{{.}}]{{end}}{{template "d" .n}})", "[3]"},
+      {"a define under the name being parsed", R"({{define "t"}}x{{end}}y)", "template: t:1: template: multiple definition of template \"t\""},
+      {"block", R"({{block "b" .s}}<{{.}}>{{end}})", "<a<b>"},
+      {"trim markers", "a  {{- .n -}}  b", "a3b"},
+      {"comment", "a{{/* note */}}b", "ab"},
+      {"and or return the deciding value", R"({{and 1 0 2}} {{or 0 "" "x"}})", "0 x"},
+      {"comparisons", R"({{lt 1 2}} {{le 2 2}} {{gt 1 2}} {{ge 2 3}} {{ne .s "x"}} {{eq .n 1 2 3}})", "true true false false true true"},
+      {"index with several indexes", R"({{index .m "b"}} {{index .l 2}})", "2 3"},
+      {"print family", R"({{print 1 2 "a"}}|{{println "x" 1}}|{{printf "%05.1f" 2.5}})", "1 2a|x 1\n|002.5"},
+      {"escapers", R"({{html .s}} {{js "it's"}} {{urlquery "a b&c"}})", "a&lt;b it\\'s a+b%26c"},
+      {"literals", R"({{0x1F}} {{1e2}} {{'a'}} {{"\u00e9"}} {{`r`}} {{true}} {{1_000}})", "31 100 97 é r true 1000"},
+      {"parse error", "{{if .n}}", "template: t:1: unexpected EOF"},
+      {"undefined variable", "{{$x}}", "template: t:1: undefined variable \"$x\""},
+      {"unmatched end", "{{end}}", "template: t:1: unexpected {{end}}"},
+      {"exec error", "\n {{index .l 5}}", "template: t:2:3: executing \"t\" at <index .l 5>: error calling index: index out of range: 5"},
+      {"range over an integer", "{{range .n}}{{end}}", "template: t:1:8: executing \"t\" at <.n>: range can't iterate over 3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Render(c.text, data), c.want) << c.name;
+}
+
 TEST(Execute, RecordsFieldsAndMethods) {
   const Case cases[] = {
       {"field", "{{range .users}}{{.Name}}:{{.Age}} {{end}}", "ann:30 bob:41 "},
@@ -104,6 +150,15 @@ TEST(Execute, MissingKeyReachesFunctionsAsNil) {
   EXPECT_EQ(Render("{{.gone}}|{{isnil .gone}}|{{.gone | isnil}}|{{isnil .here}}|{{count .gone .here .gone.deeper}}",
                    data, funcs),
             "<no value>|true|true|false|2");
+}
+
+TEST(Execute, FailuresInsideFunctionsBecomeErrors) {
+  FuncMap funcs;
+  funcs["panics"] = rt::Func<std::string()>([]() -> std::string { rt::Throw(rt::NewError("gave up")); });
+  funcs["throws"] = rt::Func<std::string()>([]() -> std::string { throw std::runtime_error("out of range"); });
+  EXPECT_EQ(Render("{{panics}}", nullptr, funcs), "template: t:1:2: executing \"t\" at <panics>: error calling panics: gave up");
+  EXPECT_EQ(Render("{{throws}}", nullptr, funcs),
+            "template: t:1:2: executing \"t\" at <throws>: error calling throws: out of range");
 }
 
 TEST(Execute, OptionsForMissingKeys) {

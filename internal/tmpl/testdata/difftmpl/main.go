@@ -15,6 +15,7 @@ package main
 import (
 	"bytes"
 	"encoding/json"
+	"fmt"
 	htmltemplate "html/template"
 	"os"
 	"strings"
@@ -44,7 +45,10 @@ func funcs() map[string]any {
 		"upper": strings.ToUpper,
 		"join":  func(sep string, parts ...string) string { return strings.Join(parts, sep) },
 		"fail":  func(s string) (string, error) { return "", &failure{s} },
-		"pair":  func(a, b any) []any { return []any{a, b} },
+		"pair":   func(a, b any) []any { return []any{a, b} },
+		"repeat": func(s string, n int) string { return strings.Repeat(s, n) },
+		"half":   func(f float64) float64 { return f / 2 },
+		"yes":    func(b bool) string { return fmt.Sprint(b) },
 	}
 }
 
