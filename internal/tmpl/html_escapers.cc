@@ -77,8 +77,12 @@ constexpr HTMLTable MakeHTMLTable(bool amp) {
   return t;
 }
 
+// Unquoted attribute values also end at blanks, "=" and "`" (which some
+// browsers take for a quote), and replace NUL by a reference.
 constexpr NospaceTable MakeNospaceTable(bool amp) {
   NospaceTable t{};
+  const HTMLTable html = MakeHTMLTable(amp);
+  for (std::size_t i = 0; i < html.size(); ++i) t[i] = html[i];
   t[0] = "&#xfffd;";
   t['\t'] = "&#9;";
   t['\n'] = "&#10;";
@@ -86,14 +90,7 @@ constexpr NospaceTable MakeNospaceTable(bool amp) {
   t['\f'] = "&#12;";
   t['\r'] = "&#13;";
   t[' '] = "&#32;";
-  t['"'] = "&#34;";
-  if (amp) t['&'] = "&amp;";
-  t['\''] = "&#39;";
-  t['+'] = "&#43;";
-  t['<'] = "&lt;";
   t['='] = "&#61;";
-  t['>'] = "&gt;";
-  // Some browsers take "`" for a quote.
   t['`'] = "&#96;";
   return t;
 }
