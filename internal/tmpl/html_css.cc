@@ -120,12 +120,13 @@ std::string FilterCSSValue(std::string_view s) {
   std::string b = DecodeCSS(s);
   std::string id;
   // A value must not hold what would end the declaration, open a string
-  // or a block, or start a comment: the browser would go on reading there.
+  // or a block, start a comment, or (with the template's own text) make an
+  // end tag: the browser would go on reading there.
   for (std::size_t i = 0; i < b.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(b[i]);
     switch (c) {
       case 0: case '"': case '\'': case '(': case ')': case '/': case ';': case '@': case '[': case '\\': case ']':
-      case '`': case '{': case '}':
+      case '`': case '{': case '}': case '<': case '>':
         return std::string(kFilterFailsafe);
       case '-':
         // "<!--" and "-->" hold "--", which no name does.

@@ -141,6 +141,31 @@ TEST(HtmlEscape, RendersAsHtmlTemplateDoes) {
   }
 }
 
+// Where Go 1.19.8 lets values change a page's structure and later releases
+// of Go 1.19 do not, the later releases are followed.
+TEST(HtmlEscape, FixedHolesOfGo1198StayClosed) {
+  const std::vector<Case> cases = {
+      // An empty unquoted value would make the text after it the value.
+      {"<a title={{.}} href=/x>", "\"\"", "<a title=ZgotmplZ href=/x>", ""},
+      {"<a title={{.missing}}>", "{}", "<a title=ZgotmplZ>", ""},
+      // Angle brackets in a style value could close the style element
+      // together with the template's own "/".
+      {"<style>p{x:{{.a}}/{{.b}}}</style>", "{\"a\":\"<\",\"b\":\"style><img src=x>\"}",
+       "<style>p{x:ZgotmplZ/ZgotmplZ}</style>", ""},
+      // Every Unicode blank counts as one before a "/": here it starts a
+      // regexp, so the value is escaped for one.
+      {"<script>x = a +\u00a0/{{.}}/</script>", "\"y.\"", "<script>x = a +\u00a0/y\\./</script>", ""},
+      {"<script>x = (\u3000/{{.}}/</script>", "\"y.\"", "<script>x = (\u3000/y\\./</script>", ""},
+  };
+  for (const Case& c : cases) {
+    rt::Ptr<Template> t = New("t", Mode::Html);
+    ASSERT_FALSE(t->Parse(c.text)) << c.text;
+    auto [out, err] = t->Execute(DataOf(c.data));
+    ASSERT_FALSE(err) << c.text << ": " << err->Error();
+    EXPECT_EQ(out, c.want) << c.text;
+  }
+}
+
 // A failed escape changes nothing: the next render fails the same way, and
 // the text mode's view of the same text is untouched.
 TEST(HtmlEscape, FailureLeavesTemplateAsItWas) {

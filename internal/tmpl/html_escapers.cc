@@ -124,6 +124,8 @@ std::string RCDATAEscaper(Args args) {
 
 std::string NospaceEscaper(Args args) {
   auto [s, t] = Stringify(args);
+  // An empty unquoted value would make the text after it the value.
+  if (s.empty()) return std::string(kFilterFailsafe);
   if (t == ContentType::kHTML) return ReplaceHTML(StripTags(s), kNospaceNormTable, false);
   return ReplaceHTML(s, kNospaceTable, false);
 }

@@ -26,7 +26,8 @@ struct Case {
   std::string want;
 };
 
-// Outputs as Go 1.19's html/template writes them for the same value.
+// Outputs as Go 1.19's html/template writes them for the same value (with
+// the fixes of its later releases).
 TEST(HtmlEscapers, EachEscaperOnPlainText) {
   const std::vector<Case> cases = {
       {"_html_template_htmlescaper", "<x>&'\"+", "&lt;x&gt;&amp;&#39;&#34;&#43;"},
@@ -74,7 +75,8 @@ TEST(HtmlEscapers, EachEscaperOnPlainText) {
       {"_html_template_cssvaluefilter", "moz-binding", "ZgotmplZ"},
       {"_html_template_cssvaluefilter", "a--b", "ZgotmplZ"},
       {"_html_template_cssvaluefilter", "\\72 ed", "red"},
-      {"_html_template_cssvaluefilter", "<b>", "<b>"},
+      {"_html_template_cssvaluefilter", "<b>", "ZgotmplZ"},
+      {"_html_template_nospaceescaper", "", "ZgotmplZ"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Call(c.escaper, {c.value}), c.want) << c.escaper << " of " << rt::Sprintf("%#v", c.value);

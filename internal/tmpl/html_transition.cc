@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "internal/rt/format.h"
+#include "internal/rt/utf8.h"
 #include "internal/tmpl/html_content.h"
 #include "internal/tmpl/html_css.h"
 #include "internal/tmpl/html_entity.h"
@@ -241,16 +242,22 @@ Step URLStep(Context c, std::string_view s) {
 
 bool IsJSIdentPart(char c) { return c == '$' || c == '_' || IsAsciiAlnum(c); }
 
-// s without the trailing script blanks, U+2028 and U+2029 included.
+// Unicode's white space, as script reads blanks between tokens.
+bool IsUnicodeSpace(char32_t r) {
+  switch (r) {
+    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ': case 0x85: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+  }
+  return r >= 0x2000 && r <= 0x200A;
+}
+
+// s without its trailing blanks.
 std::string_view TrimJSSpaceRight(std::string_view s) {
   while (!s.empty()) {
-    if (kSpaces.find(s.back()) != std::string_view::npos) {
-      s.remove_suffix(1);
-    } else if (s.ends_with("\u2028") || s.ends_with("\u2029")) {
-      s.remove_suffix(3);
-    } else {
-      break;
-    }
+    const rt::DecodedRune last = rt::DecodeLastRune(s);
+    if (!IsUnicodeSpace(last.value)) break;
+    s.remove_suffix(last.width);
   }
   return s;
 }
