@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (HasAny(tmpl::html::EscapeJSRegexp(text), "<>\"'`\n")) __builtin_trap();
   if (HasAny(tmpl::html::EscapeCSS(text), "<>\"'(){};")) __builtin_trap();
   const std::string css = tmpl::html::FilterCSSValue(text);
-  if (css != tmpl::html::kFilterFailsafe && HasAny(css, "\"'(){};\\/")) __builtin_trap();
+  if (css != tmpl::html::kFilterFailsafe && HasAny(css, "\"'(){};\\/<>")) __builtin_trap();
   (void)tmpl::html::StripTags(text);
   (void)tmpl::html::UnescapeEntities(text);
   (void)tmpl::html::IsSafeURL(text);
