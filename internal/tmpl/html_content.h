@@ -3,7 +3,10 @@
 // there as it is instead of escaping it. Text of one kind written in a place
 // of another kind is escaped as plain text would be.
 //
-//   set.Execute(out, "page", rt::AnyMap{{"body", tmpl::HTML{"<b>bold</b>"}}});
+//   rt::Ptr<tmpl::Template> t = tmpl::New("page", tmpl::Mode::Html);
+//   if (rt::error err = t->Parse("<p>{{.body}}</p><p>{{.text}}</p>")) ...
+//   auto [out, err] = t->Execute(rt::AnyMap{{"body", tmpl::HTML{"<b>bold</b>"}}, {"text", "<b>"}});
+//   // "<p><b>bold</b></p><p>&lt;b&gt;</p>"
 #pragma once
 
 #include <string>
