@@ -6,7 +6,7 @@
 #include <string>
 
 #include "encoding/ybase64/ybase64.h"
-#include "internal/json/deep_stack.h"
+#include "internal/rt/fresh_stack.h"
 #include "internal/json/errors.h"
 #include "internal/json/fields.h"
 #include "internal/json/hooks.h"
@@ -76,8 +76,8 @@ class Decoder {
 
   rt::error Value(std::size_t i, const rt::Value& v) {
     if (!v.IsValid()) return nullptr;  // nowhere to store it: skipped
-    const Depth depth(depth_);
-    if (depth.Fresh()) return OnFreshStack([&] { return Store(i, v); });
+    const rt::StackDepth depth(depth_);
+    if (depth.Fresh()) return rt::OnFreshStackFor([&] { return Store(i, v); });
     return Store(i, v);
   }
 

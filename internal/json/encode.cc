@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "encoding/ybase64/ybase64.h"
-#include "internal/json/deep_stack.h"
+#include "internal/rt/fresh_stack.h"
 #include "internal/json/errors.h"
 #include "internal/json/fields.h"
 #include "internal/json/float_text.h"
@@ -415,11 +415,11 @@ class Encoder {
   }
 
   // Runs body one level deeper in the recursion, on a fresh stack every
-  // kLevelsPerStack levels.
+  // rt::StackDepth::kLevelsPerStack levels.
   template <class Body>
   rt::error Nested(Body body) {
-    const Depth depth(depth_);
-    if (depth.Fresh()) return OnFreshStack(body);
+    const rt::StackDepth depth(depth_);
+    if (depth.Fresh()) return rt::OnFreshStackFor(body);
     return body();
   }
 

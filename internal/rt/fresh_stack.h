@@ -16,6 +16,14 @@ namespace rt {
 // runs where the caller is.
 void OnFreshStack(const std::function<void()>& f);
 
+// OnFreshStack of a function with a result, which it gives back.
+template <class F>
+auto OnFreshStackFor(F&& f) -> decltype(f()) {
+  decltype(f()) result{};
+  OnFreshStack([&] { result = f(); });
+  return result;
+}
+
 // Counts one level of recursion for as long as it lives; at every
 // kLevelsPerStack-th level Fresh() says to go on through OnFreshStack.
 class StackDepth {
