@@ -1,0 +1,49 @@
+// The file output: one append per line through the pooled handle of the
+// file's path, under the path's named lock.
+#include "internal/intlog/intlog.h"
+#include "os/yfile/yfile.h"
+#include "os/yfpool/yfpool.h"
+#include "os/ylog/ylog_internal.h"
+#include "os/ymlock/ymlock.h"
+#include "os/ytime/ytime.h"
+
+namespace ylog::detail {
+
+std::string LogFilePath(const Config& config, const ytime::StdTime& time) {
+  const std::string& pattern = config.File;
+  std::string name;
+  std::size_t from = 0;
+  while (from < pattern.size()) {
+    const std::size_t open = pattern.find('{', from);
+    const std::size_t close = open == std::string::npos ? open : pattern.find('}', open);
+    if (close == std::string::npos) {
+      name.append(pattern, from);
+      break;
+    }
+    name.append(pattern, from, open - from);
+    ytime::Time(time).AppendFormat(name, std::string_view(pattern).substr(open + 1, close - open - 1));
+    from = close + 1;
+  }
+  return yfile::Join(config.Path, name);
+}
+
+std::string PrintToFile(const rt::Context& ctx, HandlerInput& in, const Config& config) {
+  std::string text = in.Buffer.empty() ? in.String(config.WriterColorEnable) : in.Buffer;
+  const std::string path = LogFilePath(config, in.Time);
+  ymlock::LockFunc("ylog.printToFile:" + path, [&] {
+    // A file already too large still takes this line, then it is rotated.
+    const bool rotate = config.RotateSize > 0 && yfile::Size(path) > config.RotateSize;
+    auto [file, err] = yfpool::Open(path, kFileFlags, kFilePerm, ytime::Duration(kFileExpire));
+    if (err) intlog::Printf(ctx, "%+v", err);
+    if (!file) {
+      intlog::Printf(ctx, "got nil file pointer for: %s", path);
+      return;
+    }
+    if (auto [n, werr] = file->Write(text); werr) intlog::Printf(ctx, "%+v", werr);
+    if (rt::error cerr = file->Close(rotate)) intlog::Printf(ctx, "%+v", cerr);
+    if (rotate) RotateFileBySize(ctx, config, in.Time);
+  });
+  return text;
+}
+
+}  // namespace ylog::detail
