@@ -103,12 +103,12 @@ rt::Int LevelColor(rt::Int level) {
 }
 
 Logger& DefaultLogger() {
-  static Logger* logger = [] {
-    Logger* l = New().get();
-    l->SetDebug(DebugOption());
+  static rt::Ptr<Logger>* logger = [] {
+    auto* l = new rt::Ptr<Logger>(New());  // never destroyed
+    (*l)->SetDebug(DebugOption());
     return l;
   }();
-  return *logger;
+  return **logger;
 }
 
 }  // namespace detail
