@@ -18,7 +18,7 @@ namespace {
 
 const std::string& Folder() {
   static const std::string* folder = [] {
-    auto* f = new std::string(yfile::TempJoin({"ylog_bench_" + std::to_string(::getpid())}));
+    auto* f = new std::string(yfile::Temp("ylog_bench_" + std::to_string(::getpid())));
     if (rt::error err = yfile::Mkdir(*f)) std::fprintf(stderr, "%s\n", err->Error().c_str());
     return f;
   }();

@@ -9,7 +9,9 @@
 
 namespace ylog::detail {
 
-std::string LogFilePath(const Config& config, const ytime::StdTime& time) {
+namespace {
+
+std::string FormatFilePath(const Config& config, const ytime::StdTime& time) {
   const std::string& pattern = config.File;
   std::string name;
   std::size_t from = 0;
@@ -27,10 +29,44 @@ std::string LogFilePath(const Config& config, const ytime::StdTime& time) {
   return yfile::Join(config.Path, name);
 }
 
+// The last path formed on this thread, for the lines of the same second:
+// valid while no letter of the pattern changes within a second (only "u",
+// the milliseconds, does, so a pattern with it is formed every time).
+struct LastPath {
+  std::int64_t unix = 0;
+  ytime::Location location;
+  std::string folder;
+  std::string pattern;
+  std::string path;
+};
+
+}  // namespace
+
+const std::string& LogFilePath(const Config& config, const ytime::StdTime& time) {
+  thread_local LastPath last;
+  if (config.File.find('u') != std::string::npos || last.path.empty() || last.unix != time.Unix() ||
+      !(last.location == time.Location()) || last.folder != config.Path || last.pattern != config.File) {
+    last.path = FormatFilePath(config, time);
+    last.unix = time.Unix();
+    last.location = time.Location();
+    last.folder = config.Path;
+    last.pattern = config.File;
+  }
+  return last.path;
+}
+
 std::string PrintToFile(const rt::Context& ctx, HandlerInput& in, const Config& config) {
   std::string text = in.Buffer.empty() ? in.String(config.WriterColorEnable) : in.Buffer;
-  const std::string path = LogFilePath(config, in.Time);
-  ymlock::LockFunc("ylog.printToFile:" + path, [&] {
+  const std::string& path = LogFilePath(config, in.Time);
+  // The lock's name, kept per thread for the lines to the same file.
+  thread_local std::string lock_name;
+  constexpr std::string_view kLockPrefix = "ylog.printToFile:";
+  if (lock_name.size() != kLockPrefix.size() + path.size() ||
+      lock_name.compare(kLockPrefix.size(), std::string::npos, path) != 0) {
+    lock_name.assign(kLockPrefix);
+    lock_name += path;
+  }
+  ymlock::LockFunc(lock_name, [&] {
     // A file already too large still takes this line, then it is rotated.
     const bool rotate = config.RotateSize > 0 && yfile::Size(path) > config.RotateSize;
     auto [file, err] = yfpool::Open(path, kFileFlags, kFilePerm, ytime::Duration(kFileExpire));

@@ -21,7 +21,8 @@ inline constexpr std::int64_t kFileExpire = 60 * ytime::Second;  // idle lifetim
 rt::Int LevelColor(rt::Int level);
 // The file of the entry time: Path joined with File, each brace group
 // replaced by the time formatted with the date-format letters inside it.
-std::string LogFilePath(const Config& config, const ytime::StdTime& time);
+// The text stays valid until the thread's next call.
+const std::string& LogFilePath(const Config& config, const ytime::StdTime& time);
 
 // The default output of an entry; the text the output wrote.
 std::string DefaultPrint(const rt::Context& ctx, HandlerInput& in);

@@ -23,17 +23,43 @@ constexpr const char* kOwnFiles = "/os/ylog/ylog";
 constexpr const char* kModulePath = YX_SOURCE_ROOT "/";
 
 void AppendDigits(std::string& out, long long value, int width) {
-  char buf[24];
-  const int n = std::snprintf(buf, sizeof buf, "%0*lld", width, value);
-  out.append(buf, static_cast<std::size_t>(n));
+  char buf[20];
+  int n = 0;
+  for (; value > 0 || n < width; value /= 10) buf[n++] = static_cast<char>('0' + value % 10);
+  while (n > 0) out += buf[--n];
 }
 
-void AppendClock(std::string& out, const ytime::CivilClock& c) {
-  AppendDigits(out, c.hour, 2);
-  out += ':';
-  AppendDigits(out, c.minute, 2);
-  out += ':';
-  AppendDigits(out, c.second, 2);
+// The date ("2006-01-02") and clock ("15:04:05") of one second, kept per
+// thread, as lines of the same second share them.
+struct SecondTexts {
+  std::int64_t unix = 0;
+  ytime::Location location;
+  bool set = false;
+  std::string date;
+  std::string clock;
+};
+
+const SecondTexts& TextsOf(const ytime::StdTime& t) {
+  thread_local SecondTexts texts;
+  if (texts.set && texts.unix == t.Unix() && texts.location == t.Location()) return texts;
+  const ytime::CivilDate d = t.Date();
+  const ytime::CivilClock c = t.Clock();
+  texts.date.clear();
+  AppendDigits(texts.date, d.year, 4);
+  texts.date += '-';
+  AppendDigits(texts.date, d.month, 2);
+  texts.date += '-';
+  AppendDigits(texts.date, d.day, 2);
+  texts.clock.clear();
+  AppendDigits(texts.clock, c.hour, 2);
+  texts.clock += ':';
+  AppendDigits(texts.clock, c.minute, 2);
+  texts.clock += ':';
+  AppendDigits(texts.clock, c.second, 2);
+  texts.unix = t.Unix();
+  texts.location = t.Location();
+  texts.set = true;
+  return texts;
 }
 
 // The time text of the flags (or of TimeFormat): date, clock, clock with
@@ -41,26 +67,18 @@ void AppendClock(std::string& out, const ytime::CivilClock& c) {
 std::string TimeText(const Config& c, const ytime::StdTime& t) {
   if (!c.TimeFormat.empty()) return ytime::Time(t).Format(c.TimeFormat);
   std::string out;
-  if (c.Flags & F_TIME_DATE) {
-    const ytime::CivilDate d = t.Date();
-    AppendDigits(out, d.year, 4);
-    out += '-';
-    AppendDigits(out, d.month, 2);
-    out += '-';
-    AppendDigits(out, d.day, 2);
+  if (!(c.Flags & (F_TIME_DATE | F_TIME_TIME | F_TIME_MILLI))) return out;
+  const SecondTexts& texts = TextsOf(t);
+  if (c.Flags & F_TIME_DATE) out += texts.date;
+  if (c.Flags & F_TIME_TIME) {
+    if (!out.empty()) out += ' ';
+    out += texts.clock;
   }
-  if (c.Flags & (F_TIME_TIME | F_TIME_MILLI)) {
-    const ytime::CivilClock clock = t.Clock();
-    if (c.Flags & F_TIME_TIME) {
-      if (!out.empty()) out += ' ';
-      AppendClock(out, clock);
-    }
-    if (c.Flags & F_TIME_MILLI) {
-      if (!out.empty()) out += ' ';
-      AppendClock(out, clock);
-      out += '.';
-      AppendDigits(out, t.Nanosecond() / 1000000, 3);
-    }
+  if (c.Flags & F_TIME_MILLI) {
+    if (!out.empty()) out += ' ';
+    out += texts.clock;
+    out += '.';
+    AppendDigits(out, t.Nanosecond() / 1000000, 3);
   }
   return out;
 }
@@ -131,9 +149,13 @@ std::string CtxText(const rt::AnyList& keys, const rt::Context& ctx) {
 std::string ContentOf(std::span<const rt::Any> values) {
   std::string content;
   for (const rt::Any& v : values) {
-    const std::string text = yconv::String(v);
+    const std::string* given = v.As<std::string>();
+    std::string converted;
+    if (!given) converted = yconv::String(v);
+    const std::string& text = given ? *given : converted;
     if (content.empty()) {
       content = text;
+      content.reserve(text.size() + 32);
     } else if (content.back() != '\n') {
       content += ' ';
       content += text;
@@ -224,25 +246,25 @@ void Logger::print(const Call& at, rt::Int level, std::string stack, std::span<c
       intlog::Printf(at.ctx, "logger rotation initialized: every %s", c.RotateCheckInterval.String());
     }
   }
-  rt::Ptr<HandlerInput> in = rt::New<HandlerInput>();
-  in->Logger = self;
-  in->Time = clock::Now();
-  in->Level = level;
-  in->Stack = std::move(stack);
-  in->Color = detail::LevelColor(level);
-  in->handlers = c.Handlers;
-  in->TimeFormat = TimeText(c, in->Time);
-  if (const std::string* tag = c.LevelPrefixes.Find(level)) in->LevelFormat = *tag;
-  FindCaller(c, at, *in);
-  in->Prefix = c.Prefix;
-  in->TraceId = TraceIdOf(at.ctx);
-  in->CtxStr = CtxText(c.CtxKeys, at.ctx);
-  in->Content = ContentOf(values);
+  HandlerInput in;
+  in.Logger = self;
+  in.Time = clock::Now();
+  in.Level = level;
+  in.Stack = std::move(stack);
+  in.Color = detail::LevelColor(level);
+  in.handlers = c.Handlers;
+  in.TimeFormat = TimeText(c, in.Time);
+  if (const std::string* tag = c.LevelPrefixes.Find(level)) in.LevelFormat = *tag;
+  FindCaller(c, at, in);
+  in.Prefix = c.Prefix;
+  in.TraceId = TraceIdOf(at.ctx);
+  in.CtxStr = CtxText(c.CtxKeys, at.ctx);
+  in.Content = ContentOf(values);
   if (may_queue && (c.Flags & F_ASYNC)) {
-    in->IsAsync = true;
-    detail::QueueEntry(at.ctx, std::move(in));
+    in.IsAsync = true;
+    detail::QueueEntry(at.ctx, rt::New<HandlerInput>(std::move(in)));
   } else {
-    in->Next(at.ctx);
+    in.Next(at.ctx);
   }
 }
 
