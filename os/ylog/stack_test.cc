@@ -5,22 +5,14 @@
 #include <sstream>
 
 #include "internal/rt/context.h"
+#include "os/ylog/captured_test.h"
 #include "os/ylog/ylog.h"
 
 namespace {
 
-struct Captured {
-  Captured() : log(ylog::New()) {
-    log->SetWriter(&out);
-    log->SetFlags(0);
-  }
-  rt::Ptr<ylog::Logger> log;
-  std::ostringstream out;
-  std::string Take() {
-    std::string s = out.str();
-    out.str("");
-    return s;
-  }
+// Lines without time, so that they start with the level tag.
+struct Captured : ylogtest::Captured {
+  Captured() { log->SetFlags(0); }
 };
 
 TEST(Stack, ErrorLinesCarryTheCallersStack) {

@@ -12,20 +12,11 @@ namespace ylog::detail {
 namespace {
 
 std::string FormatFilePath(const Config& config, const ytime::StdTime& time) {
-  const std::string& pattern = config.File;
   std::string name;
-  std::size_t from = 0;
-  while (from < pattern.size()) {
-    const std::size_t open = pattern.find('{', from);
-    const std::size_t close = open == std::string::npos ? open : pattern.find('}', open);
-    if (close == std::string::npos) {
-      name.append(pattern, from);
-      break;
-    }
-    name.append(pattern, from, open - from);
-    ytime::Time(time).AppendFormat(name, std::string_view(pattern).substr(open + 1, close - open - 1));
-    from = close + 1;
-  }
+  const ytime::Time t(time);
+  WalkBraceGroups(
+      config.File, [&](std::string_view text) { name += text; },
+      [&](std::string_view letters) { t.AppendFormat(name, letters); });
   return yfile::Join(config.Path, name);
 }
 

@@ -17,6 +17,24 @@ inline constexpr int kFileFlags = 1089;  // write-only, create, append
 inline constexpr yfile::FileMode kFilePerm = 0666;
 inline constexpr std::int64_t kFileExpire = 60 * ytime::Second;  // idle lifetime of a handle
 
+// Calls text for each run of the pattern outside brace groups and group
+// for the letters inside each group ("{" to the nearest "}"), in order.
+template <class Text, class Group>
+void WalkBraceGroups(std::string_view pattern, Text text, Group group) {
+  std::size_t from = 0;
+  while (from < pattern.size()) {
+    const std::size_t open = pattern.find('{', from);
+    const std::size_t close = open == std::string_view::npos ? open : pattern.find('}', open);
+    if (close == std::string_view::npos) {
+      text(pattern.substr(from));
+      return;
+    }
+    text(pattern.substr(from, open - from));
+    group(pattern.substr(open + 1, close - open - 1));
+    from = close + 1;
+  }
+}
+
 // The level's tag colour, 0 for none.
 rt::Int LevelColor(rt::Int level);
 // The file of the entry time: Path joined with File, each brace group

@@ -29,6 +29,17 @@ void AppendDigits(std::string& out, long long value, int width) {
   while (n > 0) out += buf[--n];
 }
 
+// The numbers joined by sep, the first with first_width digits, the
+// others with two.
+void AppendJoined(std::string& out, std::initializer_list<int> numbers, int first_width, char sep) {
+  bool first = true;
+  for (int n : numbers) {
+    if (!first) out += sep;
+    AppendDigits(out, n, first ? first_width : 2);
+    first = false;
+  }
+}
+
 // The date ("2006-01-02") and clock ("15:04:05") of one second, kept per
 // thread, as lines of the same second share them.
 struct SecondTexts {
@@ -45,17 +56,9 @@ const SecondTexts& TextsOf(const ytime::StdTime& t) {
   const ytime::CivilDate d = t.Date();
   const ytime::CivilClock c = t.Clock();
   texts.date.clear();
-  AppendDigits(texts.date, d.year, 4);
-  texts.date += '-';
-  AppendDigits(texts.date, d.month, 2);
-  texts.date += '-';
-  AppendDigits(texts.date, d.day, 2);
+  AppendJoined(texts.date, {d.year, d.month, d.day}, 4, '-');
   texts.clock.clear();
-  AppendDigits(texts.clock, c.hour, 2);
-  texts.clock += ':';
-  AppendDigits(texts.clock, c.minute, 2);
-  texts.clock += ':';
-  AppendDigits(texts.clock, c.second, 2);
+  AppendJoined(texts.clock, {c.hour, c.minute, c.second}, 2, ':');
   texts.unix = t.Unix();
   texts.location = t.Location();
   texts.set = true;

@@ -39,18 +39,8 @@ bool IsBackup(const std::string& path) { return yregex::IsMatchString(kBackupPat
 // for any text.
 std::string LogFilePattern(const std::string& file) {
   std::string marked;
-  std::size_t from = 0;
-  while (from < file.size()) {
-    const std::size_t open = file.find('{', from);
-    const std::size_t close = open == std::string::npos ? open : file.find('}', open);
-    if (close == std::string::npos) {
-      marked.append(file, from);
-      break;
-    }
-    marked.append(file, from, open - from);
-    marked += '$';
-    from = close + 1;
-  }
+  WalkBraceGroups(
+      file, [&](std::string_view text) { marked += text; }, [&](std::string_view) { marked += '$'; });
   std::string quoted = yregex::Quote(marked);
   std::string pattern;
   for (std::size_t i = 0; i < quoted.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "errors/yerror/yerror.h"
 #include "internal/rt/context.h"
 #include "internal/testutil/temp_folder.h"
+#include "os/ylog/captured_test.h"
 #include "internal/testutil/testutil.h"
 #include "os/yctx/yctx.h"
 #include "internal/rt/env.h"
@@ -23,17 +24,7 @@ const rt::Context& Ctx() {
   return ctx;
 }
 
-// A logger that writes only to its own text stream.
-struct Captured {
-  Captured() : log(ylog::New()) { log->SetWriter(&out); }
-  rt::Ptr<ylog::Logger> log;
-  std::ostringstream out;
-  std::string Take() {
-    std::string s = out.str();
-    out.str("");
-    return s;
-  }
-};
+using ylogtest::Captured;
 
 constexpr const char* kDate = R"(\d{4}-\d{2}-\d{2})";
 constexpr const char* kClock = R"(\d{2}:\d{2}:\d{2})";
