@@ -214,6 +214,17 @@ TEST(Chaining, CtxKeysOfAClone) {
   EXPECT_EQ(log->GetCtxKeys().Len(), 2u);
 }
 
+TEST(Interface, OperationsThroughILogger) {
+  Captured cap;
+  cap.log->SetFlags(0);
+  cap.log->SetStack(false);
+  ylog::ILogger& log = *cap.log;
+  log.Debug(Ctx(), rt::AnyList{"d", 1});
+  log.Errorf(Ctx(), "%s=%d", rt::AnyList{"n", 2});
+  log.Print(Ctx(), rt::AnyList{});
+  EXPECT_EQ(cap.Take(), "[DEBU] d 1\n[ERRO] n=2\n\n");
+}
+
 TEST(Write, TrimsLineEndsWithoutHeader) {
   Captured cap;
   auto [n, err] = cap.log->Write("text\r\n\r\n");
