@@ -1,5 +1,6 @@
 // The check of one value against one rule text.
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,10 +126,14 @@ Error Checker::doCheckValue(const doCheckValueInput& in) {
     if (messages_positional && index < positional.size()) {
       custom.Set(key, std::string(utils::TrimSpace(positional[index])));
     }
-    const std::string message = getErrorMessageByRule(key, custom);
     const RuleFunc* custom_rule = v_.ruleFuncMap_.Find(key);
     if (!custom_rule) custom_rule = getCustomRuleFunc(key);
     const builtin::Rule* rule = custom_rule ? nullptr : builtin::GetRule(key);
+    // A built-in rule uses its message only when it fails, and gives the
+    // same answer for the same input, so its message is resolved when it
+    // fails and the rule then runs again with it.
+    std::optional<std::string> message;
+    if (custom_rule) message = getErrorMessageByRule(key, custom);
 
     const bool each = foreach;
     foreach = false;
@@ -142,20 +147,24 @@ Error Checker::doCheckValue(const doCheckValueInput& in) {
     for (std::size_t i = 0; i < count; ++i) {
       const rt::Any& value = each ? values[i] : in.Value;
       const rt::Ptr<yvar::Var> var = each ? yvar::New(value) : whole_value;
-      rt::error failure =
-          custom_rule ? (*custom_rule)(ctx_, RuleFuncInput{.Rule = items[index],
-                                                           .Message = message,
-                                                           .Field = in.Name,
-                                                           .Value = var,
-                                                           .Data = data})
-                      : rule->Run({.RuleKey = key,
-                                   .RulePattern = pattern,
-                                   .Field = in.Name,
-                                   .Value = var,
-                                   .Data = data,
-                                   .Message = message,
-                                   .Option = {.CaseInsensitive = ci},
-                                   .Record = in.Record});
+      rt::error failure;
+      if (custom_rule) {
+        failure = (*custom_rule)(
+            ctx_, RuleFuncInput{.Rule = items[index], .Message = *message, .Field = in.Name, .Value = var, .Data = data});
+      } else {
+        builtin::RunInput input{.RuleKey = key,
+                                .RulePattern = pattern,
+                                .Field = in.Name,
+                                .Value = var,
+                                .Data = data,
+                                .Option = {.CaseInsensitive = ci},
+                                .Record = in.Record};
+        if (rule->Run(input)) {
+          if (!message) message = getErrorMessageByRule(key, custom);
+          input.Message = *message;
+          failure = rule->Run(input);
+        }
+      }
       if (!failure) continue;
       if (failures.IsNil()) failures = RuleErrors::Make();
       failures.Set(key, Finish(std::move(failure), in.Name, value, pattern));

@@ -8,6 +8,7 @@
 
 #include "internal/rt/rt.h"
 #include "os/ytime/ytime.h"
+#include "util/yvalid/print_test.h"
 #include "util/yvalid/yvalid.h"
 
 namespace yvalidtest {

@@ -14,6 +14,7 @@
 #include "i18n/yi18n/yi18n.h"
 #include "os/ytime/ytime.h"
 #include "util/ytag/ytag.h"
+#include "util/yvalid/print_test.h"
 
 namespace yvalidtest {
 
@@ -356,6 +357,3 @@ TEST_F(Translation, MessagesInTheLanguageOfTheContext) {
 
 }  // namespace
 }  // namespace yvalidtest
-namespace rt {
-inline void PrintTo(const Strings& s, std::ostream* os) { *os << rt::Sprintf("%q", s); }
-}  // namespace rt
