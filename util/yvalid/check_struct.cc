@@ -91,7 +91,7 @@ Error Checker::doCheckStruct(const rt::Any& object) {
   auto fieldToAliasNameMap = rt::Map<std::string, std::string>::Make();
   for (const ystructs::Field& field : tagFields) {
     const std::string& fieldName = field.Name();
-    const TagValue tag = ParseTagValue(field.TagValue);
+    const TagValue& tag = ParseFieldTag(field.TagValue);
     std::string name = fieldName;
     if (!tag.Alias.empty()) {
       fieldToAliasNameMap.Set(fieldName, tag.Alias);
@@ -144,9 +144,7 @@ Error Checker::doCheckStruct(const rt::Any& object) {
         for (const auto& [name, failures] : failed.Maps()) errors.Set(name, failures);
       }
     } else {
-      if (auto [param, has_param] = std::pair{field.TagParam(), !field.TagParam().empty()}; has_param) {
-        fieldToAliasNameMap.Set(field.Name(), param);
-      }
+      if (const std::string param = field.TagParam(); !param.empty()) fieldToAliasNameMap.Set(field.Name(), param);
       if (!IsContainerKind(kind)) continue;
       auto [value, found] = LooseItem(inputParamMap, field.Name());
       const rt::Kind own = field.Field.Decl->type()->kind;
@@ -193,6 +191,16 @@ void Checker::doCheckValueRecursively(const doCheckValueRecursivelyInput& in) {
   while (type && type->kind == rt::Kind::Ptr) type = type->elem;
   if (!type) return;
   ErrorMap errors = in.ErrorMaps;
+  // Each element is checked as a value of the element type; with bail the
+  // first failure stops the walk.
+  const auto check_element = [&](const rt::Any& element) {
+    doCheckValueRecursively({.Value = element,
+                             .Type = type->elem,
+                             .Kind = reflection::OriginTypeAndKind(type->elem).OriginKind,
+                             .ErrorMaps = errors,
+                             .ResultSequenceRules = in.ResultSequenceRules});
+    return v_.bail_ && !errors.Empty();
+  };
   switch (type->kind) {
     case rt::Kind::Slice:
     case rt::Kind::Array: {
@@ -205,23 +213,13 @@ void Checker::doCheckValueRecursively(const doCheckValueRecursivelyInput& in) {
         elements = yconv::Interfaces(in.Value);
       }
       for (const rt::Any& element : elements) {
-        doCheckValueRecursively({.Value = element,
-                                 .Type = type->elem,
-                                 .Kind = reflection::OriginTypeAndKind(type->elem).OriginKind,
-                                 .ErrorMaps = errors,
-                                 .ResultSequenceRules = in.ResultSequenceRules});
-        if (v_.bail_ && !errors.Empty()) return;
+        if (check_element(element)) return;
       }
       return;
     }
     case rt::Kind::Map: {
       for (const auto& [key, value] : yconv::Map(in.Value)) {
-        doCheckValueRecursively({.Value = value,
-                                 .Type = type->elem,
-                                 .Kind = reflection::OriginTypeAndKind(type->elem).OriginKind,
-                                 .ErrorMaps = errors,
-                                 .ResultSequenceRules = in.ResultSequenceRules});
-        if (v_.bail_ && !errors.Empty()) return;
+        if (check_element(value)) return;
       }
       return;
     }

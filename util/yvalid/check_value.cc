@@ -58,6 +58,16 @@ std::vector<std::string> SplitItems(std::string_view rule, const rt::Map<std::st
   return items;
 }
 
+// The pattern trimmed of the default trim characters; most patterns have
+// none at their ends, and are taken as they are.
+std::string TrimPattern(std::string_view pattern) {
+  const auto plain = [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && utils::DefaultTrimChars().find(c) == std::string_view::npos;
+  };
+  if (pattern.empty() || (plain(pattern.front()) && plain(pattern.back()))) return std::string(pattern);
+  return utils::Trim(pattern);
+}
+
 // An item as ruleRegex "^([\w-]+):{0,1}(.*)" reads it: the rule key, the
 // longest run of letters, digits, "_" and "-" at its start, and the
 // pattern, what follows an optional ":" up to a line break; both trimmed.
@@ -71,7 +81,7 @@ std::pair<std::string, std::string> SplitItem(std::string_view item) {
   std::string_view rest = item.substr(key_end);
   if (!rest.empty() && rest[0] == ':') rest.remove_prefix(1);
   rest = rest.substr(0, rest.find('\n'));
-  return {utils::Trim(item.substr(0, key_end)), utils::Trim(rest)};
+  return {std::string(item.substr(0, key_end)), TrimPattern(rest)};
 }
 
 // The rule's failure as the run keeps it: its placeholders filled, and a

@@ -84,6 +84,11 @@ const RuleFunc* getCustomRuleFunc(std::string_view rule);
 // Whether a rule name is known: built-in, the validator's own or global.
 bool IsKnownRule(std::string_view name, const rt::Map<std::string, RuleFunc>& own);
 
+// ParseTagValue of a record field's tag. The tags of records are few and
+// never change, so each thread keeps what it has parsed; the result stays
+// valid until the next call.
+const TagValue& ParseFieldTag(std::string_view tag);
+
 // Appends the messages of a tag's message text to the rules of its rule
 // text (the k-th message to the k-th rule piece) under the field name.
 void PairTagMessages(CustomMessages& messages, const std::string& name, const TagValue& tag);
