@@ -39,6 +39,8 @@ struct ExplicitRules {
   rt::Map<std::string, std::string> nameToRule;  // a map of rules: that very map
 };
 
+struct RecordState;
+
 class Checker {
  public:
   Checker(const Validator& v, const rt::Context& ctx) : v_(v), ctx_(ctx) {}
@@ -56,6 +58,11 @@ class Checker {
 
  private:
   ExplicitRules ReadRules() const;
+  // The steps of the record check.
+  void FillRecordValues(RecordState& s) const;
+  void CollectTagRules(RecordState& s) const;
+  bool CheckNestedFields(RecordState& s);
+  void CheckRecordRules(RecordState& s);
   // The text of a translation key in the language of the context; empty
   // when it has none.
   std::string Translate(std::string_view key) const;
