@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "errors/yerror/yerror.h"
@@ -332,6 +333,27 @@ TEST(Validator, SettersLeaveTheReceiverUnchanged) {
   EXPECT_EQ(data->Run(Ctx()).String(), "The value `1` must be equal or greater than 3");
   const yvalid::ValidatorPtr own = base->RuleFunc("x", nullptr);
   EXPECT_EQ(base->Rules("x")->Data("a")->Run(Ctx()).Code(), ycode::CodeInternalError);
+}
+
+TEST(Validator, RunsOnManyTasksAtOnce) {
+  // One configured validator, shared: the rule table, the expression cache
+  // and the parsed tags are read by every task.
+  const yvalid::ValidatorPtr v = yvalid::New()->Bail();
+  const User valid = ValidUser();
+  std::vector<std::thread> tasks;
+  std::vector<int> wrong(8, 0);
+  for (std::size_t t = 0; t < wrong.size(); ++t) {
+    tasks.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) {
+        User u = valid;
+        u.Name = i % 2 ? "jo" : "johnny";
+        const std::string want = i % 2 ? "The name has 3 to 8 characters" : "";
+        if (v->Data(u)->Run(Ctx()).String() != want) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& task : tasks) task.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }
 
 class Translation : public testutil::TempFolder {};
