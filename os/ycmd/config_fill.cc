@@ -1,6 +1,7 @@
 #include "os/ycmd/config_fill.h"
 
 #include "internal/utils/text.h"
+#include "os/ycfg/ycfg.h"
 #include "util/yconv/yconv.h"
 
 namespace ycmd {
@@ -16,6 +17,11 @@ void FillOptions(Parser& parser, const rt::AnyMap& values) {
 
 rt::error FillFromConfig(const rt::Context& ctx, const std::string& pattern, Parser& parser) {
   if (pattern.empty()) return nullptr;
+  const rt::Ptr<ycfg::Config> config = ycfg::Instance();
+  if (!config->Available(ctx)) return nullptr;
+  auto [node, err] = config->Get(ctx, pattern);
+  if (err) return err;
+  FillOptions(parser, node.Map());
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "encoding/yjson/yjson.h"
+#include "errors/yerror/yerror.h"
 #include "internal/intlog/intlog.h"
 #include "internal/rt/value.h"
 #include "internal/utils/kinds.h"
@@ -10,6 +11,7 @@
 #include "os/ycmd/mask.h"
 #include "os/ystructs/ystructs.h"
 #include "util/yconv/yconv.h"
+#include "util/yvalid/yvalid.h"
 
 namespace ycmd {
 namespace {
@@ -78,8 +80,12 @@ FuncWithValue RecordHandler(rt::Any self, const rt::Method* method, std::string 
       });
     }
 
-    const rt::Any input = by_reference ? record.Addr().Interface() : record.Interface();
-    rt::Slice<rt::Any> out = method->Call(self.data(), {rt::Any(ctx), input});
+    const rt::Any input = record.Interface();
+    if (yvalid::Error invalid = yvalid::New()->Bail()->Data(input)->Assoc(rt::Any(data))->Run(ctx)) {
+      return {rt::Any(), yerror::Wrapf(invalid.Current(), "arguments validation failed for command \"%s\"", command_name)};
+    }
+    const rt::Any argument = by_reference ? record.Addr().Interface() : record.Interface();
+    rt::Slice<rt::Any> out = method->Call(self.data(), {rt::Any(ctx), argument});
     return {out[0], out[1].AsError()};
   };
 }
