@@ -15,6 +15,11 @@ struct Outcome {
   std::string error;  // "<nil>" for exit status 0
 };
 
+struct Case {
+  std::vector<std::string> args;
+  std::string want;  // the whole output
+};
+
 // The example program, run in a fresh folder whose config.yaml (when
 // written) is its configuration file.
 class Example : public testutil::TempFolder {
@@ -26,6 +31,15 @@ class Example : public testutil::TempFolder {
     p->Stdout = p->Stderr = yproc::Stream::Buffer(output);
     const rt::error err = p->Run(rt::Background());
     return {*output, testutil::ErrorText(err)};
+  }
+
+  template <std::size_t N>
+  void ExpectOutputs(const Case (&cases)[N]) const {
+    for (const Case& c : cases) {
+      const Outcome run = Run(c.args);
+      EXPECT_EQ(run.error, "<nil>");
+      EXPECT_EQ(run.output, c.want);
+    }
   }
 };
 
@@ -61,10 +75,6 @@ TEST_F(Example, PrintsHelp) {
       "    First     the first word\n"
       "    Second    the second word\n"
       "\n";
-  struct Case {
-    std::vector<std::string> args;
-    std::string want;
-  };
   const Case cases[] = {
       {{}, kRootHelp},
       {{"-h"}, kRootHelp},
@@ -73,62 +83,42 @@ TEST_F(Example, PrintsHelp) {
       {{"greet", "-h", "--bogus"}, greet_help},
       {{"echo", "-h"}, echo_help},
   };
-  for (const Case& c : cases) {
-    const Outcome run = Run(c.args);
-    EXPECT_EQ(run.error, "<nil>");
-    EXPECT_EQ(run.output, c.want);
-  }
+  ExpectOutputs(cases);
 }
 
 TEST_F(Example, RunsSubCommands) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string want;
-  };
   const Case cases[] = {
       {{"greet", "-n", "Ann", "-t", "2", "-l"}, "Hello, ANN!\nHello, ANN!\n"},
       {{"greet", "--name=Bo"}, "Hello, Bo!\n"},
       {{"echo", "a", "b"}, "a b\n"},
       {{"echo", "a"}, "a world\n"},  // the second word's default
   };
-  for (const Case& c : cases) {
-    const Outcome run = Run(c.args);
-    EXPECT_EQ(run.error, "<nil>");
-    EXPECT_EQ(run.output, c.want);
-  }
+  ExpectOutputs(cases);
 }
 
 TEST_F(Example, OptionsNotGivenComeFromTheConfiguration) {
   Write("config.yaml", "demo:\n  greet:\n    name: Cfg\n    TIMES: 2\n");
-  struct Case {
-    std::vector<std::string> args;
-    std::string want;
-  };
   const Case cases[] = {
       {{"greet"}, "Hello, Cfg!\nHello, Cfg!\n"},            // over the default of Times too
       {{"greet", "-n", "Cli"}, "Hello, Cli!\nHello, Cli!\n"},  // the command line wins
       {{"greet", "--Times", "1"}, "Hello, Cfg!\n"},
   };
-  for (const Case& c : cases) {
-    const Outcome run = Run(c.args);
-    EXPECT_EQ(run.error, "<nil>");
-    EXPECT_EQ(run.output, c.want);
-  }
+  ExpectOutputs(cases);
 }
 
 TEST_F(Example, BadInputEndsWithTheError) {
-  struct Case {
+  struct Failure {
     std::vector<std::string> args;
     std::string first_line;
   };
-  const Case cases[] = {
+  const Failure cases[] = {
       {{"greet"}, "arguments validation failed for command \"greet\": give a name with -n"},
       {{"greet", "-n", "A", "-t", "9"},
        "arguments validation failed for command \"greet\": The Times value `9` must be between 1 and 5"},
       {{"greet", "-n", "A", "-t", "x"},
        "arguments validation failed for command \"greet\": The Times value `x` must be between 1 and 5"},
   };
-  for (const Case& c : cases) {
+  for (const Failure& c : cases) {
     const Outcome run = Run(c.args);
     EXPECT_EQ(run.error, "exit status 1");
     EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.first_line) << run.output;

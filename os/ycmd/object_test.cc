@@ -24,30 +24,19 @@ struct XResult {
 };
 using Out = rt::Result<rt::Ptr<XOutput>>;
 
-struct OneParameter {
-  YX_RECORD(OneParameter, "main");
-  YX_EMBED(Meta, R"(name:"x")", ::ymeta::Meta);
-  Out Run(const rt::Context&) { return {nullptr, nullptr}; }
-  YX_METHOD(Run);
-};
-struct NoContext {
-  YX_RECORD(NoContext, "main");
-  YX_EMBED(Meta, R"(name:"x")", ::ymeta::Meta);
-  Out Run(rt::Int, XInput) { return {nullptr, nullptr}; }
-  YX_METHOD(Run);
-};
-struct BadInputName {
-  YX_RECORD(BadInputName, "main");
-  YX_EMBED(Meta, R"(name:"x")", ::ymeta::Meta);
-  Out Run(const rt::Context&, XArgs) { return {nullptr, nullptr}; }
-  YX_METHOD(Run);
-};
-struct BadOutputName {
-  YX_RECORD(BadOutputName, "main");
-  YX_EMBED(Meta, R"(name:"x")", ::ymeta::Meta);
-  rt::Result<rt::Ptr<XResult>> Run(const rt::Context&, XInput) { return {nullptr, nullptr}; }
-  YX_METHOD(Run);
-};
+// A record whose one method Run has the given result and parameters.
+#define SHAPE_CASE(Record, Result, ...)                    \
+  struct Record {                                          \
+    YX_RECORD(Record, "main");                             \
+    YX_EMBED(Meta, R"(name:"x")", ::ymeta::Meta);          \
+    Result Run(__VA_ARGS__) { return {nullptr, nullptr}; } \
+    YX_METHOD(Run);                                        \
+  };
+SHAPE_CASE(OneParameter, Out, const rt::Context&)
+SHAPE_CASE(NoContext, Out, rt::Int, XInput)
+SHAPE_CASE(BadInputName, Out, const rt::Context&, XArgs)
+SHAPE_CASE(BadOutputName, rt::Result<rt::Ptr<XResult>>, const rt::Context&, XInput)
+#undef SHAPE_CASE
 struct NoName {
   YX_RECORD(NoName, "main");
   YX_EMBED(Meta, R"(brief:"x")", ::ymeta::Meta);

@@ -44,8 +44,7 @@ rt::error MergeDefaults(const rt::Value& record, rt::AnyMap& data) {
   auto [fields, err] = ystructs::TagFields(record, {"d", "default"});
   if (err) return err;
   for (const ystructs::Field& field : fields) {
-    auto [key, value] = data.Contains(field.Name()) ? std::pair{field.Name(), data.Get(field.Name())}
-                                                    : utils::MapPossibleItemByKey(data, field.Name());
+    auto [key, value] = utils::MapPossibleItemByKey(data, field.Name());
     if (key.empty()) {
       data.Set(field.Name(), rt::Any(field.TagValue));
     } else if (utils::IsEmpty(value)) {
