@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const rt::Map<std::string, std::string> options = lenient->GetOptAll();
   std::vector<std::vector<std::string>> keys;
   for (const auto& [key, takes_value] : declarations) keys.push_back(utils::SplitAndTrim(key, ","));
-  for (const auto& [name, value] : options) {
+  for (const auto& entry : options) {
+    const std::string& name = entry.first;  // a lambda cannot capture a structured binding in clang 14
     const bool declared = std::any_of(keys.begin(), keys.end(), [&](const std::vector<std::string>& names) {
       return std::find(names.begin(), names.end(), name) != names.end();
     });
@@ -82,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (static_cast<bool>(strict_err) != strict.IsNil()) __builtin_trap();
   if (!strict_err && (strict->GetArgAll() != lenient->GetArgAll() || strict->GetOptAll() != options)) __builtin_trap();
 
-  // Without declarations the process-wide reader parses the same list.
+  // Without declarations the process-wide reader parses the same list (an
+  // empty one has it read the process's own command line).
+  if (args.empty()) return 0;
   auto [raw, raw_err] = ycmd::ParseArgs(list, nullptr);
   const command::Parsed parsed = command::ParseUsingDefaultAlgorithm(args);
   if (raw_err || raw->GetArgAll().ToVector() != parsed.args || raw->GetOptAll().Len() != parsed.options.size()) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "internal/rt/env.h"
 #include "internal/testutil/testutil.h"
 #include "os/ycmd/ycmd.h"
+#include "os/yproc/yproc.h"
 
 namespace {
 
@@ -166,15 +170,27 @@ TEST(Parser, FromContext) {
 }
 
 TEST(Scan, ChildReadsLines) {
-  if (!testutil::InChild("Scan.ChildReadsLines")) GTEST_SKIP() << "runs as a child of Scan.ReadsALinePerCall";
-  EXPECT_EQ(ycmd::Scan("name", 1, 2, "?"), "");  // standard input is empty
-  EXPECT_EQ(ycmd::Scanf("%s>", "again"), "");
+  if (!testutil::InChild("Scan.ChildReadsLines")) GTEST_SKIP() << "runs as a child of the Scan tests";
+  const std::string first = ycmd::Scan("name", 1, 2, "?");
+  const std::string second = ycmd::Scanf("%s>", "again");
+  const std::string third = ycmd::Scan();
+  std::printf("\n@@%s|%s|%s\n", first.c_str(), second.c_str(), third.c_str());
 }
 
-TEST(Scan, ReadsALinePerCall) {
-  const testutil::ChildRun run = testutil::RunThisTestInChild("Scan.ChildReadsLines", {});
+TEST(Scan, EndOfInputGivesEmptyText) {
+  const testutil::ChildRun run = testutil::RunThisTestInChild("Scan.ChildReadsLines", {});  // from /dev/null
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("name1 2?again>"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("name1 2?again>\n@@||\n"), std::string::npos) << run.output;
+}
+
+TEST(Scan, ReadsALinePerCallTrimmed) {
+  auto output = std::make_shared<std::string>();
+  yproc::ProcessPtr p = yproc::NewProcess(std::filesystem::read_symlink("/proc/self/exe").string(), {"--gtest_filter=Scan.ChildReadsLines"},
+                                          {"YX_TEST_CHILD=Scan.ChildReadsLines"});
+  p->Stdin = yproc::Stream::Buffer(std::make_shared<std::string>("  Ann \t\nBo"));
+  p->Stdout = p->Stderr = yproc::Stream::Buffer(output);
+  EXPECT_EQ(testutil::ErrorText(p->Run(rt::Background())), "<nil>");
+  EXPECT_NE(output->find("name1 2?again>\n@@Ann|Bo|\n"), std::string::npos) << *output;
 }
 
 }  // namespace
