@@ -40,11 +40,11 @@ class ParseRun {
     parser_->supportedOptions_ = Declarations::Make(declarations.Len());
     for (const auto& [key, takes_value] : declarations) {
       Declared d{key, {}, takes_value};
-      for (const std::string& name : utils::SplitAndTrim(key, ",")) d.names.push_back(name);
-      declared_.push_back(std::move(d));
-      for (const std::string& name : utils::Split(key, ",")) {
-        parser_->supportedOptions_.Set(std::string(utils::TrimSpace(name)), takes_value);
+      for (const std::string& piece : utils::Split(key, ",")) {
+        parser_->supportedOptions_.Set(std::string(utils::TrimSpace(piece)), takes_value);
+        if (std::string name = utils::Trim(piece); !name.empty()) d.names.push_back(std::move(name));
       }
+      declared_.push_back(std::move(d));
     }
     // Keys in byte order, so that a name two keys share always goes to the same key.
     std::sort(declared_.begin(), declared_.end(), [](const Declared& a, const Declared& b) { return a.key < b.key; });

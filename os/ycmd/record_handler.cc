@@ -1,6 +1,8 @@
 #include "os/ycmd/record_handler.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "encoding/yjson/yjson.h"
 #include "errors/yerror/yerror.h"
@@ -38,36 +40,51 @@ rt::AnyMap DataOf(const rt::Context& ctx, const Parser& parser, const rt::Slice<
   return data;
 }
 
+// A field's name and the text of its default tag.
+struct FieldDefault {
+  std::string field;
+  std::string value;
+};
+
+// The fields of the record type that have a default.
+rt::Result<std::vector<FieldDefault>> DefaultsOf(const rt::Type* record) {
+  auto [fields, err] = ystructs::TagFields(rt::Value::Zero(record), {"d", "default"});
+  if (err) return {{}, err};
+  std::vector<FieldDefault> defaults;
+  for (const ystructs::Field& f : fields) defaults.push_back({f.Name(), f.TagValue});
+  return {std::move(defaults), nullptr};
+}
+
 // The default of every field that has one, where the data has no value or
 // an empty one for the field.
-rt::error MergeDefaults(const rt::Value& record, rt::AnyMap& data) {
-  auto [fields, err] = ystructs::TagFields(record, {"d", "default"});
-  if (err) return err;
-  for (const ystructs::Field& field : fields) {
-    auto [key, value] = utils::MapPossibleItemByKey(data, field.Name());
+void MergeDefaults(const std::vector<FieldDefault>& defaults, rt::AnyMap& data) {
+  for (const FieldDefault& d : defaults) {
+    auto [key, value] = utils::MapPossibleItemByKey(data, d.field);
     if (key.empty()) {
-      data.Set(field.Name(), rt::Any(field.TagValue));
+      data.Set(d.field, rt::Any(d.value));
     } else if (utils::IsEmpty(value)) {
-      data.Set(key, rt::Any(field.TagValue));
+      data.Set(key, rt::Any(d.value));
     }
   }
-  return nullptr;
 }
 
 }  // namespace
 
 FuncWithValue RecordHandler(rt::Any self, const rt::Method* method, std::string command_name,
                             rt::Slice<Argument> arguments) {
-  return [self = std::move(self), method, command_name = std::move(command_name), arguments = std::move(arguments)](
+  const rt::Type* param = method->type->in[1];
+  const bool by_reference = param->kind == rt::Kind::Ptr;
+  const rt::Type* record_type = by_reference ? param->elem : param;
+  return [self = std::move(self), method, command_name = std::move(command_name), arguments = std::move(arguments),
+          by_reference, record_type, defaults = DefaultsOf(record_type)](
              const rt::Context& run_ctx, const rt::Ptr<Parser>& parser) -> rt::Result<rt::Any> {
     const rt::Context ctx = rt::WithValue(run_ctx, CtxKeyParser, rt::Any(parser));
-    const rt::Type* param = method->type->in[1];
-    const bool by_reference = param->kind == rt::Kind::Ptr;
     // A new record each run, so that nothing of an earlier run stays in it.
-    rt::Value record = rt::Value::Zero(by_reference ? param->elem : param);
+    rt::Value record = rt::Value::Zero(record_type);
 
     rt::AnyMap data = DataOf(ctx, *parser, arguments);
-    if (rt::error err = MergeDefaults(record, data)) return {rt::Any(), std::move(err)};
+    if (defaults.err) return {rt::Any(), defaults.err};
+    MergeDefaults(defaults.value, data);
     if (!data.Empty()) {
       intlog::PrintFunc(ctx, [&] {
         return "input command data map: " + rt::ToString(yjson::MustEncode(rt::Any(MaskSecrets(data))));
