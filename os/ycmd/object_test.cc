@@ -37,19 +37,15 @@ SHAPE_CASE(NoContext, Out, rt::Int, XInput)
 SHAPE_CASE(BadInputName, Out, const rt::Context&, XArgs)
 SHAPE_CASE(BadOutputName, rt::Result<rt::Ptr<XResult>>, const rt::Context&, XInput)
 #undef SHAPE_CASE
-struct NoName {
-  YX_RECORD(NoName, "main");
-  YX_EMBED(Meta, R"(brief:"x")", ::ymeta::Meta);
-};
-
-struct SameInput {
-  YX_RECORD(SameInput, "main");
-  YX_EMBED(Meta, R"(name:"same")", ::ymeta::Meta);
-};
-struct OtherSameInput {
-  YX_RECORD(OtherSameInput, "main");
-  YX_EMBED(Meta, R"(name:"same")", ::ymeta::Meta);
-};
+// A record of meta data alone.
+#define META_RECORD(Record, Tag)           \
+  struct Record {                          \
+    YX_RECORD(Record, "main");             \
+    YX_EMBED(Meta, Tag, ::ymeta::Meta);    \
+  };
+META_RECORD(NoName, R"(brief:"x")")
+META_RECORD(SameInput, R"(name:"same")")
+META_RECORD(OtherSameInput, R"(name:"same")")
 struct Duplicated {
   YX_RECORD(Duplicated, "main");
   YX_EMBED(Meta, R"(name:"dup")", ::ymeta::Meta);
@@ -79,14 +75,9 @@ ARGUMENT_CASE(HelpField, R"(name:"Help" short:"H")")
 #undef ARGUMENT_CASE
 
 // Meta data in every form; methods declared out of name order.
-struct betaInput {
-  YX_RECORD(betaInput, "main");
-  YX_EMBED(Meta, R"(name:"beta" sm:"the beta" eg:"tool beta" ad:"more")", ::ymeta::Meta);
-};
-struct alphaInput {
-  YX_RECORD(alphaInput, "main");
-  YX_EMBED(Meta, R"(name:"alpha" dc:"only a description")", ::ymeta::Meta);
-};
+META_RECORD(betaInput, R"(name:"beta" sm:"the beta" eg:"tool beta" ad:"more")")
+META_RECORD(alphaInput, R"(name:"alpha" dc:"only a description")")
+#undef META_RECORD
 struct toolInput {
   YX_RECORD(toolInput, "main");
   YX_EMBED(Meta, R"(name:"main" brief:"from the method" strict:"true" additional:"method's" config:"a.b")",
