@@ -59,11 +59,27 @@ rt::Result<rt::AnyMap> AdapterFile::Data(const rt::Context& ctx) {
   return {doc->Map(), nullptr};
 }
 
+namespace {
+
+rt::Any ValueAt(const yjson::Json& doc, std::string_view pattern) {
+  if (pattern.empty()) return rt::Any();
+  rt::Ptr<yvar::Var> value = doc.Get(pattern);
+  return value ? value->Val() : rt::Any();
+}
+
+}  // namespace
+
 rt::Result<rt::Any> AdapterFile::Get(const rt::Context& ctx, std::string_view pattern) {
+  // The parsed document is read in place, under the read lock.
+  {
+    std::shared_lock lock(state_->docsMu);
+    if (const auto it = state_->docs.find(state_->defaultName); it != state_->docs.end()) {
+      return {ValueAt(*it->second.doc, pattern), nullptr};
+    }
+  }
   auto [doc, err] = detail::Document(state_, "");
-  if (err || !doc || pattern.empty()) return {rt::Any(), err};
-  rt::Ptr<yvar::Var> value = doc->Get(pattern);
-  return {value ? value->Val() : rt::Any(), nullptr};
+  if (err || !doc) return {rt::Any(), err};
+  return {ValueAt(*doc, pattern), nullptr};
 }
 
 yvar::Var AdapterFile::MustGet(const rt::Context& ctx, std::string_view pattern) {

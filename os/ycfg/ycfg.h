@@ -122,24 +122,18 @@ class Config {
 
   // The adapter's value, else def (when given), else a nil Var; an
   // adapter's error comes with a nil Var.
-  rt::Result<yvar::Var> Get(const rt::Context& ctx, std::string_view pattern) const;
-  rt::Result<yvar::Var> Get(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const;
-  yvar::Var MustGet(const rt::Context& ctx, std::string_view pattern) const;
-  yvar::Var MustGet(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const;
+  rt::Result<yvar::Var> Get(const rt::Context& ctx, std::string_view pattern, const rt::Any& def = {}) const;
+  yvar::Var MustGet(const rt::Context& ctx, std::string_view pattern, const rt::Any& def = {}) const;
 
   // Get; when it gives no value (also when no configuration is found), the
   // environment variable of the pattern ("a.b" reads A_B) when set, else
   // def, else a nil Var. Other errors are returned.
-  rt::Result<yvar::Var> GetWithEnv(const rt::Context& ctx, std::string_view pattern) const;
-  rt::Result<yvar::Var> GetWithEnv(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const;
-  yvar::Var MustGetWithEnv(const rt::Context& ctx, std::string_view pattern) const;
-  yvar::Var MustGetWithEnv(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const;
+  rt::Result<yvar::Var> GetWithEnv(const rt::Context& ctx, std::string_view pattern, const rt::Any& def = {}) const;
+  yvar::Var MustGetWithEnv(const rt::Context& ctx, std::string_view pattern, const rt::Any& def = {}) const;
   // As GetWithEnv, with the command-line option of the pattern ("A_B" reads
   // a.b) when its text is not empty.
-  rt::Result<yvar::Var> GetWithCmd(const rt::Context& ctx, std::string_view pattern) const;
-  rt::Result<yvar::Var> GetWithCmd(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const;
-  yvar::Var MustGetWithCmd(const rt::Context& ctx, std::string_view pattern) const;
-  yvar::Var MustGetWithCmd(const rt::Context& ctx, std::string_view pattern, const rt::Any& def) const;
+  rt::Result<yvar::Var> GetWithCmd(const rt::Context& ctx, std::string_view pattern, const rt::Any& def = {}) const;
+  yvar::Var MustGetWithCmd(const rt::Context& ctx, std::string_view pattern, const rt::Any& def = {}) const;
 
   rt::Result<rt::AnyMap> Data(const rt::Context& ctx) const { return adapter_->Data(ctx); }
   rt::AnyMap MustData(const rt::Context& ctx) const;
