@@ -1,5 +1,8 @@
 // The check of a record against the rules in its fields' tags, and the
 // nested check of the records inside lists, maps and record fields.
+#include <tuple>
+#include <vector>
+
 #include "internal/empty/empty.h"
 #include "internal/json/json.h"
 #include "internal/reflection/reflection.h"
@@ -55,59 +58,84 @@ std::pair<rt::Any, bool> LooseItem(const rt::AnyMap& map, std::string_view name)
 
 }  // namespace
 
+// What the steps of one record check share.
+struct RecordState {
+  rt::Any object;
+  rt::Map<std::string, ystructs::Field> fieldMap;
+  std::vector<ystructs::Field> tagFields;
+  ExplicitRules explicitRules;  // the rule list, the custom messages and nameToRuleMap
+  rt::AnyMap inputParamMap = rt::AnyMap::Make();  // the values by name
+  rt::Map<std::string, std::string> fieldToAliasNameMap = rt::Map<std::string, std::string>::Make();
+  ErrorMap errors = ErrorMap::Make();
+  FieldRules nestedRules;
+};
+
 Error Checker::doCheckStruct(const rt::Any& object) {
-  const rt::Any checkValueData = v_.assoc_.IsNil() ? object : v_.assoc_;
   auto [fieldMap, map_err] = ystructs::FieldMap({.Pointer = object,
                                                  .PriorityTagArray = AliasNameTagPriority(),
                                                  .RecursiveOption = ystructs::RecursiveOptionEmbedded});
   if (map_err) return NewInternalError("InvalidObject", map_err);
   auto [tagFields, tag_err] = ystructs::TagFields(object, StructTagPriority());
   if (tag_err) return NewInternalError("InvalidObject", tag_err);
+  RecordState s{.object = object, .fieldMap = std::move(fieldMap), .tagFields = std::move(tagFields)};
 
   const bool nothing_given = empty::IsEmpty(v_.data_) && empty::IsEmpty(v_.assoc_);
-  if (tagFields.empty() && v_.messages_.IsNil() && nothing_given) return nullptr;
-  ExplicitRules explicit_rules = ReadRules();
-  FieldRules& rules = explicit_rules.rules;
-  CustomMessages& messages = explicit_rules.messages;
-  rt::Map<std::string, std::string>& nameToRuleMap = explicit_rules.nameToRule;
-  if (tagFields.empty() && rules.empty() && nothing_given) return nullptr;
+  if (s.tagFields.empty() && v_.messages_.IsNil() && nothing_given) return nullptr;
+  s.explicitRules = ReadRules();
+  if (s.tagFields.empty() && s.explicitRules.rules.empty() && nothing_given) return nullptr;
 
-  // The values by name. Associated data is copied, so that the names added
-  // below do not change the caller's map.
-  rt::AnyMap inputParamMap = rt::AnyMap::Make();
+  FillRecordValues(s);
+  CollectTagRules(s);
+  if (CheckNestedFields(s)) return NewError(ycode::CodeValidationFailed, std::move(s.nestedRules), s.errors);
+  CheckRecordRules(s);
+  if (s.errors.Empty()) return nullptr;
+  FieldRules& rules = s.explicitRules.rules;
+  for (fieldRule& rule : s.nestedRules) rules.push_back(std::move(rule));
+  return NewError(ycode::CodeValidationFailed, std::move(rules), s.errors);
+}
+
+// The values by name: the associated map's entries (copied, so that the
+// names added later do not change the caller's map), or each field's value
+// under its key and its name.
+void Checker::FillRecordValues(RecordState& s) const {
   if (v_.useAssocInsteadOfObjectAttributes_) {
-    if (!v_.assoc_.IsNil()) {
-      const rt::AnyMap assoc = yconv::Map(v_.assoc_);
-      for (const auto& [key, value] : assoc) inputParamMap.Set(key, value);
-    }
-  } else {
-    for (const auto& [key, field] : fieldMap) {
-      const rt::Any value = FieldValue(field);
-      inputParamMap.Set(key, value);
-      if (key != field.Name()) inputParamMap.Set(field.Name(), value);
-    }
+    if (v_.assoc_.IsNil()) return;
+    for (const auto& [key, value] : yconv::Map(v_.assoc_)) s.inputParamMap.Set(key, value);
+    return;
   }
+  for (const auto& [key, field] : s.fieldMap) {
+    const rt::Any value = FieldValue(field);
+    s.inputParamMap.Set(key, value);
+    if (key != field.Name()) s.inputParamMap.Set(field.Name(), value);
+  }
+}
 
-  auto fieldToAliasNameMap = rt::Map<std::string, std::string>::Make();
-  for (const ystructs::Field& field : tagFields) {
+// The rules and messages of the tagged fields, under their aliases; then
+// the messages given to the validator.
+void Checker::CollectTagRules(RecordState& s) const {
+  FieldRules& rules = s.explicitRules.rules;
+  CustomMessages& messages = s.explicitRules.messages;
+  rt::Map<std::string, std::string>& nameToRuleMap = s.explicitRules.nameToRule;
+  for (const ystructs::Field& field : s.tagFields) {
     const std::string& fieldName = field.Name();
-    const TagValue tag = ParseTagValue(field.TagValue);
+    const TagValue& tag = ParseFieldTag(field.TagValue);
     std::string name = fieldName;
     if (!tag.Alias.empty()) {
-      fieldToAliasNameMap.Set(fieldName, tag.Alias);
+      s.fieldToAliasNameMap.Set(fieldName, tag.Alias);
       name = tag.Alias;
-    } else if (const std::string* alias = fieldToAliasNameMap.Find(fieldName)) {
+    } else if (const std::string* alias = s.fieldToAliasNameMap.Find(fieldName)) {
       name = *alias;
     }
-    if (!inputParamMap.Find(name)) {
+    if (!s.inputParamMap.Find(name)) {
       if (!v_.useAssocInsteadOfObjectAttributes_) {
-        inputParamMap.Set(name, FieldValue(field));
+        s.inputParamMap.Set(name, FieldValue(field));
       } else if (name != fieldName) {
-        if (auto [value, found] = LooseItem(inputParamMap, fieldName); found) inputParamMap.Set(name, value);
+        if (auto [value, found] = LooseItem(s.inputParamMap, fieldName); found) s.inputParamMap.Set(name, value);
       }
     }
     if (nameToRuleMap.Find(name)) continue;
     if (const std::string* rule = nameToRuleMap.Find(fieldName)) {
+      // A rule given for the field's name moves to its alias.
       const std::string moved = *rule;
       nameToRuleMap.Set(name, moved);
       nameToRuleMap.Delete(fieldName);
@@ -126,29 +154,27 @@ Error Checker::doCheckStruct(const rt::Any& object) {
     }
     PairTagMessages(messages, name, tag);
   }
-
-  if (utils::IsMap(v_.messages_)) {
-    for (const auto& [key, message] : yconv::Map(v_.messages_)) {
-      const std::string* alias = fieldToAliasNameMap.Find(key);
-      messages.Set(alias ? *alias : key, message);
-    }
+  if (!utils::IsMap(v_.messages_)) return;
+  for (const auto& [key, message] : yconv::Map(v_.messages_)) {
+    const std::string* alias = s.fieldToAliasNameMap.Find(key);
+    messages.Set(alias ? *alias : key, message);
   }
+}
 
-  ErrorMap errors = ErrorMap::Make();
-  FieldRules nestedRules;
-  for (const auto& [key, field] : fieldMap) {
+// The records inside the fields: embedded records kept as one field, and
+// lists, maps and records. Whether bail ends the run here.
+bool Checker::CheckNestedFields(RecordState& s) {
+  for (const auto& [key, field] : s.fieldMap) {
     if (AnswersNoValidation(field) || field.TagLookup("nv").second) continue;
     const rt::Kind kind = field.OriginalKind();
     if (field.IsEmbedded() && kind == rt::Kind::Struct) {
       if (const Error failed = doCheckStruct(FieldValue(field))) {
-        for (const auto& [name, failures] : failed.Maps()) errors.Set(name, failures);
+        for (const auto& [name, failures] : failed.Maps()) s.errors.Set(name, failures);
       }
     } else {
-      if (auto [param, has_param] = std::pair{field.TagParam(), !field.TagParam().empty()}; has_param) {
-        fieldToAliasNameMap.Set(field.Name(), param);
-      }
+      if (const std::string param = field.TagParam(); !param.empty()) s.fieldToAliasNameMap.Set(field.Name(), param);
       if (!IsContainerKind(kind)) continue;
-      auto [value, found] = LooseItem(inputParamMap, field.Name());
+      auto [value, found] = LooseItem(s.inputParamMap, field.Name());
       const rt::Kind own = field.Field.Decl->type()->kind;
       if (!found && (own == rt::Kind::Slice || own == rt::Kind::Array || own == rt::Kind::Map || own == rt::Kind::Ptr)) {
         continue;
@@ -156,20 +182,25 @@ Error Checker::doCheckStruct(const rt::Any& object) {
       doCheckValueRecursively({.Value = value,
                                .Type = field.Field.Decl->type(),
                                .Kind = kind,
-                               .ErrorMaps = errors,
-                               .ResultSequenceRules = &nestedRules});
+                               .ErrorMaps = s.errors,
+                               .ResultSequenceRules = &s.nestedRules});
     }
-    if (v_.bail_ && !errors.Empty()) return NewError(ycode::CodeValidationFailed, std::move(nestedRules), errors);
+    if (v_.bail_ && !s.errors.Empty()) return true;
   }
+  return false;
+}
 
-  for (const fieldRule& rule : rules) {
+// Each rule of the list against the value of its name (or alias).
+void Checker::CheckRecordRules(RecordState& s) {
+  const rt::Any checkValueData = v_.assoc_.IsNil() ? s.object : v_.assoc_;
+  for (const fieldRule& rule : s.explicitRules.rules) {
     rt::Any value;
     bool found = false;
     if (!rule.IsMeta) {
-      std::tie(value, found) = LooseItem(inputParamMap, rule.Name);
+      std::tie(value, found) = LooseItem(s.inputParamMap, rule.Name);
       if (!found) {
-        if (const std::string* alias = fieldToAliasNameMap.Find(rule.Name)) {
-          std::tie(value, found) = LooseItem(inputParamMap, *alias);
+        if (const std::string* alias = s.fieldToAliasNameMap.Find(rule.Name)) {
+          std::tie(value, found) = LooseItem(s.inputParamMap, *alias);
         }
       }
       if (found) value = EmptyContainerText(value, rule.FieldKind);
@@ -177,15 +208,12 @@ Error Checker::doCheckStruct(const rt::Any& object) {
     const Error failed = doCheckValue({.Name = rule.Name,
                                        .Value = value,
                                        .Rule = rule.Rule,
-                                       .Messages = messages.Get(rule.Name),
+                                       .Messages = s.explicitRules.messages.Get(rule.Name),
                                        .DataRaw = checkValueData,
-                                       .Record = object});
+                                       .Record = s.object});
     const bool keep = failed && (rule.IsMeta || checkRuleRequired(value, !found, failed.Map()));
-    if (MergeFailures(errors, rule.Name, failed, keep) && v_.bail_) break;
+    if (MergeFailures(s.errors, rule.Name, failed, keep) && v_.bail_) break;
   }
-  if (errors.Empty()) return nullptr;
-  for (fieldRule& rule : nestedRules) rules.push_back(std::move(rule));
-  return NewError(ycode::CodeValidationFailed, std::move(rules), errors);
 }
 
 void Checker::doCheckValueRecursively(const doCheckValueRecursivelyInput& in) {
@@ -193,6 +221,16 @@ void Checker::doCheckValueRecursively(const doCheckValueRecursivelyInput& in) {
   while (type && type->kind == rt::Kind::Ptr) type = type->elem;
   if (!type) return;
   ErrorMap errors = in.ErrorMaps;
+  // Each element is checked as a value of the element type; with bail the
+  // first failure stops the walk.
+  const auto check_element = [&](const rt::Any& element) {
+    doCheckValueRecursively({.Value = element,
+                             .Type = type->elem,
+                             .Kind = reflection::OriginTypeAndKind(type->elem).OriginKind,
+                             .ErrorMaps = errors,
+                             .ResultSequenceRules = in.ResultSequenceRules});
+    return v_.bail_ && !errors.Empty();
+  };
   switch (type->kind) {
     case rt::Kind::Slice:
     case rt::Kind::Array: {
@@ -205,23 +243,13 @@ void Checker::doCheckValueRecursively(const doCheckValueRecursivelyInput& in) {
         elements = yconv::Interfaces(in.Value);
       }
       for (const rt::Any& element : elements) {
-        doCheckValueRecursively({.Value = element,
-                                 .Type = type->elem,
-                                 .Kind = reflection::OriginTypeAndKind(type->elem).OriginKind,
-                                 .ErrorMaps = errors,
-                                 .ResultSequenceRules = in.ResultSequenceRules});
-        if (v_.bail_ && !errors.Empty()) return;
+        if (check_element(element)) return;
       }
       return;
     }
     case rt::Kind::Map: {
       for (const auto& [key, value] : yconv::Map(in.Value)) {
-        doCheckValueRecursively({.Value = value,
-                                 .Type = type->elem,
-                                 .Kind = reflection::OriginTypeAndKind(type->elem).OriginKind,
-                                 .ErrorMaps = errors,
-                                 .ResultSequenceRules = in.ResultSequenceRules});
-        if (v_.bail_ && !errors.Empty()) return;
+        if (check_element(value)) return;
       }
       return;
     }

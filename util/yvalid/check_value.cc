@@ -1,5 +1,6 @@
 // The check of one value against one rule text.
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ std::vector<std::string> SplitItems(std::string_view rule, const rt::Map<std::st
   return items;
 }
 
+// The pattern trimmed of the default trim characters; most patterns have
+// none at their ends, and are taken as they are.
+std::string TrimPattern(std::string_view pattern) {
+  const auto plain = [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && utils::DefaultTrimChars().find(c) == std::string_view::npos;
+  };
+  if (pattern.empty() || (plain(pattern.front()) && plain(pattern.back()))) return std::string(pattern);
+  return utils::Trim(pattern);
+}
+
 // An item as ruleRegex "^([\w-]+):{0,1}(.*)" reads it: the rule key, the
 // longest run of letters, digits, "_" and "-" at its start, and the
 // pattern, what follows an optional ":" up to a line break; both trimmed.
@@ -70,7 +81,7 @@ std::pair<std::string, std::string> SplitItem(std::string_view item) {
   std::string_view rest = item.substr(key_end);
   if (!rest.empty() && rest[0] == ':') rest.remove_prefix(1);
   rest = rest.substr(0, rest.find('\n'));
-  return {utils::Trim(item.substr(0, key_end)), utils::Trim(rest)};
+  return {std::string(item.substr(0, key_end)), TrimPattern(rest)};
 }
 
 // The rule's failure as the run keeps it: its placeholders filled, and a
@@ -125,10 +136,14 @@ Error Checker::doCheckValue(const doCheckValueInput& in) {
     if (messages_positional && index < positional.size()) {
       custom.Set(key, std::string(utils::TrimSpace(positional[index])));
     }
-    const std::string message = getErrorMessageByRule(key, custom);
     const RuleFunc* custom_rule = v_.ruleFuncMap_.Find(key);
     if (!custom_rule) custom_rule = getCustomRuleFunc(key);
     const builtin::Rule* rule = custom_rule ? nullptr : builtin::GetRule(key);
+    // A built-in rule uses its message only when it fails, and gives the
+    // same answer for the same input, so its message is resolved when it
+    // fails and the rule then runs again with it.
+    std::optional<std::string> message;
+    if (custom_rule) message = getErrorMessageByRule(key, custom);
 
     const bool each = foreach;
     foreach = false;
@@ -142,20 +157,24 @@ Error Checker::doCheckValue(const doCheckValueInput& in) {
     for (std::size_t i = 0; i < count; ++i) {
       const rt::Any& value = each ? values[i] : in.Value;
       const rt::Ptr<yvar::Var> var = each ? yvar::New(value) : whole_value;
-      rt::error failure =
-          custom_rule ? (*custom_rule)(ctx_, RuleFuncInput{.Rule = items[index],
-                                                           .Message = message,
-                                                           .Field = in.Name,
-                                                           .Value = var,
-                                                           .Data = data})
-                      : rule->Run({.RuleKey = key,
-                                   .RulePattern = pattern,
-                                   .Field = in.Name,
-                                   .Value = var,
-                                   .Data = data,
-                                   .Message = message,
-                                   .Option = {.CaseInsensitive = ci},
-                                   .Record = in.Record});
+      rt::error failure;
+      if (custom_rule) {
+        failure = (*custom_rule)(
+            ctx_, RuleFuncInput{.Rule = items[index], .Message = *message, .Field = in.Name, .Value = var, .Data = data});
+      } else {
+        builtin::RunInput input{.RuleKey = key,
+                                .RulePattern = pattern,
+                                .Field = in.Name,
+                                .Value = var,
+                                .Data = data,
+                                .Option = {.CaseInsensitive = ci},
+                                .Record = in.Record};
+        if (rule->Run(input)) {
+          if (!message) message = getErrorMessageByRule(key, custom);
+          input.Message = *message;
+          failure = rule->Run(input);
+        }
+      }
       if (!failure) continue;
       if (failures.IsNil()) failures = RuleErrors::Make();
       failures.Set(key, Finish(std::move(failure), in.Name, value, pattern));

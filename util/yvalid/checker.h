@@ -39,6 +39,8 @@ struct ExplicitRules {
   rt::Map<std::string, std::string> nameToRule;  // a map of rules: that very map
 };
 
+struct RecordState;
+
 class Checker {
  public:
   Checker(const Validator& v, const rt::Context& ctx) : v_(v), ctx_(ctx) {}
@@ -56,6 +58,11 @@ class Checker {
 
  private:
   ExplicitRules ReadRules() const;
+  // The steps of the record check.
+  void FillRecordValues(RecordState& s) const;
+  void CollectTagRules(RecordState& s) const;
+  bool CheckNestedFields(RecordState& s);
+  void CheckRecordRules(RecordState& s);
   // The text of a translation key in the language of the context; empty
   // when it has none.
   std::string Translate(std::string_view key) const;
@@ -83,6 +90,11 @@ bool IsContainerKind(rt::Kind kind);
 const RuleFunc* getCustomRuleFunc(std::string_view rule);
 // Whether a rule name is known: built-in, the validator's own or global.
 bool IsKnownRule(std::string_view name, const rt::Map<std::string, RuleFunc>& own);
+
+// ParseTagValue of a record field's tag. The tags of records are few and
+// never change, so each thread keeps what it has parsed; the result stays
+// valid until the next call.
+const TagValue& ParseFieldTag(std::string_view tag);
 
 // Appends the messages of a tag's message text to the rules of its rule
 // text (the k-th message to the k-th rule piece) under the field name.

@@ -1,6 +1,7 @@
 // The message of a failed rule, in a fixed priority: the custom message,
 // the translation of the rule's key, the default messages and the rule's
 // own message.
+#include "i18n/yi18n/yi18n.h"
 #include "util/yvalid/checker.h"
 #include "util/yvalid/internal/builtin/builtin.h"
 
@@ -15,7 +16,9 @@ constexpr std::string_view kDefaultMessage = "The {field} value `{value}` is inv
 
 }  // namespace
 
-std::string Checker::Translate(std::string_view key) const { return {}; }
+std::string Checker::Translate(std::string_view key) const {
+  return v_.i18nManager_ ? v_.i18nManager_->GetContent(ctx_, key) : std::string();
+}
 
 std::string Checker::getErrorMessageByRule(std::string_view ruleKey,
                                            const rt::Map<std::string, std::string>& custom) const {

@@ -1,5 +1,8 @@
 // Tag texts: "alias@rules#messages", and the pairing of their messages with
 // their rules.
+#include <functional>
+#include <unordered_map>
+
 #include "internal/intlog/intlog.h"
 #include "internal/utils/kinds.h"
 #include "internal/utils/text.h"
@@ -25,6 +28,25 @@ TagValue ParseTagValue(std::string_view tag) {
 }
 
 namespace detail {
+
+namespace {
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Past this many texts a thread's cache starts afresh.
+constexpr std::size_t kMaxCachedTags = 4096;
+
+}  // namespace
+
+const TagValue& ParseFieldTag(std::string_view tag) {
+  thread_local std::unordered_map<std::string, TagValue, TextHash, std::equal_to<>> parsed;
+  if (const auto it = parsed.find(tag); it != parsed.end()) return it->second;
+  if (parsed.size() >= kMaxCachedTags) parsed.clear();
+  return parsed.emplace(std::string(tag), ParseTagValue(tag)).first->second;
+}
 
 void PairTagMessages(CustomMessages& messages, const std::string& name, const TagValue& tag) {
   if (tag.Message.empty()) return;

@@ -1,5 +1,6 @@
 #include "util/yvalid/checker.h"
 
+#include "i18n/yi18n/yi18n.h"
 #include "internal/reflection/reflection.h"
 #include "internal/utils/kinds.h"
 #include "util/yconv/yconv.h"
@@ -26,6 +27,7 @@ ValidatorPtr Modified(const Validator& v, F change) {
 
 ValidatorPtr New() {
   ValidatorPtr v = rt::New<Validator>(Validator::Private{});
+  v->i18nManager_ = yi18n::Instance();
   v->ruleFuncMap_ = rt::Map<std::string, RuleFunc>::Make();
   return v;
 }
@@ -57,6 +59,10 @@ ValidatorPtr Validator::Assoc(const rt::Any& assoc) const {
     v.assoc_ = assoc;
     v.useAssocInsteadOfObjectAttributes_ = true;
   });
+}
+
+ValidatorPtr Validator::I18n(const rt::Ptr<yi18n::Manager>& manager) const {
+  return Modified(*this, [&](Validator& v) { v.i18nManager_ = manager; });
 }
 
 ValidatorPtr Validator::Rules(const rt::Any& rules) const {

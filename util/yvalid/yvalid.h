@@ -39,6 +39,10 @@
 #include "internal/rt/ptr.h"
 #include "internal/rt/slice.h"
 
+namespace yi18n {
+class Manager;
+}  // namespace yi18n
+
 namespace yvalid {
 
 // The argument of a custom rule.
@@ -139,6 +143,10 @@ class Validator : public std::enable_shared_from_this<Validator> {
   // globally registered ones and the built-in ones.
   ValidatorPtr RuleFunc(const std::string& rule, yvalid::RuleFunc f) const;
   ValidatorPtr RuleFuncMap(const rt::Map<std::string, yvalid::RuleFunc>& m) const;
+  // The translation manager that messages are read from (under the keys
+  // "yx.yvalid.rule." followed by the rule name, and custom messages that
+  // are translation keys).
+  ValidatorPtr I18n(const rt::Ptr<yi18n::Manager>& manager) const;
 
   // Checks the data.
   Error Run(const rt::Context& ctx) const;
@@ -152,6 +160,7 @@ class Validator : public std::enable_shared_from_this<Validator> {
   explicit Validator(Private) {}
 
  private:
+  rt::Ptr<yi18n::Manager> i18nManager_;  // shared, not owned
   rt::Any data_;
   rt::Any assoc_;
   rt::Any rules_;
