@@ -11,6 +11,7 @@
 #include "internal/testutil/testutil.h"
 #include "net/ytrace/ytrace.h"
 #include "os/ycmd/ycmd.h"
+#include "text/ystr/ystr.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ class SpanCounter final : public ytrace::SpanProcessor {
   std::string name;
 };
 
-std::string Join(const rt::Strings& words) {
-  std::string out;
-  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
-  return out;
-}
+std::string Join(const rt::Strings& words) { return ystr::Join(words, " "); }
 
 // A command whose handler reports its name, positional texts and the value
 // of option v of its own parse.

@@ -13,6 +13,7 @@
 #include "os/ycmd/command.h"
 #include "os/ycmd/config_fill.h"
 #include "os/yenv/yenv.h"
+#include "text/ystr/ystr.h"
 
 namespace ycmd {
 namespace {
@@ -22,14 +23,7 @@ rt::Ptr<Command> Borrow(const Command& cmd) {
   return rt::Ptr<Command>(std::shared_ptr<Command>(std::shared_ptr<Command>(), const_cast<Command*>(&cmd)));
 }
 
-std::string JoinArgs(const rt::Strings& args) {
-  std::string out;
-  for (const std::string& a : args) {
-    if (!out.empty()) out += ' ';
-    out += a;
-  }
-  return out;
-}
+std::string JoinArgs(const rt::Strings& args) { return ystr::Join(args, " "); }
 
 // Ends the span when the run ends, also by an exception.
 struct SpanEnd {
