@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "errors/yerror/yerror.h"
+#include "internal/rt/env.h"
 #include "internal/rt/panic.h"
 #include "internal/testutil/testutil.h"
 #include "net/ytrace/ytrace.h"
@@ -174,7 +176,10 @@ TEST(Dispatch, RunWithValueChild) {
   if (!testutil::InChild("Dispatch.RunWithValueChild")) GTEST_SKIP() << "runs as a child of Dispatch.RunWithValueEnds";
   auto root = Reporting("prog");
   ASSERT_FALSE(root->AddCommand(Reporting("a")));
-  (void)root->RunWithValue(rt::Background());
+  rt::Context ctx = rt::Background();
+  ytrace::Span span;
+  if (rt::LookupEnv("YCMD_TEST_TRACED")) std::tie(ctx, span) = ytrace::NewSpan(ctx, "traced");
+  (void)root->RunWithValue(ctx);
   std::printf("@@returned\n");
 }
 
@@ -189,6 +194,17 @@ TEST(Dispatch, RunWithValueEnds) {
   EXPECT_NE(missing.output.find("\nUSAGE\n    prog COMMAND [OPTION]\n\nCOMMAND\n    a    \n\n"), std::string::npos)
       << missing.output;
   EXPECT_EQ(missing.output.find("@@returned"), std::string::npos);
+}
+
+// Under a context with a trace id the failure is a fatal log line instead.
+TEST(Dispatch, RunWithValueLogsFatallyUnderATrace) {
+  const testutil::ChildRun run =
+      testutil::RunThisTestInChild("Dispatch.RunWithValueChild", {"YCMD_TEST_TRACED=1"}, {"b"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("[FATA] {"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ERROR: command \"b\" not found for command \"prog\""), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Stack:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("@@returned"), std::string::npos);
 }
 
 }  // namespace

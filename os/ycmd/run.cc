@@ -13,6 +13,7 @@
 #include "os/ycmd/command.h"
 #include "os/ycmd/config_fill.h"
 #include "os/yenv/yenv.h"
+#include "os/ylog/ylog.h"
 #include "text/ystr/ystr.h"
 
 namespace ycmd {
@@ -135,6 +136,10 @@ rt::Any Command::RunWithValue(const rt::Context& ctx) {
     text = rt::Sprintf("ERROR: %s\n", utils::Trim(err->Error())) + help.str();
   } else {
     text = rt::Sprintf("%+v\n", err);
+  }
+  if (!ytrace::GetTraceID(ctx).empty()) {
+    // Fatal writes the line and ends the process.
+    ylog::Stack(false)->Fatal(ctx, text);
   }
   text += '\n';
   std::fwrite(text.data(), 1, text.size(), stdout);
