@@ -26,10 +26,10 @@ inline Watch WatchConn(const rt::Context& ctx, DriverConn& conn) {
 
 // Settles the outcome of an operation that ran under ctx.
 template <class R>
-R Settle(const rt::Context& ctx, Lease& lease, R r) {
+R Settle(const rt::Context& ctx, const Watch& watch, Lease& lease, R r) {
   rt::error& err = ErrorOf(r);
   if (err) {
-    if (rt::error done = ctx.Err()) err = done;
+    if (rt::error done = watch.Ended(ctx)) err = done;
     if (!lease.conn().Usable()) lease.MarkBroken();
   }
   return r;
@@ -45,7 +45,7 @@ auto Guarded(const rt::Context& ctx, Lease& lease, F&& f) -> std::invoke_result_
     return r;
   }
   Watch watch = WatchConn(ctx, lease.conn());
-  return Settle(ctx, lease, f(lease.conn()));
+  return Settle(ctx, watch, lease, f(lease.conn()));
 }
 
 // query(DriverConn&) gives adapter rows; they become Rows that keep the
@@ -54,7 +54,7 @@ template <class F>
 rt::Result<rt::Ptr<Rows>> GuardedQuery(const rt::Context& ctx, const LeasePtr& lease, F&& query) {
   if (rt::error done = ctx.Err()) return {nullptr, done};
   Watch watch = WatchConn(ctx, lease->conn());
-  auto r = Settle(ctx, *lease, query(lease->conn()));
+  auto r = Settle(ctx, watch, *lease, query(lease->conn()));
   if (r.err) return {nullptr, r.err};
   return {rt::New<Rows>(ctx, lease, std::move(watch), std::move(r.value)), nullptr};
 }

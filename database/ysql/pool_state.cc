@@ -92,6 +92,7 @@ rt::Result<LeasePtr> PoolState::Acquire(const rt::Context& ctx, bool fresh) {
   ++wait_count_;
   lock.unlock();
   discarded.clear();
+  rt::error ended;
   {
     // The watch wakes the wait when the context ends; it is made and ended
     // without the pool's lock, which its stop action takes.
@@ -103,6 +104,7 @@ rt::Result<LeasePtr> PoolState::Acquire(const rt::Context& ctx, bool fresh) {
     lock.lock();
     cv_.wait(lock, [&] { return self.handed || self.may_open || self.woken || closed_; });
     lock.unlock();
+    ended = watch.Ended(ctx);
   }
   lock.lock();
   if (self.handed) {
@@ -117,7 +119,7 @@ rt::Result<LeasePtr> PoolState::Acquire(const rt::Context& ctx, bool fresh) {
   // Ended by the context or the pool's close: leave the queue.
   waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), &self), waiters_.end());
   if (closed_) return {nullptr, ErrPoolClosed()};
-  return {nullptr, ctx.Err()};
+  return {nullptr, ended};
 }
 
 void PoolState::Release(std::unique_ptr<PoolConn> pc) {

@@ -20,7 +20,8 @@ bool Rows::Next() {
   auto [more, err] = rows_->Next(row_);
   if (err) {
     // An interrupted read reports the context's own error.
-    err_ = ctx_.Err() ? ctx_.Err() : err;
+    rt::error done = watch_.Ended(ctx_);
+    err_ = done ? done : err;
     if (!lease_->conn().Usable()) lease_->MarkBroken();
   }
   if (!more || err) {

@@ -111,21 +111,25 @@ std::optional<Steady::time_point> SteadyDeadline(const rt::Context& ctx) {
 
 }  // namespace
 
-Watch::Watch(const rt::Context& ctx, std::function<void()> stop) {
+Watch::Watch(const rt::Context& ctx, std::function<void()> stop) : fired_(std::make_shared<std::atomic<bool>>(false)) {
   Watchdog& dog = Watchdog::Get();
-  id_ = dog.Add(SteadyDeadline(ctx), std::move(stop));
+  id_ = dog.Add(SteadyDeadline(ctx), [fired = fired_, stop = std::move(stop)] {
+    fired->store(true);
+    stop();
+  });
   const std::uint64_t id = id_;
   stop_notify_ = rt::AfterFunc(ctx, [id] { Watchdog::Get().Fire(id); });
 }
 
 Watch::Watch(Watch&& other) noexcept
-    : id_(std::exchange(other.id_, 0)), stop_notify_(std::move(other.stop_notify_)) {}
+    : id_(std::exchange(other.id_, 0)), stop_notify_(std::move(other.stop_notify_)), fired_(std::move(other.fired_)) {}
 
 Watch& Watch::operator=(Watch&& other) noexcept {
   if (this != &other) {
     End();
     id_ = std::exchange(other.id_, 0);
     stop_notify_ = std::move(other.stop_notify_);
+    fired_ = std::move(other.fired_);
   }
   return *this;
 }
@@ -134,6 +138,12 @@ void Watch::End() {
   if (id_ == 0) return;
   Watchdog::Get().Remove(std::exchange(id_, 0));
   if (stop_notify_) std::exchange(stop_notify_, nullptr)();
+}
+
+rt::error Watch::Ended(const rt::Context& ctx) const {
+  if (rt::error done = ctx.Err()) return done;
+  if (fired_ && fired_->load()) return rt::ErrDeadlineExceeded();
+  return nullptr;
 }
 
 }  // namespace ysql

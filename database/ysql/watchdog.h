@@ -8,8 +8,10 @@
 //   // destroying the watch ends it: stop never runs after that
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "internal/rt/context.h"
 
@@ -31,9 +33,16 @@ class Watch {
   // Ends the watch now.
   void End();
 
+  // Why an operation under the watch failed, if the context ended it: the
+  // context's own error, or the deadline error once the watchdog stopped
+  // the operation for a deadline that the context has not yet reported
+  // (the watchdog's steady clock can run a little ahead of it).
+  rt::error Ended(const rt::Context& ctx) const;
+
  private:
   std::uint64_t id_ = 0;
   rt::StopFunc stop_notify_;
+  std::shared_ptr<std::atomic<bool>> fired_;
 };
 
 }  // namespace ysql
