@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +94,16 @@ backtrace_state* State() {
 
 constinit std::mutex lookups;
 
+// What each address resolved to, kept for the life of the process (under
+// lookups): a program has a bounded set of call sites, and error logs and
+// error values resolve the same ones again and again.
+std::unordered_map<std::uintptr_t, std::vector<StackFrame>>& Resolved() {
+  static auto* const resolved = new std::unordered_map<std::uintptr_t, std::vector<StackFrame>>;  // never destroyed
+  return *resolved;
+}
+
+std::uint64_t resolutions = 0;  // under lookups
+
 std::string Demangle(const char* name) {
   int status = 0;
   char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
@@ -138,6 +149,9 @@ std::vector<StackFrame> ResolveStack(std::uintptr_t pc) {
   if (pc == 0) return frames;
   const std::uintptr_t call = pc - 1;
   const std::lock_guard<std::mutex> lock(lookups);
+  const auto [cached, added] = Resolved().try_emplace(pc);
+  if (!added) return cached->second;
+  ++resolutions;
   backtrace_pcinfo(State(), call, AddFrame, IgnoreError, &frames);
   if (frames.empty()) return frames;
   // The debug information names some functions only by their bare name
@@ -147,8 +161,18 @@ std::vector<StackFrame> ResolveStack(std::uintptr_t pc) {
   backtrace_syminfo(State(), call, TakeSymbol, IgnoreError, &symbol);
   if (!symbol.empty()) frames.back().function = std::move(symbol);
   if (IsStartUpFunction(frames.back().function)) frames.clear();
+  cached->second = frames;
   return frames;
 }
+
+namespace detail {
+
+std::uint64_t StackResolutions() {
+  const std::lock_guard<std::mutex> lock(lookups);
+  return resolutions;
+}
+
+}  // namespace detail
 
 const std::string& ToolchainRootForFilter() {
   static const std::string root = [] {

@@ -27,7 +27,8 @@ struct StackFrame {
 int CaptureStack(std::uintptr_t* pcs, int max, int skip);
 
 // The source-level frames at a return address recorded by CaptureStack,
-// innermost first: the calls inlined at that spot, then the function that
+// innermost first (each address is looked up once; later calls give what
+// the first found): the calls inlined at that spot, then the function that
 // holds it. The call itself (the address minus one) is what is resolved.
 // Empty when the address has no file information, and in the C library's
 // start-up functions, where the process and each thread begin
@@ -38,5 +39,10 @@ std::vector<StackFrame> ResolveStack(std::uintptr_t pc);
 // variable GOROOT when set and not empty, else the C++ standard library's
 // headers ("/usr/include/c++"); backslashes read as "/". Read once.
 const std::string& ToolchainRootForFilter();
+
+namespace detail {
+// How many addresses have been looked up in the debug information.
+std::uint64_t StackResolutions();
+}  // namespace detail
 
 }  // namespace rt

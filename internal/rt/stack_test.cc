@@ -133,4 +133,23 @@ TEST(Stack, AddressesWithoutFileInformationResolveToNothing) {
   EXPECT_TRUE(rt::ResolveStack(reinterpret_cast<std::uintptr_t>(&data) + 1).empty());
 }
 
+TEST(Stack, EachAddressIsLookedUpOnce) {
+  std::array<std::uintptr_t, 4> pcs{};
+  const int n = rt::CaptureStack(pcs.data(), 4, 0);
+  ASSERT_GT(n, 0);
+  const std::vector<rt::StackFrame> first = rt::ResolveStack(pcs[0]);
+  ASSERT_FALSE(first.empty());
+  const std::uint64_t before = rt::detail::StackResolutions();
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<rt::StackFrame> again = rt::ResolveStack(pcs[0]);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t f = 0; f < first.size(); ++f) {
+      EXPECT_EQ(again[f].function, first[f].function);
+      EXPECT_EQ(again[f].file, first[f].file);
+      EXPECT_EQ(again[f].line, first[f].line);
+    }
+  }
+  EXPECT_EQ(rt::detail::StackResolutions(), before);
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -22,10 +23,17 @@ Pools& ThePools() {
 
 // path&flag&ttl in nanoseconds&mode, the numbers in decimal.
 std::string Key(std::string_view path, int flag, yfile::FileMode perm, ytime::Duration ttl) {
+  char numbers[64];
+  char* end = numbers;
+  *end++ = '&';
+  end = std::to_chars(end, numbers + sizeof numbers, flag).ptr;
+  *end++ = '&';
+  end = std::to_chars(end, numbers + sizeof numbers, ttl.v).ptr;
+  *end++ = '&';
+  end = std::to_chars(end, numbers + sizeof numbers, perm).ptr;
   std::string key;
-  key.reserve(path.size() + 40);
-  key.append(path).append("&").append(std::to_string(flag)).append("&");
-  key.append(std::to_string(ttl.v)).append("&").append(std::to_string(perm));
+  key.reserve(path.size() + static_cast<std::size_t>(end - numbers));
+  key.append(path).append(numbers, end);
   return key;
 }
 
