@@ -24,15 +24,24 @@ void ParseExtra(ConfigNode& node) {
   (void)yconv::Scan(rt::Any(params), &node);
 }
 
+// The node parsed, with the key of the pool it gets: the key of the node
+// with the charset a pool takes when none is set.
 StoredNode Store(ConfigNode node) {
   ParseConfigNode(node);
-  std::string key = NodeKey(node);
+  ConfigNode pooled = node;
+  if (pooled.Charset.empty()) pooled.Charset = "utf8";
+  std::string key = NodeKey(pooled);
   return {std::move(node), std::move(key)};
 }
 
 void ClearInstances() { Instances().Clear(); }
 
 }  // namespace
+
+ymap::StrAnyMap& Instances() {
+  static auto* m = new ymap::StrAnyMap(true);
+  return *m;
+}
 
 Registry& Configs() {
   static Registry* r = new Registry;

@@ -127,35 +127,61 @@ rt::Result<TableFieldMap> Core::TableFields(const rt::Context&, std::string_view
 }
 rt::Result<rt::Strings> Core::Tables(const rt::Context&, std::string_view) { return {}; }
 
+namespace {
+// The pool key of a stored node given another schema, made once per
+// stored key and schema.
+std::string RenamedKey(const ConfigNode& renamed, const std::string& stored_key, std::string_view schema) {
+  static auto* mu = new std::shared_mutex;
+  static auto* keys = new rt::Map<std::string, std::string>(rt::Map<std::string, std::string>::Make());
+  std::string id = stored_key;
+  id += '\0';
+  id += schema;
+  {
+    std::shared_lock lock(*mu);
+    if (const std::string* key = keys->Find(id)) return *key;
+  }
+  std::string key = detail::NodeKey(renamed);
+  std::unique_lock lock(*mu);
+  keys->Set(std::move(id), key);
+  return key;
+}
+}  // namespace
+
 rt::Result<PoolPtr> Core::getSqlDb(bool master, std::string_view schema_arg) {
   const rt::Context ctx = db_->GetCtx();
-  detail::StoredNode chosen;
+  // The stored node and its key serve as they are unless this call changes
+  // the node; then the copy and its own key do.
+  const ConfigNode* node = nullptr;
+  const std::string* key = nullptr;
+  ConfigNode changed;
+  std::string changed_key;
   std::shared_lock<std::shared_mutex> lock;
   if (!group_.empty()) {
     lock = std::shared_lock(detail::Configs().mu);
-    auto [node, err] = detail::ChooseNodeLocked(group_, master);
+    auto [chosen, err] = detail::ChooseNodeLocked(group_, master);
     if (err) return {nullptr, err};
-    chosen = std::move(node);
+    node = &chosen->node;
+    key = &chosen->key;
   } else {
-    chosen.node = db_->GetConfig();
-  }
-  ConfigNode& node = chosen.node;
-  bool changed = chosen.key.empty();
-  if (node.Charset.empty()) {
-    node.Charset = "utf8";
-    changed = true;
+    changed = db_->GetConfig();
+    node = &changed;
   }
   const std::string_view schema = schema_arg.empty() ? std::string_view(schema_) : schema_arg;
-  if (!schema.empty() && schema != node.Name) {
-    node.Name = std::string(schema);
-    changed = true;
+  const bool rename = !schema.empty() && schema != node->Name;
+  if (node->Charset.empty() || rename || !key) {
+    if (node != &changed) changed = *node;
+    if (changed.Charset.empty()) changed.Charset = "utf8";
+    if (rename) changed.Name = std::string(schema);
+    changed_key = !key ? detail::NodeKey(changed) : rename ? RenamedKey(changed, *key, schema) : *key;
+    node = &changed;
+    key = &changed_key;
   }
-  if (rt::Ptr<internalCtxData> data = GetInternalCtxDataFromCtx(ctx)) data->SetConfigNode(node);
-  if (changed) chosen.key = detail::NodeKey(node);
+  if (rt::Ptr<internalCtxData> data = GetInternalCtxDataFromCtx(ctx)) data->SetConfigNode(*node);
 
   rt::error open_err;
-  const rt::Any pool = links_.GetOrSetFuncLock(chosen.key, ymap::Factory([&]() -> rt::Any {
-    auto [opened, err] = db_->Open(node);
+  auto [found, present] = links_.Search(*key);
+  const rt::Any pool = present ? std::move(found) : links_.GetOrSetFuncLock(*key, ymap::Factory([&]() -> rt::Any {
+    auto [opened, err] = db_->Open(*node);
     if (err || !opened) {
       open_err = err;
       return {};
@@ -169,8 +195,8 @@ rt::Result<PoolPtr> Core::getSqlDb(bool master, std::string_view schema_arg) {
     return rt::Any(std::move(held));
   }));
   if (open_err) return {nullptr, open_err};
-  if (node.Debug) db_->SetDebug(true);
-  if (node.DryRun) db_->SetDryRun(true);
+  if (node->Debug) db_->SetDebug(true);
+  if (node->DryRun) db_->SetDryRun(true);
   const auto* held = pool.As<rt::Ptr<openedPool>>();
   return {held ? (*held)->pool : nullptr, nullptr};
 }

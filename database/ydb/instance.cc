@@ -12,11 +12,6 @@ namespace detail {
 
 rt::Ptr<Driver> FindDriver(std::string_view type_name);
 
-ymap::StrAnyMap& Instances() {
-  static auto* m = new ymap::StrAnyMap(true);
-  return *m;
-}
-
 bool AllDryRun() {
   static const bool on = yconv::Bool(rt::Any(command::GetOptWithEnv("yx.ydb.dryrun", "false")));
   return on;
@@ -78,7 +73,7 @@ rt::Result<rt::Ptr<DB>> NewByGroup(std::string_view group_arg) {
   }
   auto [chosen, err] = detail::ChooseNodeLocked(group, true);
   if (err) return {nullptr, err};
-  return newDBByConfigNode(chosen.node, group);
+  return newDBByConfigNode(chosen->node, group);
 }
 
 rt::Result<rt::Ptr<DB>> Instance(std::string_view group_arg) {

@@ -27,8 +27,8 @@ ymap::StrAnyMap& Instances();
 // Whether the option yx.ydb.dryrun is on; read once.
 bool AllDryRun();
 
-// A copy of a node of the group chosen by role and weight, with its pool
-// key; the caller holds the registry's lock.
-rt::Result<StoredNode> ChooseNodeLocked(std::string_view group, bool master);
+// A node of the group chosen by role and weight, valid while the caller
+// holds the registry's lock.
+rt::Result<const StoredNode*> ChooseNodeLocked(std::string_view group, bool master);
 
 }  // namespace ydb::detail
