@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "database/ydb/db.h"
+#include "database/ysql/pool.h"
 #include "database/ydb/state.h"
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"

@@ -11,13 +11,21 @@
 #include "container/ymap/ymap.h"
 #include "container/ytype/ytype.h"
 #include "database/ydb/config.h"
-#include "database/ysql/pool.h"
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
 #include "internal/rt/map.h"
 #include "internal/rt/ptr.h"
-#include "os/ycache/ycache.h"
-#include "os/ylog/ylog.h"
+#include "os/ytime/std_time.h"
+
+namespace ycache {
+class Cache;
+}
+namespace ylog {
+class ILogger;
+}
+namespace ysql {
+class Pool;
+}
 
 namespace ydb {
 

@@ -1,6 +1,8 @@
 #include <mutex>
 
 #include "database/ydb/db.h"
+#include "os/ycache/ycache.h"
+#include "os/ylog/ylog.h"
 #include "database/ydb/state.h"
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"

@@ -2,7 +2,9 @@
 // strings, the driver registry, database objects per group and their
 // pools per node, and the shared cache of table columns.
 //
-//   ydb::AddConfigNode("default", {.Link = "mysql:root:secret@tcp(127.0.0.1:3306)/test"});
+//   ydb::ConfigNode node{};
+//   node.Link = "mysql:root:secret@tcp(127.0.0.1:3306)/test";
+//   ydb::AddConfigNode("default", node);              // parsed into its fields
 //   auto [db, err] = ydb::Instance();                 // the group's shared object
 //   auto [pool, perr] = db->Master();                 // opened once per node
 //   auto [fields, ferr] = db->TableFields(ctx, "user");  // read once per table

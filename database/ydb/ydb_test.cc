@@ -9,10 +9,13 @@
 #include "database/ydb/test_driver_test.h"
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
+#include "internal/rt/env.h"
 #include "internal/rt/format.h"
 #include "internal/testutil/temp_folder.h"
 #include "internal/testutil/testutil.h"
+#include "os/ycache/ycache.h"
 #include "os/yctx/yctx.h"
+#include "os/ylog/ylog.h"
 #include "util/yconv/yconv.h"
 
 namespace {
@@ -188,6 +191,23 @@ TEST(Core, Accessors) {
   auto [pool, perr] = db->Master();
   EXPECT_EQ(pool, nullptr);
   EXPECT_EQ(perr, nullptr);
+}
+
+TEST(DryRun, Child) {
+  if (!testutil::InChild("DryRun.Child")) GTEST_SKIP() << "runs as a child of DryRun.OptionForAll";
+  ydb::Init();
+  ydb::SetConfigGroup("dry", {Node("default")});
+  auto [db, err] = ydb::NewByGroup("dry");
+  ASSERT_EQ(err, nullptr);
+  EXPECT_EQ(db->GetDryRun(), rt::Getenv("YX_YDB_DRYRUN") == "true");
+}
+
+TEST(DryRun, OptionForAll) {
+  for (const char* value : {"true", "false"}) {
+    const testutil::ChildRun run =
+        testutil::RunThisTestInChild("DryRun.Child", {std::string("YX_YDB_DRYRUN=") + value});
+    EXPECT_EQ(run.status, 0) << value << "\n" << run.output;
+  }
 }
 
 TEST(Instance, KeptRetriedAndRebuilt) {

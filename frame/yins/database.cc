@@ -8,6 +8,7 @@
 #include "internal/rt/panic.h"
 #include "internal/utils/text.h"
 #include "os/ycfg/ycfg.h"
+#include "os/ylog/ylog.h"
 #include "util/yconv/yconv.h"
 
 namespace yins {
