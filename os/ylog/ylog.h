@@ -156,10 +156,20 @@ struct HandlerInput {
 
 // The context of a logging call and where in the source the call is.
 struct Call {
+#ifdef __cpp_lib_source_location
   Call(const rt::Context& ctx, std::source_location where = std::source_location::current())
-      : ctx(ctx), where(where) {}
+      : ctx(ctx), file(where.file_name()), line(where.line()), function(where.function_name()) {}
+#else
+  // The compiler's own forms, where the standard library has no
+  // source_location for this compiler.
+  Call(const rt::Context& ctx, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+       const char* function = __builtin_FUNCTION())
+      : ctx(ctx), file(file), line(line), function(function) {}
+#endif
   const rt::Context& ctx;
-  std::source_location where;
+  const char* file;
+  unsigned line;
+  const char* function;
 };
 
 // What other packages hold a logger as.

@@ -98,9 +98,9 @@ void FindCaller(const Config& c, const Call& at, HandlerInput& in) {
   std::string function, path;
   long long line = -1;
   if (c.StSkip == 0) {
-    function = at.where.function_name();
-    path = at.where.file_name();
-    line = at.where.line();
+    function = at.function;
+    path = at.file;
+    line = at.line;
   } else {
     ydebug::CallerInfo caller = ydebug::CallerWithFilter({kModulePath}, static_cast<int>(c.StSkip));
     function = std::move(caller.function);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -212,6 +216,17 @@ TEST(Chaining, CtxKeysOfAClone) {
   clone->AppendCtxKeys({rt::Int(1), std::string("1")});  // equal text, other type: two keys
   EXPECT_EQ(clone->GetCtxKeys().Len(), 4u);
   EXPECT_EQ(log->GetCtxKeys().Len(), 2u);
+}
+
+TEST(Interface, OperationsThroughILogger) {
+  Captured cap;
+  cap.log->SetFlags(0);
+  cap.log->SetStack(false);
+  ylog::ILogger& log = *cap.log;
+  log.Debug(Ctx(), rt::AnyList{"d", 1});
+  log.Errorf(Ctx(), "%s=%d", rt::AnyList{"n", 2});
+  log.Print(Ctx(), rt::AnyList{});
+  EXPECT_EQ(cap.Take(), "[DEBU] d 1\n[ERRO] n=2\n\n");
 }
 
 TEST(Write, TrimsLineEndsWithoutHeader) {
@@ -452,6 +467,45 @@ TEST(Default, NoColourWhenStdoutIsNoTerminalChild) {
   log->SetWriterColorEnable(true);
   log->To(&out)->Error(Ctx(), "plain too");
   EXPECT_EQ(out.str(), "[ERRO] plain too\n");
+}
+
+// Standard output on a terminal of its own: the tag is coloured on the
+// console, and in the writer only when asked.
+TEST(Default, ColourOnATerminalChild) {
+  if (!testutil::InChild("Default.ColourOnATerminalChild")) GTEST_SKIP() << "runs as a child";
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::dup2(terminal, STDOUT_FILENO), STDOUT_FILENO);
+  rt::Ptr<ylog::Logger> log = ylog::New();
+  log->SetFlags(0);
+  log->SetStack(false);
+  log->Error(Ctx(), "red");
+  log->SetStdoutColorDisabled(true);
+  log->Error(Ctx(), "plain");
+  std::ostringstream plain, coloured;
+  log->To(&plain)->Warning(Ctx(), "w");
+  log->SetWriterColorEnable(true);
+  log->To(&coloured)->Warning(Ctx(), "w");
+  char buf[256];
+  std::string seen;
+  while (seen.find("plain") == std::string::npos) {
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    seen.append(buf, static_cast<std::size_t>(n));
+  }
+  // The terminal turns each line feed into a carriage return and a line feed.
+  EXPECT_EQ(seen, "\x1b[31m[ERRO]\x1b[0m red\r\n[ERRO] plain\r\n");
+  EXPECT_EQ(plain.str(), "[WARN] w\n");
+  EXPECT_EQ(coloured.str(), "\x1b[35m[WARN]\x1b[0m w\n");
+}
+
+TEST(Default, ColourOnATerminal) {
+  const testutil::ChildRun run = testutil::RunThisTestInChild("Default.ColourOnATerminalChild", {"-NO_COLOR", "TERM=xterm"});
+  EXPECT_EQ(run.status, 0) << run.output;
 }
 
 TEST(Default, NoColourWhenStdoutIsNoTerminal) {
