@@ -186,6 +186,8 @@ PoolStats PoolState::Stats() {
   std::lock_guard lock(mu_);
   PoolStats s;
   s.MaxOpenConnections = max_open_;
+  s.MaxIdleConnections = max_idle_;
+  s.MaxLifetime = ytime::Duration{std::chrono::duration_cast<std::chrono::nanoseconds>(lifetime_).count()};
   s.OpenConnections = open_;
   s.InUse = in_use_;
   s.Idle = static_cast<std::int64_t>(idle_.size());

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "internal/rt/scalar.h"
+#include "os/ytime/std_time.h"
 
 namespace ysql {
 
@@ -12,6 +13,8 @@ inline constexpr std::int64_t kDefaultMaxIdleConns = 2;
 
 struct PoolStats {
   rt::Int MaxOpenConnections = 0;  // the open limit; 0 is none
+  rt::Int MaxIdleConnections = 0;  // the idle limit
+  ytime::Duration MaxLifetime{};   // the connection lifetime; 0 is none
   rt::Int OpenConnections = 0;     // in use and idle
   rt::Int InUse = 0;
   rt::Int Idle = 0;

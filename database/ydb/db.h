@@ -1,0 +1,286 @@
+// The database object interface, the core every driver embeds, drivers
+// and their registry.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "container/ymap/ymap.h"
+#include "container/ytype/ytype.h"
+#include "database/ydb/config.h"
+#include "internal/rt/context.h"
+#include "internal/rt/error.h"
+#include "internal/rt/map.h"
+#include "internal/rt/ptr.h"
+#include "os/ytime/std_time.h"
+
+namespace ycache {
+class Cache;
+}
+namespace ylog {
+class ILogger;
+}
+namespace ysql {
+class Pool;
+}
+
+namespace ydb {
+
+class Core;
+
+// One column of a table as the catalogue gives it.
+struct TableField {
+  YX_RECORD(TableField, kPkgPath);
+  YX_FIELD(Index, "", rt::Int);
+  YX_FIELD(Name, "", std::string);
+  YX_FIELD(Type, "", std::string);
+  YX_FIELD(Null, "", bool);
+  YX_FIELD(Key, "", std::string);
+  YX_FIELD(Default, "", rt::Any);
+  YX_FIELD(Extra, "", std::string);
+  YX_FIELD(Comment, "", std::string);
+};
+using TableFieldMap = rt::Map<std::string, TableField>;
+using PoolPtr = std::shared_ptr<ysql::Pool>;
+
+// Every database object. Core supplies every operation except Open.
+class DB : public std::enable_shared_from_this<DB> {
+ public:
+  virtual ~DB() = default;
+  virtual rt::Ptr<ycache::Cache> GetCache() = 0;
+  // The dialect's identifier quotes, left and right.
+  virtual std::pair<std::string, std::string> GetChars() = 0;
+  virtual ConfigNode GetConfig() = 0;
+  virtual Core* GetCore() = 0;
+  virtual rt::Context GetCtx() = 0;
+  virtual bool GetDebug() = 0;
+  virtual bool GetDryRun() = 0;
+  virtual std::string GetGroup() = 0;
+  virtual rt::Ptr<ylog::ILogger> GetLogger() = 0;
+  virtual std::string GetPrefix() = 0;
+  virtual std::string GetSchema() = 0;
+  virtual rt::Result<PoolPtr> Master(std::string_view schema = {}) = 0;
+  virtual rt::Result<PoolPtr> Open(const ConfigNode& node) = 0;
+  virtual rt::error PingMaster() = 0;
+  virtual rt::error PingSlave() = 0;
+  virtual void SetDebug(bool debug) = 0;
+  virtual void SetDryRun(bool enabled) = 0;
+  virtual void SetLogger(rt::Ptr<ylog::ILogger> logger) = 0;
+  virtual void SetMaxConnLifeTime(ytime::Duration d) = 0;
+  virtual void SetMaxIdleConnCount(rt::Int n) = 0;
+  virtual void SetMaxOpenConnCount(rt::Int n) = 0;
+  virtual rt::Result<PoolPtr> Slave(std::string_view schema = {}) = 0;
+  virtual rt::Result<TableFieldMap> TableFields(const rt::Context& ctx, std::string_view table,
+                                                std::string_view schema = {}) = 0;
+  virtual rt::Result<rt::Strings> Tables(const rt::Context& ctx, std::string_view schema = {}) = 0;
+};
+
+// Kept in a context under "InternalCtxData" and shared through it by
+// pointer; two tasks may share it, so its node and column are read and
+// written under a lock.
+class internalCtxData {
+ public:
+  YX_RECORD(internalCtxData, kPkgPath);
+  internalCtxData() = default;
+  internalCtxData(rt::Ptr<ydb::DB> db, ConfigNode node) : db_(std::move(db)), node_(std::move(node)) {}
+  internalCtxData(const internalCtxData& other);
+  internalCtxData& operator=(const internalCtxData& other);
+
+  // The database object that made it.
+  const rt::Ptr<ydb::DB>& GetDB() const { return db_; }
+  // The node whose pool was last taken in the context.
+  ConfigNode GetConfigNode() const;
+  void SetConfigNode(ConfigNode node);
+  // The name of the first column of the last result read in the context.
+  std::string GetFirstResultColumn() const;
+  void SetFirstResultColumn(std::string column);
+
+ private:
+  mutable std::mutex mu_;
+  rt::Ptr<ydb::DB> db_;
+  ConfigNode node_{};
+  std::string first_result_column_;
+};
+
+// Context keys of the layer.
+const rt::Any& CtxKeyInternalCtxData();
+const rt::Any& CtxKeyIgnoreResult();
+const rt::Any& CtxKeyForDB();
+// A plain text key.
+inline constexpr std::string_view TransactionIdKey = "TransactionId";
+
+// The pool limits an object applies to the pools it opens.
+struct DynamicConfig {
+  rt::Int MaxIdleConnCount = 0;
+  rt::Int MaxOpenConnCount = 0;
+  ytime::Duration MaxConnLifeTime{};
+};
+
+inline constexpr rt::Int defaultMaxIdleConnCount = 10;
+inline constexpr rt::Int defaultMaxOpenConnCount = 0;
+inline const ytime::Duration defaultMaxConnLifeTime{30'000'000'000};
+
+// What every driver's object derives from. Operations that need another
+// operation call it through db, the outermost object, so that overrides
+// apply inside the core too.
+class Core : public DB {
+ public:
+  Core() = default;
+  Core(const Core&) = default;
+
+  rt::Ptr<ycache::Cache> GetCache() override { return cache_; }
+  std::pair<std::string, std::string> GetChars() override { return {}; }
+  ConfigNode GetConfig() override;
+  Core* GetCore() override { return this; }
+  rt::Context GetCtx() override { return ctx_; }
+  bool GetDebug() override { return debug_.Val(); }
+  bool GetDryRun() override;
+  std::string GetGroup() override { return group_; }
+  rt::Ptr<ylog::ILogger> GetLogger() override { return logger_; }
+  std::string GetPrefix() override { return config_.Prefix; }
+  std::string GetSchema() override;
+  rt::Result<PoolPtr> Master(std::string_view schema = {}) override;
+  // Drivers supply Open; the core's fails.
+  rt::Result<PoolPtr> Open(const ConfigNode& node) override;
+  rt::error PingMaster() override;
+  rt::error PingSlave() override;
+  void SetDebug(bool debug) override { debug_.Set(debug); }
+  void SetDryRun(bool enabled) override { config_.DryRun = enabled; }
+  void SetLogger(rt::Ptr<ylog::ILogger> logger) override { logger_ = std::move(logger); }
+  void SetMaxConnLifeTime(ytime::Duration d) override { dynamic_config_.MaxConnLifeTime = d; }
+  void SetMaxIdleConnCount(rt::Int n) override { dynamic_config_.MaxIdleConnCount = n; }
+  void SetMaxOpenConnCount(rt::Int n) override { dynamic_config_.MaxOpenConnCount = n; }
+  rt::Result<PoolPtr> Slave(std::string_view schema = {}) override;
+  rt::Result<TableFieldMap> TableFields(const rt::Context& ctx, std::string_view table,
+                                        std::string_view schema = {}) override;
+  rt::Result<rt::Strings> Tables(const rt::Context& ctx, std::string_view schema = {}) override;
+
+  // Removes the cached columns of one table, or of every table of the group.
+  rt::error ClearTableFields(const rt::Context& ctx, std::string_view table, std::string_view schema = {});
+  rt::error ClearTableFieldsAll(const rt::Context& ctx);
+
+  // ctx itself when it holds an internalCtxData; else a context holding a
+  // new one for db and the node.
+  rt::Context InjectInternalCtxData(const rt::Context& ctx);
+  rt::Ptr<internalCtxData> GetInternalCtxDataFromCtx(const rt::Context& ctx);
+  rt::Context InjectIgnoreResult(const rt::Context& ctx);
+  bool GetIgnoreResultFromCtx(const rt::Context& ctx);
+
+  // The outermost object (not owned).
+  DB* db() const { return db_; }
+  const DynamicConfig& dynamic_config() const { return dynamic_config_; }
+  // The pool of a master or slave node for a schema, opened once per node.
+  rt::Result<PoolPtr> getSqlDb(bool master, std::string_view schema = {});
+
+ private:
+  friend rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& node, std::string_view group);
+
+  DB* db_ = nullptr;
+  rt::Context ctx_;
+  std::string group_;
+  std::string schema_;
+  ytype::Bool debug_;
+  rt::Ptr<ycache::Cache> cache_;
+  ymap::StrAnyMap links_;
+  rt::Ptr<ylog::ILogger> logger_;
+  ConfigNode config_{};
+  DynamicConfig dynamic_config_;
+};
+
+// Makes a driver's database object around a prepared core.
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  virtual rt::Result<rt::Ptr<DB>> New(const Core& core, const ConfigNode& node) = 0;
+};
+
+// Forwards every operation to the object it wraps; the wrappers of the
+// layer derive from it and replace what they change.
+class ForwardingDB : public DB {
+ public:
+  explicit ForwardingDB(rt::Ptr<DB> inner) : inner_(std::move(inner)) {}
+  const rt::Ptr<DB>& Inner() const { return inner_; }
+
+  rt::Ptr<ycache::Cache> GetCache() override { return inner_->GetCache(); }
+  std::pair<std::string, std::string> GetChars() override { return inner_->GetChars(); }
+  ConfigNode GetConfig() override { return inner_->GetConfig(); }
+  Core* GetCore() override { return inner_->GetCore(); }
+  rt::Context GetCtx() override { return inner_->GetCtx(); }
+  bool GetDebug() override { return inner_->GetDebug(); }
+  bool GetDryRun() override { return inner_->GetDryRun(); }
+  std::string GetGroup() override { return inner_->GetGroup(); }
+  rt::Ptr<ylog::ILogger> GetLogger() override { return inner_->GetLogger(); }
+  std::string GetPrefix() override { return inner_->GetPrefix(); }
+  std::string GetSchema() override { return inner_->GetSchema(); }
+  rt::Result<PoolPtr> Master(std::string_view schema = {}) override { return inner_->Master(schema); }
+  rt::Result<PoolPtr> Open(const ConfigNode& node) override { return inner_->Open(node); }
+  rt::error PingMaster() override { return inner_->PingMaster(); }
+  rt::error PingSlave() override { return inner_->PingSlave(); }
+  void SetDebug(bool debug) override { inner_->SetDebug(debug); }
+  void SetDryRun(bool enabled) override { inner_->SetDryRun(enabled); }
+  void SetLogger(rt::Ptr<ylog::ILogger> logger) override { inner_->SetLogger(std::move(logger)); }
+  void SetMaxConnLifeTime(ytime::Duration d) override { inner_->SetMaxConnLifeTime(d); }
+  void SetMaxIdleConnCount(rt::Int n) override { inner_->SetMaxIdleConnCount(n); }
+  void SetMaxOpenConnCount(rt::Int n) override { inner_->SetMaxOpenConnCount(n); }
+  rt::Result<PoolPtr> Slave(std::string_view schema = {}) override { return inner_->Slave(schema); }
+  rt::Result<TableFieldMap> TableFields(const rt::Context& ctx, std::string_view table,
+                                        std::string_view schema = {}) override {
+    return inner_->TableFields(ctx, table, schema);
+  }
+  rt::Result<rt::Strings> Tables(const rt::Context& ctx, std::string_view schema = {}) override {
+    return inner_->Tables(ctx, schema);
+  }
+
+ private:
+  rt::Ptr<DB> inner_;
+};
+
+// The object every registered driver's object is handed out in: logs the
+// opening of pools and caches the columns of tables.
+class DriverWrapperDB : public ForwardingDB {
+ public:
+  using ForwardingDB::ForwardingDB;
+  rt::Result<PoolPtr> Open(const ConfigNode& node) override;
+  rt::Result<TableFieldMap> TableFields(const rt::Context& ctx, std::string_view table,
+                                        std::string_view schema = {}) override;
+};
+
+// What the registry files a driver in.
+class DriverWrapper : public Driver {
+ public:
+  explicit DriverWrapper(rt::Ptr<Driver> driver) : driver_(std::move(driver)) {}
+  rt::Result<rt::Ptr<DB>> New(const Core& core, const ConfigNode& node) override;
+
+ private:
+  rt::Ptr<Driver> driver_;
+};
+
+// The built-in driver "default": its Open yields no pool.
+class DriverDefault : public Driver, public Core {
+ public:
+  DriverDefault() = default;
+  explicit DriverDefault(const Core& core) : Core(core) {}
+  rt::Result<rt::Ptr<DB>> New(const Core& core, const ConfigNode& node) override;
+  rt::Result<PoolPtr> Open(const ConfigNode& node) override;
+  rt::error PingMaster() override { return nullptr; }
+  rt::error PingSlave() override { return nullptr; }
+};
+
+// Files the driver under the type name; a later registration replaces it.
+void Register(std::string_view type_name, rt::Ptr<Driver> driver);
+
+// A new object on a master node of the group ("default" when empty).
+rt::Result<rt::Ptr<DB>> NewByGroup(std::string_view group = {});
+// The one shared object of the group, built at first use.
+rt::Result<rt::Ptr<DB>> Instance(std::string_view group = {});
+// Builds an object of the group from the node through its type's driver.
+rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& node, std::string_view group);
+
+// The package's start-up: state made, the dry-run option read, "default"
+// registered. Everything also works without it.
+void Init();
+
+}  // namespace ydb

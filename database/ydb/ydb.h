@@ -1,0 +1,17 @@
+// The database layer's ground floor: configuration groups of nodes, link
+// strings, the driver registry, database objects per group and their
+// pools per node, and the shared cache of table columns.
+//
+//   ydb::ConfigNode node{};
+//   node.Link = "mysql:root:secret@tcp(127.0.0.1:3306)/test";
+//   ydb::AddConfigNode("default", node);              // parsed into its fields
+//   auto [db, err] = ydb::Instance();                 // the group's shared object
+//   auto [pool, perr] = db->Master();                 // opened once per node
+//   auto [fields, ferr] = db->TableFields(ctx, "user");  // read once per table
+//
+// Drivers derive from ydb::Core, supply Open and register with
+// ydb::Register in their own start-up; "default" is there from the start.
+#pragma once
+
+#include "database/ydb/config.h"
+#include "database/ydb/db.h"

@@ -1,0 +1,107 @@
+// A warm pool lookup of a group's node (node choice plus pool lookup, with
+// and without a schema override) against a plain ymap lookup of a
+// precomputed key; cold column reads of 200 tables from 16 tasks through
+// the per-key cache against one map-wide lock held across each read.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/ydb/test_driver_test.h"
+#include "database/ydb/ydb.h"
+
+namespace {
+
+constexpr int kTables = 200;
+constexpr int kTasks = 16;
+
+const std::string& DatabaseFile() {
+  static const std::string* path = [] {
+    auto* p = new std::string((std::filesystem::temp_directory_path() / "ydb_bench.db").string());
+    std::filesystem::remove(*p);
+    return p;
+  }();
+  return *path;
+}
+
+rt::Ptr<ydb::DB> BenchDB() {
+  static rt::Ptr<ydb::DB>* db = [] {
+    ydbtest::RegisterSqliteDriver();
+    ydb::ConfigNode n{};
+    n.Type = "sqlitetest";
+    n.Name = DatabaseFile();
+    n.Link = "";
+    ydb::SetConfigGroup("bench", {n});
+    auto [made, err] = ydb::NewByGroup("bench");
+    if (err) std::abort();
+    auto [pool, perr] = made->Master();
+    if (perr) std::abort();
+    for (int i = 0; i < kTables; ++i) {
+      (void)pool->ExecContext(rt::Background(), "CREATE TABLE IF NOT EXISTS t" + std::to_string(i) + "(a INTEGER, b TEXT)");
+    }
+    return new rt::Ptr<ydb::DB>(made);
+  }();
+  return *db;
+}
+
+void BM_GetSqlDbWarm(benchmark::State& state) {
+  rt::Ptr<ydb::DB> db = BenchDB();
+  for (auto _ : state) benchmark::DoNotOptimize(db->GetCore()->getSqlDb(true));
+}
+BENCHMARK(BM_GetSqlDbWarm);
+
+void BM_GetSqlDbWarmSchema(benchmark::State& state) {
+  rt::Ptr<ydb::DB> db = BenchDB();
+  const std::string other = DatabaseFile() + ".other";
+  for (auto _ : state) benchmark::DoNotOptimize(db->GetCore()->getSqlDb(true, other));
+}
+BENCHMARK(BM_GetSqlDbWarmSchema);
+
+void BM_MapLookupOfPrecomputedKey(benchmark::State& state) {
+  ymap::StrAnyMap links(true);
+  const std::string key = ydb::detail::NodeKey(BenchDB()->GetConfig());
+  links.Set(key, rt::Any(rt::Int(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(links.Get(key));
+}
+BENCHMARK(BM_MapLookupOfPrecomputedKey);
+
+template <class Read>
+void FromTasks(const Read& read) {
+  std::vector<std::thread> tasks;
+  for (int t = 0; t < kTasks; ++t) {
+    tasks.emplace_back([&, t] {
+      for (int i = 0; i < kTables; ++i) read("t" + std::to_string((i + t * 13) % kTables));
+    });
+  }
+  for (auto& t : tasks) t.join();
+}
+
+void BM_ColdTableFieldsPerKeyOnce(benchmark::State& state) {
+  rt::Ptr<ydb::DB> db = BenchDB();
+  for (auto _ : state) {
+    (void)db->GetCore()->ClearTableFieldsAll(rt::Background());
+    FromTasks([&](const std::string& table) { (void)db->TableFields(rt::Background(), table); });
+  }
+}
+BENCHMARK(BM_ColdTableFieldsPerKeyOnce)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The baseline: one lock over the map, held while a missing table is read.
+void BM_ColdTableFieldsMapWideLock(benchmark::State& state) {
+  rt::Ptr<ydb::DB> db = BenchDB();
+  ydb::DB& driver = *static_cast<ydb::ForwardingDB&>(*db).Inner();
+  for (auto _ : state) {
+    std::mutex mu;
+    std::map<std::string, ydb::TableFieldMap> cache;
+    FromTasks([&](const std::string& table) {
+      std::lock_guard lock(mu);
+      if (!cache.contains(table)) cache[table] = driver.TableFields(rt::Background(), table).value;
+    });
+  }
+}
+BENCHMARK(BM_ColdTableFieldsMapWideLock)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
