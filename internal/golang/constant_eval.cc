@@ -401,8 +401,10 @@ struct ConstEvaluator::Impl {
     }
     if (f->kind == Expr::Kind::Selector && f->operands[0].kind == Expr::Kind::Ident && !Lookup(s, f->operands[0].text).second) {
       bool cgo, unsafe_pkg;
-      ImportNamed(s, f->operands[0].text, cgo, unsafe_pkg);
+      Package* q = ImportNamed(s, f->operands[0].text, cgo, unsafe_pkg);
       if (unsafe_pkg && (f->text == "Sizeof" || f->text == "Alignof") && nargs == 1) return UnsafeSize(f->text == "Sizeof", arg(0));
+      if (cgo) Fail(kNeedsTypes + "cgo name C." + f->text);
+      if (!q && !unsafe_pkg) Fail("undefined: " + f->operands[0].text);
     }
     Fail(kNeedsTypes + "function call");
   }
