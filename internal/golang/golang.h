@@ -15,3 +15,4 @@
 
 #include "internal/golang/scanner.h"
 #include "internal/golang/token.h"
+#include "internal/golang/imports.h"

@@ -14,10 +14,10 @@
 namespace golang {
 
 // One token: its kind, where it starts, and its text. The text is the
-// source's for identifiers, literals and comments (carriage returns removed
+// source's for identifiers, keywords, literals and comments (carriage returns removed
 // from raw strings and comments), ";" or "\n" for a semicolon (written or
 // inserted at a line end or the end of the text), the character for an
-// Illegal token, and empty for operators, keywords and Eof.
+// Illegal token, and empty for operators and Eof.
 struct ScannedToken {
   Token tok = Token::Eof;
   Position pos;

@@ -1,5 +1,6 @@
 #include "internal/golang/token.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -24,10 +25,20 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Token::Var) + 1>
 std::string_view TokenString(Token t) { return kTokenTexts[static_cast<std::size_t>(t)]; }
 
 Token LookupKeyword(std::string_view text) {
-  // Keywords are two to eleven lower-case letters.
-  if (text.size() < 2 || text.size() > 11 || text[0] < 'b' || text[0] > 'v') return Token::Ident;
-  for (auto t = static_cast<std::size_t>(Token::Break); t < kTokenTexts.size(); ++t) {
-    if (kTokenTexts[t] == text) return static_cast<Token>(t);
+  // Keywords are two to eleven lower-case letters; only those sharing the
+  // first letter are compared.
+  static const auto kByFirstLetter = [] {
+    std::array<std::array<Token, 5>, 26> table{};  // Token::Illegal ends a list
+    for (auto t = static_cast<std::size_t>(Token::Break); t < kTokenTexts.size(); ++t) {
+      auto& list = table[kTokenTexts[t][0] - 'a'];
+      *std::find(list.begin(), list.end(), Token::Illegal) = static_cast<Token>(t);
+    }
+    return table;
+  }();
+  if (text.size() < 2 || text.size() > 11 || text[0] < 'a' || text[0] > 'z') return Token::Ident;
+  for (const Token t : kByFirstLetter[text[0] - 'a']) {
+    if (t == Token::Illegal) break;
+    if (kTokenTexts[static_cast<std::size_t>(t)] == text) return t;
   }
   return Token::Ident;
 }

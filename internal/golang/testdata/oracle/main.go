@@ -4,6 +4,9 @@
 //	oracle scan FILE...     every token and every lexical error of each file
 //	oracle imports FILE...  the package name and imports, or the first error
 //	oracle bench N FILE...  the time to scan all files N times, in nanoseconds
+//
+// Without FILE arguments the file names are read from the standard input,
+// one a line.
 package main
 
 import (
@@ -21,6 +24,12 @@ func main() {
 	out := bufio.NewWriter(os.Stdout)
 	defer out.Flush()
 	args := os.Args[2:]
+	if len(args) == 0 || os.Args[1] == "bench" && len(args) == 1 {
+		lines := bufio.NewScanner(os.Stdin)
+		for lines.Scan() {
+			args = append(args, lines.Text())
+		}
+	}
 	switch os.Args[1] {
 	case "scan":
 		for _, name := range args {

@@ -1,0 +1,2 @@
+package _
+import "C"

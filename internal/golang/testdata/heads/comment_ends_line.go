@@ -1,0 +1,2 @@
+package a /* x
+*/ import "fmt"

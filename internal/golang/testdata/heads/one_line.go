@@ -1,0 +1,1 @@
+package a; import "fmt"; import f "fmt"; const c = 1

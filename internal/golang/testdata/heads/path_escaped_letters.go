@@ -1,0 +1,2 @@
+package a
+import "\u00e9t\u00e9"

@@ -1,0 +1,2 @@
+package 世界
+import é "x/é"

@@ -1,0 +1,2 @@
+package lex
+var x = 1

@@ -1,0 +1,5 @@
+package lex
+var x = 1
+
+
+
