@@ -24,10 +24,10 @@
 namespace golang {
 namespace {
 
-using testing::Go;
-using testing::GoRoot;
-using testing::RunProgram;
-using testing::SourceDir;
+using tooltest::Go;
+using tooltest::GoRoot;
+using tooltest::RunProgram;
+using tooltest::SourceDir;
 
 // The oracle's output: package path to its lines, "name\ttype\tkind\texact".
 using Listing = std::map<std::string, std::map<std::string, std::string>>;

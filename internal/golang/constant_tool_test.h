@@ -12,7 +12,7 @@
 #include "internal/testutil/testutil.h"
 #include "os/yproc/yproc.h"
 
-namespace golang::testing {
+namespace golang::tooltest {
 
 inline std::string SourceDir() {
   const char* dir = std::getenv("YX_TEST_SOURCE_DIR");
@@ -42,4 +42,4 @@ inline std::string GoRoot() {
   return root;
 }
 
-}  // namespace golang::testing
+}  // namespace golang::tooltest

@@ -165,8 +165,8 @@ namespace {
 
 // Every Go file of the fixtures and of a few standard packages parses.
 TEST(DeclParser, ParsesRealSources) {
-  std::vector<std::string> folders = {testing::SourceDir()};
-  const std::string goroot = testing::GoRoot();
+  std::vector<std::string> folders = {tooltest::SourceDir()};
+  const std::string goroot = tooltest::GoRoot();
   for (const char* pkg : {"math", "time", "os", "syscall", "net/http", "go/types", "runtime"}) folders.push_back(goroot + "/src/" + pkg);
   int files = 0;
   for (const std::string& folder : folders) {
