@@ -17,6 +17,10 @@ namespace {
 // stops there (the constant is skipped), the type checker would go on.
 const std::string kNeedsTypes = "needs full type information: ";
 
+// Constants and types that refer to others are evaluated recursively; a
+// chain longer than this is refused rather than run out of stack.
+constexpr int kMaxChain = 400;
+
 [[noreturn]] void Fail(std::string text) { throw ConstError(std::move(text)); }
 
 std::string ReadFile(const std::string& path, bool& ok) {
@@ -84,6 +88,18 @@ struct ConstEvaluator::Impl {
   };
 
   std::unordered_map<std::string, Package> packages;
+  int chain = 0;  // constants and types being evaluated
+
+  struct ChainGuard {
+    explicit ChainGuard(int& depth) : depth(depth) {
+      if (++depth > kMaxChain) {
+        --depth;
+        Fail("constant definitions nested too deeply");
+      }
+    }
+    ~ChainGuard() { --depth; }
+    int& depth;
+  };
 
   Package* Find(std::string_view path) {
     auto it = packages.find(std::string(path));
@@ -180,6 +196,7 @@ struct ConstEvaluator::Impl {
     if (m.state == State::Done) return m.value;
     if (m.state == State::Failed) Fail(m.error);
     if (m.state == State::Busy) Fail("invalid recursive type " + name);
+    ChainGuard guard(chain);
     m.state = State::Busy;
     try {
       const Entity& e = p.scope.at(name);
@@ -270,6 +287,7 @@ struct ConstEvaluator::Impl {
     if (m.state == State::Done) return m.value;
     if (m.state == State::Failed) Fail(m.error);
     if (m.state == State::Busy) Fail("initialization cycle: " + name + " refers to itself");
+    ChainGuard guard(chain);
     m.state = State::Busy;
     try {
       const Entity& e = p.scope.at(name);

@@ -73,6 +73,13 @@ TEST_F(Evaluate, GivesGoTypesValues) {
   }
 }
 
+// "const Y = Y1 + 1 ... const Yn = 1": a chain of n constants.
+std::string Chain(int n) {
+  std::string s = "const Y = Y1 + 1\n";
+  for (int i = 1; i < n; ++i) s += "const Y" + std::to_string(i) + " = Y" + std::to_string(i + 1) + " + 1\n";
+  return s + "const Y" + std::to_string(n) + " = 1\n";
+}
+
 TEST_F(Evaluate, SkipsWhatItCannotKnowAndWhatIsBroken) {
   struct Case {
     std::string decls;
@@ -96,6 +103,7 @@ TEST_F(Evaluate, SkipsWhatItCannotKnowAndWhatIsBroken) {
       {"type T struct{}\nconst X T = 1", "needs full type information: a composite type"},
       {"const X = iota + nil", "nil is not constant"},
       {"const X = 1 << 511 * 4", "constant overflow"},
+      {"const X = Y\n" + Chain(5000), "nested too deeply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.decls);
