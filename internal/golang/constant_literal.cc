@@ -1,6 +1,10 @@
 #include "internal/golang/constant_literal.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+
+#include "internal/rt/tag.h"
 
 #include "internal/rt/utf8.h"
 
@@ -119,88 +123,20 @@ mpq_class FloatValue(std::string_view literal) {
   return q;
 }
 
-// Reads one character or escape of a quoted literal at text[i], quote
-// being the literal's quote; gives the code point, and for \x and octal
-// escapes the byte (set byte_value).
-char32_t ReadChar(std::string_view text, std::size_t& i, char quote, bool& is_byte, std::string_view literal) {
-  is_byte = false;
-  if (text[i] != '\\') {
-    rt::DecodedRune r = rt::DecodeRune(text.substr(i));
-    i += r.width;
-    return r.value;
-  }
-  if (++i >= text.size()) Malformed(literal);
-  char c = text[i++];
-  auto hex_digits = [&](int n) {
-    if (i + n > text.size()) Malformed(literal);
-    unsigned long v = 0;
-    for (int k = 0; k < n; ++k) {
-      int d = DigitValue(text[i++]);
-      if (d >= 16) Malformed(literal);
-      v = v * 16 + d;
-    }
-    return v;
-  };
-  switch (c) {
-    case 'a': return '\a';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'v': return '\v';
-    case '\\': return '\\';
-    case 'x':
-      is_byte = true;
-      return static_cast<char32_t>(hex_digits(2));
-    case 'u':
-    case 'U': {
-      unsigned long v = hex_digits(c == 'u' ? 4 : 8);
-      if (v > rt::kMaxRune || (v >= 0xD800 && v < 0xE000)) Malformed(literal);
-      return static_cast<char32_t>(v);
-    }
-    default:
-      break;
-  }
-  if (c >= '0' && c <= '7') {
-    if (i + 2 > text.size()) Malformed(literal);
-    unsigned v = c - '0';
-    for (int k = 0; k < 2; ++k) {
-      char d = text[i++];
-      if (d < '0' || d > '7') Malformed(literal);
-      v = v * 8 + (d - '0');
-    }
-    if (v > 255) Malformed(literal);
-    is_byte = true;
-    return v;
-  }
-  if (c == quote) return static_cast<char32_t>(c);
-  Malformed(literal);
-}
-
 }  // namespace
 
 std::string UnquoteString(std::string_view text) {
   if (text.size() < 2 || text.front() != text.back()) Malformed(text);
-  std::string_view body = text.substr(1, text.size() - 2);
-  std::string out;
   if (text.front() == '`') {
-    for (char c : body)
+    std::string out;
+    for (char c : text.substr(1, text.size() - 2))
       if (c != '\r') out += c;
     return out;
   }
   if (text.front() != '"') Malformed(text);
-  std::size_t i = 0;
-  while (i < body.size()) {
-    if (body[i] == '\n' || body[i] == '"') Malformed(text);
-    bool is_byte;
-    char32_t c = ReadChar(body, i, '"', is_byte, text);
-    if (is_byte)
-      out += static_cast<char>(c);
-    else
-      rt::AppendRune(out, c);
-  }
-  return out;
+  std::optional<std::string> s = rt::Unquote(text);
+  if (!s) Malformed(text);
+  return std::move(*s);
 }
 
 Operand LiteralValue(LiteralForm form, std::string_view text) {
@@ -228,11 +164,21 @@ Operand LiteralValue(LiteralForm form, std::string_view text) {
     case LiteralForm::Char: {
       if (text.size() < 3 || text.front() != '\'' || text.back() != '\'') Malformed(text);
       std::string_view body = text.substr(1, text.size() - 2);
-      std::size_t i = 0;
-      bool is_byte;
-      char32_t c = ReadChar(body, i, '\'', is_byte, text);
-      if (i != body.size()) Malformed(text);
-      return Operand{UntypedType(BasicKind::UntypedRune), ConstValue::Int(mpz_class(static_cast<unsigned long>(c)))};
+      // The rune's escapes are a string's, with \' instead of \".
+      if (body == "\\\"") Malformed(text);
+      std::optional<std::string> s = body == "\\'" ? std::optional<std::string>("'")
+                                     : body == "\""   ? std::optional<std::string>("\"")
+                                                      : rt::Unquote("\"" + std::string(body) + "\"");
+      if (!s || s->empty()) Malformed(text);
+      unsigned long code;
+      if (s->size() == 1) {
+        code = static_cast<unsigned char>((*s)[0]);  // ASCII, or the byte of \x and octal escapes
+      } else {
+        rt::DecodedRune r = rt::DecodeRune(*s);
+        if (r.width != s->size()) Malformed(text);
+        code = r.value;
+      }
+      return Operand{UntypedType(BasicKind::UntypedRune), ConstValue::Int(mpz_class(code))};
     }
     case LiteralForm::String:
       return Operand{UntypedType(BasicKind::UntypedString), ConstValue::String(UnquoteString(text))};

@@ -75,6 +75,11 @@ const (
 	LA    Letter = 'a'
 	LNl   Letter = '\n'
 	LUni  Letter = '\U0001F600'
+	LQ    Letter = '\''
+	LDQ   Letter = '"'
+	LEsc  Letter = '\u00e9'
+	LRaw  Letter = 'é'
+	Esc   Color  = "q\"\\\a\b\f\r\t\v\101\u00e9\U0001F600\xff"
 	OctX  Octet  = '\xff'
 	Oct7  Octet  = '\177'
 	Bin   Status = 0b1010
