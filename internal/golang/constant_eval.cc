@@ -1,3 +1,5 @@
+#include <unicode/uchar.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "internal/golang/constant_literal.h"
 #include "internal/golang/constant_type.h"
 #include "internal/golang/decl.h"
+#include "internal/rt/utf8.h"
 
 namespace golang {
 
@@ -31,19 +34,10 @@ std::string ReadFile(const std::string& path, bool& ok) {
   return s.str();
 }
 
-bool Exported(std::string_view name) { return !name.empty() && name[0] >= 'A' && name[0] <= 'Z'; }
-
-// Unicode upper-case letters also export a name; the sources are UTF-8.
+// go/ast's IsExported: the name starts with an upper-case letter (Lu).
 bool ExportedName(std::string_view name) {
-  if (Exported(name)) return true;
-  if (name.empty() || static_cast<unsigned char>(name[0]) < 0x80) return false;
-  // Go's unicode.IsUpper for the non-ASCII case; constants so named are
-  // rare, the ones of Latin-1 and Greek are covered.
-  unsigned char a = static_cast<unsigned char>(name[0]);
-  unsigned char b = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0;
-  if (a == 0xC3) return b >= 0x80 && b <= 0x9E && b != 0x97;
-  if (a == 0xCE) return b >= 0x91 && b <= 0xA9;
-  return false;
+  const rt::DecodedRune r = rt::DecodeRune(name);
+  return r.width > 0 && u_charType(static_cast<UChar32>(r.value)) == U_UPPERCASE_LETTER;
 }
 
 std::string OpText(Token t) { return std::string(TokenString(t)); }

@@ -71,6 +71,9 @@ TEST_F(Evaluate, GivesGoTypesValues) {
     else
       EXPECT_EQ(got, c.want);
   }
+  // Exported means an upper-case letter first, in any script.
+  EXPECT_EQ(One("const Ünit = 1", "Ünit"), "untyped int Int 1");
+  EXPECT_EQ(One("const ünit = 1", "ünit"), "absent");
 }
 
 // "const Y = Y1 + 1 ... const Yn = 1": a chain of n constants.

@@ -21,6 +21,7 @@ struct SyntaxError {
 class DeclParser {
  public:
   explicit DeclParser(std::string_view src) : scanner_(src) {
+    toks_.reserve(src.size() / 4 + 16);  // Go source runs at about one token per four to six bytes
     for (ScannedToken t = scanner_.Scan();; t = scanner_.Scan()) {
       toks_.push_back(t);
       if (t.tok == Token::Eof) break;
