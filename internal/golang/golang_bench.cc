@@ -1,7 +1,9 @@
 // Lexing the Go sources of GOROOT/src/net/http (with its sub-packages),
 // against Go's go/scanner over the same files timed inside the program of
 // testdata/oracle. The counter go_ns is go/scanner's time for one pass over
-// all files; ratio_to_go is this lexer's time over it (below 1: faster).
+// all files (the fastest of five runs); ratio_to_go is this lexer's time over
+// it (below 1: faster); compare the minimum over repetitions:
+//   golang_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=false
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kGoPasses = 20;
+constexpr int kGoRuns = 5;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,7 +40,8 @@ struct Corpus {
 const Corpus& LoadCorpus() {
   static const Corpus corpus = [] {
     Corpus c;
-    const fs::path work = fs::absolute("golang_bench_work");
+    // Beside the benchmark program, wherever it is run from.
+    const fs::path work = fs::canonical("/proc/self/exe").parent_path() / "golang_bench_work";
     fs::create_directories(work);
     const std::string oracle_dir = std::string(YX_SOURCE_ROOT) + "/internal/golang/testdata/oracle";
     const std::string build = "cd '" + oracle_dir + "' && GO111MODULE=off GOFLAGS= GOCACHE='" + (work / "gocache").string() +
@@ -58,8 +62,12 @@ const Corpus& LoadCorpus() {
     list.close();
     const std::string run = "'" + (work / "oracle").string() + "' bench " + std::to_string(kGoPasses) + " <'" +
                             (work / "files").string() + "' >'" + (work / "go_ns").string() + "'";
-    if (std::system(run.c_str()) != 0) return c;
-    c.go_ns_per_pass = std::stod(ReadFile(work / "go_ns")) / kGoPasses;
+    // The fastest of a few runs, as a busy machine only makes runs slower.
+    for (int run_index = 0; run_index < kGoRuns; ++run_index) {
+      if (std::system(run.c_str()) != 0) return Corpus{};
+      const double ns = std::stod(ReadFile(work / "go_ns")) / kGoPasses;
+      if (c.go_ns_per_pass == 0 || ns < c.go_ns_per_pass) c.go_ns_per_pass = ns;
+    }
     return c;
   }();
   return corpus;

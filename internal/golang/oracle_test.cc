@@ -39,7 +39,7 @@ std::string ScanListing(const std::string& src) {
       out += Place(t.pos) + " EOF\n";
       break;
     }
-    out += Place(t.pos) + " " + std::string(TokenString(t.tok)) + " " + rt::Quote(t.lit) + "\n";
+    out += Place(t.pos) + " " + std::string(TokenString(t.tok)) + " " + rt::Sprintf("%+q", std::string(t.lit)) + "\n";
   }
   for (const ScanError& e : s.Errors()) out += "error " + Place(e.pos) + ": " + e.msg + "\n";
   return out;
@@ -62,7 +62,8 @@ class Oracle : public ::testing::Test {
   static void SetUpTestSuite() {
     work_ = fs::absolute("golang_oracle_work");
     fs::create_directories(work_);
-    const std::string source = std::getenv("YX_TEST_SOURCE_DIR");
+    const char* source_dir = std::getenv("YX_TEST_SOURCE_DIR");
+    const std::string source = source_dir != nullptr ? source_dir : YX_SOURCE_ROOT;
     const std::string build = "cd '" + source + "/internal/golang/testdata/oracle' && GO111MODULE=off GOFLAGS= GOCACHE='" +
                               (work_ / "gocache").string() + "' GOPATH='" + (work_ / "gopath").string() +
                               "' go build -o '" + (work_ / "oracle").string() + "' main.go 2>'" +

@@ -38,6 +38,18 @@ std::string_view LiteralName(char prefix) {
   }
 }
 
+// The character as Go's %#U shows it: "U+0023 '#'", or "U+0001" when it
+// does not print.
+std::string CharacterText(std::int32_t ch) {
+  std::string text = rt::Sprintf("U+%04X", ch);
+  if (IsUnicodePrint(static_cast<char32_t>(ch))) {
+    text += " '";
+    rt::AppendRune(text, static_cast<char32_t>(ch));
+    text += "'";
+  }
+  return text;
+}
+
 // The offset in a number literal of the first '_' that does not separate
 // two digits (a base prefix counts as a digit), or -1.
 int InvalidSeparator(std::string_view x) {
@@ -252,7 +264,7 @@ bool Scanner::ScanEscape(char32_t quote) {
     const auto d = static_cast<std::uint32_t>(DigitValue(ch_));
     if (d >= base) {
       Error(offset_, ch_ < 0 ? std::string("escape sequence not terminated")
-                             : rt::Sprintf("illegal character %#U in escape sequence", ch_));
+                             : "illegal character " + CharacterText(ch_) + " in escape sequence");
       return false;
     }
     x = x * base + d;
@@ -559,7 +571,7 @@ ScannedToken Scanner::Scan() {
         case '~': t.tok = Token::Tilde; break;
         default:
           // Next has reported a byte order mark already.
-          if (ch != kBom) Error(start, rt::Sprintf("illegal character %#U", ch));
+          if (ch != kBom) Error(start, "illegal character " + CharacterText(ch));
           insert_semi = insert_semi_;  // keep what was due
           t.tok = Token::Illegal;
           if (ch == static_cast<std::int32_t>(static_cast<unsigned char>(src_[start]))) {

@@ -14,10 +14,11 @@
 namespace golang {
 
 // One token: its kind, where it starts, and its text. The text is the
-// source's for identifiers, keywords, literals and comments (carriage returns removed
-// from raw strings and comments), ";" or "\n" for a semicolon (written or
-// inserted at a line end or the end of the text), the character for an
-// Illegal token, and empty for operators and Eof.
+// source's for identifiers, keywords, literals and comments (carriage
+// returns removed from raw strings and comments), ";" for a written
+// semicolon and "\n" for one inserted at a line end or the end of the text,
+// the character (in UTF-8) for an Illegal token, and empty for operators and
+// Eof.
 struct ScannedToken {
   Token tok = Token::Eof;
   Position pos;

@@ -76,7 +76,7 @@ func scanFile(out *bufio.Writer, name string) {
 			fmt.Fprintf(out, "%s EOF\n", place(fset, file, file.Offset(pos)))
 			break
 		}
-		fmt.Fprintf(out, "%s %s %q\n", place(fset, file, file.Offset(pos)), tok, lit)
+		fmt.Fprintf(out, "%s %s %+q\n", place(fset, file, file.Offset(pos)), tok, lit)
 	}
 	for _, e := range errs {
 		fmt.Fprintln(out, e)
