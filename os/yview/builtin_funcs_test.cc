@@ -263,6 +263,7 @@ TEST_F(Include, RendersTheFileWithTheFirstParameterMap) {
       {R"(<div>{{include "part.html" .}}</div>)", tmpl::Mode::Html, "<div><b>a&lt;b</b></div>"},
       {R"({{include "part.html" .other .}})", tmpl::Mode::Text, "<b>x</b>"},
       {R"({{include "part.html"}})", tmpl::Mode::Html, "<b></b>"},
+      {R"({{include "part.html" .missing}})", tmpl::Mode::Html, "<b></b>"},
       {R"({{include "outer.html" .}})", tmpl::Mode::Html, "<i><b>a&lt;b</b></i>"},
       {R"([{{include ""}}])", tmpl::Mode::Html, "[]"},
       {R"([{{include "missing.html"}}])", tmpl::Mode::Text, R"([template file "missing.html" not found])"},
