@@ -97,6 +97,13 @@ TEST(BuiltInFuncs, MarkupAndUrls) {
   ExpectRenders(cases);
 }
 
+// In HTML mode a pipeline ending in html is escaped once, by html.
+TEST(BuiltInFuncs, HtmlInHtmlMode) {
+  auto [out, err] = Render(R"(<p>{{"<b>&" | html}}</p><p>{{htmldecode "&lt;i&gt;"}}</p>)", nullptr, tmpl::Mode::Html);
+  EXPECT_EQ(testutil::ErrorText(err), "<nil>");
+  EXPECT_EQ(out, "<p>&lt;b&gt;&amp;</p><p>&lt;i&gt;</p>");
+}
+
 TEST(BuiltInFuncs, SubTextsAndReplacement) {
   const Case cases[] = {
       {R"({{substr 0 3 "hello"}})", "hel"},
