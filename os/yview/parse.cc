@@ -98,8 +98,8 @@ rt::Result<detail::PreparedPtr> View::FolderTemplate(const FileCacheItem& item) 
 }
 
 rt::Result<std::string> View::RenderFile(const rt::Context& ctx, const FileCacheItem& item, const rt::AnyMap& params) {
-  auto [prepared, err] = FolderTemplate(item);
-  if (err) return {"", err};
+  rt::Result<detail::PreparedPtr> prepared = FolderTemplate(item);
+  if (prepared.err) return {"", prepared.err};
   // The file's text becomes the folder object's body and a copy is taken
   // for the renders, both under the lock; the copy stays while the text is
   // the same, so a later parse never changes a running render.
@@ -107,7 +107,7 @@ rt::Result<std::string> View::RenderFile(const rt::Context& ctx, const FileCache
   rt::error clone_err;
   rt::Ptr<tmpl::Template> snapshot;
   ymlock::LockFunc("yview.Parse:" + item.path, [&] {
-    detail::Prepared& p = *prepared;
+    detail::Prepared& p = *prepared.value;
     if (!p.snapshot || p.body != item.content) {
       if ((parse_err = p.object->Parse(item.content))) return;
       auto [copy, copy_err] = p.object->Clone();
