@@ -2,7 +2,6 @@
 // map; builtin_funcs.cc gathers them.
 #pragma once
 
-#include "internal/rt/any.h"
 #include "internal/tmpl/set.h"
 
 namespace yview::detail {
@@ -16,10 +15,5 @@ void AddTextFuncs(tmpl::FuncMap& funcs);
 void AddNumberFuncs(tmpl::FuncMap& funcs);
 // Values and documents: map, maps, json, xml, ini, yaml, yamli, toml, dump.
 void AddDocumentFuncs(tmpl::FuncMap& funcs);
-
-// The integer of a template argument (yconv::Int64: a machine integer as
-// it is, 0 for none, a decimal text cut to its integer part) held to the
-// range of int.
-int IntOf(const rt::Any& value);
 
 }  // namespace yview::detail

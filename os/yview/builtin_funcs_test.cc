@@ -97,6 +97,13 @@ TEST(BuiltInFuncs, MarkupAndUrls) {
   ExpectRenders(cases);
 }
 
+// In HTML mode a pipeline ending in html is escaped once, by html.
+TEST(BuiltInFuncs, HtmlInHtmlMode) {
+  auto [out, err] = Render(R"(<p>{{"<b>&" | html}}</p><p>{{htmldecode "&lt;i&gt;"}}</p>)", nullptr, tmpl::Mode::Html);
+  EXPECT_EQ(testutil::ErrorText(err), "<nil>");
+  EXPECT_EQ(out, "<p>&lt;b&gt;&amp;</p><p>&lt;i&gt;</p>");
+}
+
 TEST(BuiltInFuncs, SubTextsAndReplacement) {
   const Case cases[] = {
       {R"({{substr 0 3 "hello"}})", "hel"},
@@ -263,6 +270,7 @@ TEST_F(Include, RendersTheFileWithTheFirstParameterMap) {
       {R"(<div>{{include "part.html" .}}</div>)", tmpl::Mode::Html, "<div><b>a&lt;b</b></div>"},
       {R"({{include "part.html" .other .}})", tmpl::Mode::Text, "<b>x</b>"},
       {R"({{include "part.html"}})", tmpl::Mode::Html, "<b></b>"},
+      {R"({{include "part.html" .missing}})", tmpl::Mode::Html, "<b></b>"},
       {R"({{include "outer.html" .}})", tmpl::Mode::Html, "<i><b>a&lt;b</b></i>"},
       {R"([{{include ""}}])", tmpl::Mode::Html, "[]"},
       {R"([{{include "missing.html"}}])", tmpl::Mode::Text, R"([template file "missing.html" not found])"},

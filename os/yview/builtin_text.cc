@@ -2,6 +2,7 @@
 // case. Each works on the text of its last argument, the piped value.
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "encoding/yurl/yurl.h"
@@ -19,6 +20,13 @@ namespace {
 
 using Any = rt::Any;
 using Text = rt::Func<std::string(Any)>;
+
+// The integer of an argument (a machine integer as it is, 0 for none, a
+// decimal text cut to its integer part) held to the range of int.
+int IntOf(const Any& value) {
+  const std::int64_t v = yconv::Int64(value);
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 std::string HtmlEncode(Any html) {
   const std::string s = yconv::String(html);
@@ -82,11 +90,6 @@ std::string Highlight(Any key, Any color, Any str) {
 }
 
 }  // namespace
-
-int IntOf(const rt::Any& value) {
-  const std::int64_t v = yconv::Int64(value);
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 void AddTextFuncs(tmpl::FuncMap& funcs) {
   using Sub = rt::Func<std::string(Any, Any, Any)>;
