@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,14 +15,24 @@
 
 namespace yview::detail {
 
-// The prepared template object under key; a miss runs make under the
-// cache's write lock and keeps its result unless it failed.
-rt::Result<rt::Ptr<tmpl::Template>> CachedTemplate(const std::string& key,
-                                                   const std::function<rt::Result<rt::Ptr<tmpl::Template>>()>& make);
-// The object under key, or nil.
-rt::Ptr<tmpl::Template> FindTemplate(const std::string& key);
-// Keeps t under key unless another object got there first; gives the kept one.
-rt::Ptr<tmpl::Template> StoreTemplate(const std::string& key, rt::Ptr<tmpl::Template> t);
+// A prepared template object. A folder's object gets the requested file's
+// text as its body under the file's named lock, which also guards body and
+// snapshot: the text last parsed and a copy taken right after, which renders
+// execute. A text's object is parsed once and is its own snapshot.
+struct Prepared {
+  rt::Ptr<tmpl::Template> object;
+  std::string body;
+  rt::Ptr<tmpl::Template> snapshot;
+};
+using PreparedPtr = std::shared_ptr<Prepared>;
+
+// The prepared object under key; a miss runs make under the cache's write
+// lock and keeps its result unless it failed.
+rt::Result<PreparedPtr> CachedTemplate(const std::string& key, const std::function<rt::Result<PreparedPtr>()>& make);
+// The prepared object under key, or null.
+PreparedPtr FindTemplate(const std::string& key);
+// Keeps p under key unless another one got there first; gives the kept one.
+PreparedPtr StoreTemplate(const std::string& key, PreparedPtr p);
 void ClearTemplates();
 
 // yx.yview.errorprint, read anew at each call.

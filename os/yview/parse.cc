@@ -74,8 +74,8 @@ rt::Ptr<tmpl::Template> View::NewTemplate(std::string name) const {
   return t;
 }
 
-rt::Result<rt::Ptr<tmpl::Template>> View::FolderTemplate(const FileCacheItem& item) const {
-  return detail::CachedTemplate(item.path + '\0' + KeySuffix(), [&]() -> rt::Result<rt::Ptr<tmpl::Template>> {
+rt::Result<detail::PreparedPtr> View::FolderTemplate(const FileCacheItem& item) const {
+  return detail::CachedTemplate(item.path + '\0' + KeySuffix(), [&]() -> rt::Result<detail::PreparedPtr> {
     folder_builds.fetch_add(1);
     rt::Ptr<tmpl::Template> t = NewTemplate(item.path);
     const std::string pattern = "*" + yfile::Ext(item.path);
@@ -85,7 +85,7 @@ rt::Result<rt::Ptr<tmpl::Template>> View::FolderTemplate(const FileCacheItem& it
         for (const rt::Ptr<yres::File>& entry : entries)
           if (rt::error err = t->New(entry->Name())->Parse(rt::ToString(entry->Content())))
             return {nullptr, FolderError(err, item.path, entry->Name())};
-        return {t, nullptr};
+        return {std::make_shared<detail::Prepared>(detail::Prepared{t, {}, nullptr}), nullptr};
       }
     }
     auto [files, err] = yfile::ScanDirFile(item.folder, pattern, true);
@@ -93,25 +93,34 @@ rt::Result<rt::Ptr<tmpl::Template>> View::FolderTemplate(const FileCacheItem& it
     for (const std::string& file : files)
       if (rt::error parse_err = t->Parse(rt::ToString(yfile::GetBytesWithCache(file))))
         return {nullptr, FolderError(parse_err, item.path, file)};
-    return {t, nullptr};
+    return {std::make_shared<detail::Prepared>(detail::Prepared{t, {}, nullptr}), nullptr};
   });
 }
 
 rt::Result<std::string> View::RenderFile(const rt::Context& ctx, const FileCacheItem& item, const rt::AnyMap& params) {
-  auto [folder, err] = FolderTemplate(item);
-  if (err) return {"", err};
-  // The requested file's text becomes the body; each render runs a copy
-  // taken under the lock, so a later parse never changes it.
+  rt::Result<detail::PreparedPtr> prepared = FolderTemplate(item);
+  if (prepared.err) return {"", prepared.err};
+  // The file's text becomes the folder object's body and a copy is taken
+  // for the renders, both under the lock; the copy stays while the text is
+  // the same, so a later parse never changes a running render.
   rt::error parse_err;
-  rt::Result<rt::Ptr<tmpl::Template>> copy;
+  rt::error clone_err;
+  rt::Ptr<tmpl::Template> snapshot;
   ymlock::LockFunc("yview.Parse:" + item.path, [&] {
-    parse_err = folder->Parse(item.content);
-    if (!parse_err) copy = folder->Clone();
+    detail::Prepared& p = *prepared.value;
+    if (!p.snapshot || p.body != item.content) {
+      if ((parse_err = p.object->Parse(item.content))) return;
+      auto [copy, copy_err] = p.object->Clone();
+      if ((clone_err = copy_err)) return;
+      p.body = item.content;
+      p.snapshot = copy;
+    }
+    snapshot = p.snapshot;
   });
   if (parse_err) return {"", yerror::Wrap(parse_err, item.path)};
-  if (copy.err) return {"", yerror::Wrap(copy.err, "template clone failed")};
+  if (clone_err) return {"", yerror::Wrap(clone_err, "template clone failed")};
   const rt::AnyMap variables = Variables(ctx, params);
-  auto [out, exec_err] = copy.value->Execute(variables);
+  auto [out, exec_err] = snapshot->Execute(variables);
   if (exec_err) return {"", exec_err};
   return {PostProcess(ctx, std::move(out), variables), nullptr};
 }
@@ -122,7 +131,7 @@ rt::Result<std::string> View::RenderContent(const rt::Context& ctx, std::string_
   // Each text has an object of its own, parsed once: defines of one text
   // never reach another, and no render sees a parse.
   const std::string key = "TemplateContent_" + KeySuffix() + '\0' + std::string(content);
-  rt::Ptr<tmpl::Template> t = detail::FindTemplate(key);
+  detail::PreparedPtr t = detail::FindTemplate(key);
   if (!t) {
     const std::uint64_t hash = detail::ContentHash(content);
     rt::error err;
@@ -130,12 +139,12 @@ rt::Result<std::string> View::RenderContent(const rt::Context& ctx, std::string_
       if ((t = detail::FindTemplate(key))) return;
       rt::Ptr<tmpl::Template> made = NewTemplate("TemplateContent");
       if ((err = made->Parse(content))) return;
-      t = detail::StoreTemplate(key, made);
+      t = detail::StoreTemplate(key, std::make_shared<detail::Prepared>(detail::Prepared{made, {}, made}));
     });
     if (err) return {"", yerror::Wrap(err, "template parsing failed")};
   }
   const rt::AnyMap variables = Variables(ctx, params);
-  auto [out, err] = t->Execute(variables);
+  auto [out, err] = t->snapshot->Execute(variables);
   if (err) return {"", yerror::Wrap(err, "template parsing failed")};
   return {PostProcess(ctx, std::move(out), variables), nullptr};
 }

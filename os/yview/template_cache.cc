@@ -10,7 +10,7 @@ namespace {
 
 struct Cache {
   std::shared_mutex mu;
-  std::unordered_map<std::string, rt::Ptr<tmpl::Template>> objects;
+  std::unordered_map<std::string, PreparedPtr> objects;
 };
 
 Cache& Templates() {
@@ -20,29 +20,28 @@ Cache& Templates() {
 
 }  // namespace
 
-rt::Ptr<tmpl::Template> FindTemplate(const std::string& key) {
+PreparedPtr FindTemplate(const std::string& key) {
   Cache& c = Templates();
   std::shared_lock lock(c.mu);
   auto it = c.objects.find(key);
   return it == c.objects.end() ? nullptr : it->second;
 }
 
-rt::Result<rt::Ptr<tmpl::Template>> CachedTemplate(const std::string& key,
-                                                   const std::function<rt::Result<rt::Ptr<tmpl::Template>>()>& make) {
-  if (rt::Ptr<tmpl::Template> t = FindTemplate(key)) return {t, nullptr};
+rt::Result<PreparedPtr> CachedTemplate(const std::string& key, const std::function<rt::Result<PreparedPtr>()>& make) {
+  if (PreparedPtr p = FindTemplate(key)) return {p, nullptr};
   Cache& c = Templates();
   std::unique_lock lock(c.mu);
   if (auto it = c.objects.find(key); it != c.objects.end()) return {it->second, nullptr};
-  auto [t, err] = make();
+  auto [p, err] = make();
   if (err) return {nullptr, err};
-  c.objects.emplace(key, t);
-  return {t, nullptr};
+  c.objects.emplace(key, p);
+  return {p, nullptr};
 }
 
-rt::Ptr<tmpl::Template> StoreTemplate(const std::string& key, rt::Ptr<tmpl::Template> t) {
+PreparedPtr StoreTemplate(const std::string& key, PreparedPtr p) {
   Cache& c = Templates();
   std::unique_lock lock(c.mu);
-  return c.objects.try_emplace(key, std::move(t)).first->second;
+  return c.objects.try_emplace(key, std::move(p)).first->second;
 }
 
 void ClearTemplates() {

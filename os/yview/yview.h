@@ -37,6 +37,10 @@
 
 namespace yview {
 
+namespace detail {
+struct Prepared;
+}
+
 // A view's settings; the tags give the keys of a settings map.
 struct Config {
   YX_RECORD(Config, "github.com/yondo/yx/os/yview");
@@ -111,7 +115,7 @@ class View : public std::enable_shared_from_this<View> {
   void WatchFolder(const std::string& folder);
   void ClearFileCache();
   rt::Ptr<tmpl::Template> NewTemplate(std::string name) const;
-  rt::Result<rt::Ptr<tmpl::Template>> FolderTemplate(const FileCacheItem& item) const;
+  rt::Result<std::shared_ptr<detail::Prepared>> FolderTemplate(const FileCacheItem& item) const;
   rt::Result<std::string> RenderFile(const rt::Context& ctx, const FileCacheItem& item, const rt::AnyMap& params);
   rt::Result<std::string> RenderContent(const rt::Context& ctx, std::string_view content, const rt::AnyMap& params);
   rt::AnyMap Variables(const rt::Context& ctx, const rt::AnyMap& params) const;

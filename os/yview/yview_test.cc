@@ -16,6 +16,7 @@
 #include "internal/testutil/temp_folder.h"
 #include "internal/testutil/testutil.h"
 #include "os/yfile/yfile.h"
+#include "os/yres/yres.h"
 
 namespace {
 
@@ -314,6 +315,16 @@ TEST_F(Views, TwoViewsWithOtherFunctionsOverOneFolder) {
 TEST_F(Views, IncludeOfAMissingFileShowsTheError) {
   ScopedEnv off("YX_YVIEW_ERRORPRINT", "false");
   EXPECT_EQ(RenderContent(NewView(), R"([{{include "gone.html"}}])"), "[template file \"gone.html\" not found]");
+}
+
+TEST_F(Views, PackedFilesComeFirstAndAreCallableByTheirEntryNames) {
+  Write("pack/vt_page.html", R"({{template "row" .}}|{{template "template/vt_parts/cell.html"}})");
+  Write("pack/vt_parts/cell.html", R"({{define "row"}}row {{.n}}{{end}}cell)");
+  auto [pack, err] = yres::PackWithOption(At("pack"), {.Prefix = "template"});
+  ASSERT_EQ(err, nullptr);
+  ASSERT_EQ(yres::Add(rt::View(pack)), nullptr);
+  Write("vt_page.html", "from disk");
+  EXPECT_EQ(Render(NewView(), "vt_page.html", rt::AnyMap{{"n", 3}}), "row 3|cell");
 }
 
 TEST(Instance, OneViewPerName) {
