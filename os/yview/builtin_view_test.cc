@@ -28,4 +28,12 @@ TEST_F(ViewFuncs, IncludeRendersAFileOfTheSameViewWithItsParameters) {
   }
 }
 
+TEST_F(ViewFuncs, AFileThatIncludesItselfStopsWithAMessage) {
+  // The page itself, then 100 includes of it.
+  Write("loop.html", R"(<{{include "loop.html"}}>)");
+  auto [out, err] = yview::New(dir_.string())->Parse(rt::Background(), "loop.html");
+  EXPECT_EQ(testutil::ErrorText(err), "<nil>");
+  EXPECT_EQ(out, std::string(101, '<') + "include of \"loop.html\" nested deeper than 100 levels" + std::string(101, '>'));
+}
+
 }  // namespace

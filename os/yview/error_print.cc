@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "internal/command/command.h"
+#include "os/ylog/ylog.h"
 #include "os/yview/internal.h"
 #include "util/yconv/yconv.h"
 
@@ -8,11 +7,6 @@ namespace yview::detail {
 
 bool ErrorPrintEnabled() { return yconv::Bool(command::GetOptWithEnv("yx.yview.errorprint", "true")); }
 
-void PrintError(const rt::Context&, std::string_view text) {
-  std::string line = "[ERRO] ";
-  line.append(text);
-  line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
+void PrintError(const rt::Context& ctx, std::string_view text) { ylog::Error(ctx, std::string(text)); }
 
 }  // namespace yview::detail

@@ -37,7 +37,7 @@ void ClearTemplates();
 
 // yx.yview.errorprint, read anew at each call.
 bool ErrorPrintEnabled();
-// Writes text as an error line on the standard error output.
+// Writes text as an error line through the default logger.
 void PrintError(const rt::Context& ctx, std::string_view text);
 
 // h = h*33 + byte from 5381, wrapping in 64 bits.

@@ -105,9 +105,9 @@ TEST_F(Views, AMissingFileFailsAndListsTheSearchedFolders) {
   Write("second/x.txt", "");
   rt::Ptr<View> view = NewView();
   ASSERT_EQ(view->AddPath(second), nullptr);
-  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
   auto [out, err] = view->Parse(rt::Background(), "missing.html");
-  const std::string logged = ::testing::internal::GetCapturedStderr();
+  const std::string logged = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(testutil::ErrorText(err), "template file \"missing.html\" not found");
   EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidParameter);
   const std::string folder = dir_.string();
@@ -118,9 +118,9 @@ TEST_F(Views, AMissingFileFailsAndListsTheSearchedFolders) {
       << logged;
 
   ScopedEnv off("YX_YVIEW_ERRORPRINT", "false");
-  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
   auto [out2, err2] = view->Parse(rt::Background(), "missing.html");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testutil::ErrorText(err2), "template file \"missing.html\" not found");
 }
 
