@@ -2,6 +2,7 @@
 
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
+#include "frame/yins/internal.h"
 #include "frame/yins/yins.h"
 #include "internal/instance/instance.h"
 #include "internal/intlog/intlog.h"
@@ -14,6 +15,8 @@
 namespace yins {
 namespace {
 
+using detail::Raise;
+
 constexpr std::string_view kDatabaseNode = "database";
 constexpr std::string_view kLoggerNode = "logger";
 constexpr std::string_view kInstanceKeyPrefix = "yx.core.component.database";
@@ -23,10 +26,6 @@ struct sharedDB {
   YX_RECORD(sharedDB, "github.com/yondo/yx/frame/yins");
   rt::Ptr<ydb::DB> db;
 };
-
-void Raise(const rt::error& err) {
-  if (err) rt::Throw(rt::Any(err));
-}
 
 std::string Dump(const ydb::ConfigGroup& nodes) {
   std::string out = "ydb.ConfigGroup{";

@@ -131,3 +131,31 @@ TEST(Logs, NoPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+using Views = Database;
+
+std::string Render(const rt::Ptr<yview::View>& view, const std::string& text) {
+  auto [out, err] = view->ParseContent(rt::Background(), text, {{"a", "A"}});
+  return err ? err->Error() : out;
+}
+
+TEST_F(Views, SettingsOfTheNameElseOfTheViewerNode) {
+  Use("config.yaml",
+      "Viewer:\n  default:\n    delimiters: [\"<%\", \"%>\"]\n  other:\n    delimiters: [\"${\", \"}\"]\n");
+  EXPECT_EQ(Render(yins::View(), "<% .a %>"), "A");
+  EXPECT_EQ(yins::View().get(), yins::View("default").get());
+  EXPECT_EQ(Render(yins::View("other"), "${ .a }"), "A");
+  Use("config.yaml", "viewer:\n  delimiters: [\"[[\", \"]]\"]\n");
+  EXPECT_EQ(Render(yins::View("third"), "[[ .a ]]"), "A");
+}
+
+TEST_F(Views, RejectedSettingsRaiseAndKeepNothing) {
+  Use("config.yaml", "viewer:\n  bad:\n    paths: [\"/no/such/folder/for/views\"]\n");
+  EXPECT_NE(Raised([] { (void)yins::View("bad"); }), nullptr);
+  Use("config.yaml", "viewer:\n  bad:\n    delimiters: [\"${\", \"}\"]\n");
+  EXPECT_EQ(Render(yins::View("bad"), "${ .a }"), "A");
+}
+
+}  // namespace
