@@ -1,6 +1,7 @@
 #include "database/ysql/sqlite_source.h"
 
 #include "internal/rt/format.h"
+#include "internal/utils/text.h"
 
 namespace ysql {
 
@@ -9,13 +10,6 @@ namespace {
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          c == '.' || c == '~';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -90,8 +84,8 @@ rt::Result<std::string> QueryUnescape(std::string_view s) {
       if (i + 2 >= s.size()) {
         return {{}, rt::NewError(rt::Sprintf("invalid URL escape %q", std::string(s.substr(i))))};
       }
-      const int h = HexValue(s[i + 1]);
-      const int l = HexValue(s[i + 2]);
+      const int h = utils::HexDigitValue(s[i + 1]);
+      const int l = utils::HexDigitValue(s[i + 2]);
       if (h < 0 || l < 0) {
         return {{}, rt::NewError(rt::Sprintf("invalid URL escape %q", std::string(s.substr(i, 3))))};
       }

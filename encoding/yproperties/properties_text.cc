@@ -4,6 +4,7 @@
 
 #include "errors/yerror/yerror.h"
 #include "internal/rt/utf8.h"
+#include "internal/utils/text.h"
 
 namespace yproperties::detail {
 namespace {
@@ -42,19 +43,12 @@ std::vector<std::string> LogicalLines(std::string_view text) {
   return lines;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads the four hex digits after "\u" at s[i]; -1 when malformed.
 long ReadUnit(std::string_view s, std::size_t i) {
   if (i + 4 > s.size()) return -1;
   long unit = 0;
   for (std::size_t k = i; k < i + 4; ++k) {
-    const int d = HexDigit(s[k]);
+    const int d = utils::HexDigitValue(s[k]);
     if (d < 0) return -1;
     unit = unit * 16 + d;
   }

@@ -2,6 +2,7 @@
 
 #include "internal/rt/format.h"
 #include "internal/rt/typeof.h"
+#include "internal/utils/text.h"
 
 namespace yurl {
 namespace {
@@ -19,13 +20,6 @@ class EscapeError final : public rt::ErrorBase {
 bool IsUnreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || c == '.' || c == '~';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -57,8 +51,8 @@ rt::Result<std::string> Decode(std::string_view s) {
       out += ' ';
     } else if (s[i] != '%') {
       out += s[i];
-    } else if (i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) << 4 | HexValue(s[i + 2]));
+    } else if (i + 2 < s.size() && utils::HexDigitValue(s[i + 1]) >= 0 && utils::HexDigitValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(utils::HexDigitValue(s[i + 1]) << 4 | utils::HexDigitValue(s[i + 2]));
       i += 2;
     } else {
       return {"", std::make_shared<EscapeError>(std::string(s.substr(i, 3)))};

@@ -1,17 +1,11 @@
 #include "internal/tmpl/unquote.h"
 
 #include "internal/rt/utf8.h"
+#include "internal/utils/text.h"
 
 namespace tmpl::detail {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 char32_t SimpleEscape(char c) {
   switch (c) {
@@ -49,7 +43,7 @@ UnquotedChar UnquoteChar(std::string_view s, char quote) {
       if (s.size() < n) return out;
       char32_t v = 0;
       for (std::size_t j = 0; j < n; ++j) {
-        const int x = HexValue(s[j]);
+        const int x = utils::HexDigitValue(s[j]);
         if (x < 0) return out;
         v = v << 4 | static_cast<char32_t>(x);
       }

@@ -87,6 +87,13 @@ std::string UcFirst(std::string_view str);
 // Digits, an optional leading "-", at most one "." that is neither the
 // first nor the last byte; the empty text is not numeric.
 bool IsNumeric(std::string_view str);
+// The value of a hexadecimal digit of either case, -1 for any other byte.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 inline bool IsLetterUpper(char b) { return b >= 'A' && b <= 'Z'; }
 inline bool IsLetterLower(char b) { return b >= 'a' && b <= 'z'; }
 

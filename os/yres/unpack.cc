@@ -6,17 +6,11 @@
 #include "errors/yerror/yerror.h"
 #include "os/yres/archive.h"
 #include "os/yres/yres.h"
+#include "internal/utils/text.h"
 
 namespace yres {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsBase64Char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
@@ -27,7 +21,7 @@ bool IsBase64Char(char c) {
 std::string DecodeHex(std::string_view text) {
   std::string bytes(text.size() / 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<char>(HexValue(text[2 * i]) << 4 | HexValue(text[2 * i + 1]));
+    bytes[i] = static_cast<char>(utils::HexDigitValue(text[2 * i]) << 4 | utils::HexDigitValue(text[2 * i + 1]));
   }
   return bytes;
 }
@@ -35,7 +29,7 @@ std::string DecodeHex(std::string_view text) {
 // The gzip stream inside content: hexadecimal or base64 text decoded,
 // anything else taken as it is; then inflated.
 rt::Result<rt::Bytes> Inflate(std::string_view content) {
-  if (std::all_of(content.begin(), content.end(), [](char c) { return HexValue(c) >= 0; })) {
+  if (std::all_of(content.begin(), content.end(), [](char c) { return utils::HexDigitValue(c) >= 0; })) {
     return ycompress::UnGzipWithLimit(DecodeHex(content), MaxUnpackedSize);
   }
   if (std::all_of(content.begin(), content.end(), IsBase64Char)) {
