@@ -10,6 +10,15 @@
 namespace yfile {
 namespace {
 
+// A release build finds no source folder: it runs away from the sources it
+// was built from (also where it was built), and inspecting its stack would
+// read its whole debug information at start.
+#ifdef NDEBUG
+constexpr bool kReleaseBuild = true;
+#else
+constexpr bool kReleaseBuild = false;
+#endif
+
 // The text of a source file that defines the program's main function.
 constexpr std::string_view kDefinesMain = R"(\bint\s+main\s*\()";
 // The patterns of C++ source files.
@@ -66,6 +75,7 @@ std::string Climb(std::string folder) {
 }  // namespace
 
 std::string MainPkgPath() {
+  if (kReleaseBuild) return "";
   const std::string& root = rt::ToolchainRootForFilter();
   if (root.empty()) return "";
   if (std::string folder = mainPkgPath().Get(); !folder.empty()) return folder;

@@ -91,4 +91,11 @@ TEST(MainPkgPath, SourceFolderOfTheProgramsMain) {
             program.parent_path().string() + "\n" + folder + "\n" + folder + "\n" + folder + "/main_pkg_path.cc\n");
 }
 
+TEST(MainPkgPath, AReleaseBuildFindsNoSourceFolder) {
+  const fs::path program = YFILE_MAIN_PKG_PATH_RELEASE_PROGRAM;
+  const std::string out = Output("cd / && " + program.string());
+  EXPECT_EQ(out.substr(0, out.find("cannot find")), program.parent_path().string() + "\n\n\n") << out;
+  EXPECT_EQ(out.find("/os/yfile/testdata/main_pkg_path.cc"), std::string::npos) << out;
+}
+
 }  // namespace
