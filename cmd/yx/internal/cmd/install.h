@@ -19,7 +19,7 @@ struct cInstallOutput {
 
 struct cInstall {
   YX_RECORD(cInstall, "github.com/yondo/yx/cmd/yx/internal/cmd");
-  YX_EMBED(Meta, R"(name:"install" brief:"install yx binary to system (might need root/admin permission)")", ::ymeta::Meta);
+  YX_EMBED(Meta, R"meta(name:"install" brief:"install yx binary to system (might need root/admin permission)")meta", ::ymeta::Meta);
 
   rt::Result<rt::Ptr<cInstallOutput>> Index(const rt::Context& ctx, cInstallInput in);
   YX_METHOD(Index);
