@@ -24,8 +24,12 @@ std::string Unquoted(std::string value) {
 
 rt::Result<rt::Ptr<cEnvOutput>> cEnv::Index(const rt::Context& ctx, cEnvInput in) {
   auto [output, err] = yproc::ShellExec(ctx, "go env");
+  // Without go on the search path the shell's exit status says less than
+  // the message for empty output.
+  constexpr std::string_view kNoGo = "retrieving Golang environment variables failed, did you install Golang?";
+  if (err && yproc::SearchBinaryPath("go").empty()) mlog::Fatal(kNoGo);
   if (err) mlog::Fatal(err);
-  if (output.empty()) mlog::Fatal("retrieving Golang environment variables failed, did you install Golang?");
+  if (output.empty()) mlog::Fatal(kNoGo);
   tablewriter::Rows rows;
   for (const std::string& trimmed : ystr::SplitAndTrim(output, "\n")) {
     std::string_view line = trimmed;

@@ -6,7 +6,7 @@
 namespace allyes {
 
 void Init() {
-  if (ycmd::GetOpt("y") != nullptr) yenv::MustSet(kEnvName, "1");
+  if (ycmd::GetOpt("y") != nullptr) yenv::MustSet(detail::initEnvName, "1");
 }
 
 bool Check() {

@@ -13,6 +13,11 @@ namespace allyes {
 // inherit it.
 inline constexpr std::string_view kEnvName = "YX_CLI_ALL_YES";
 
+namespace detail {
+// The variable Init sets; tests put a name here that cannot be set.
+inline std::string_view initEnvName = kEnvName;
+}  // namespace detail
+
 // Sets YX_CLI_ALL_YES to "1" when the process command line carries the
 // option y, with or without a value; panics with the error when the
 // variable cannot be set.
