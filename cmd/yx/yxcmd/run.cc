@@ -9,11 +9,24 @@
 namespace yxcmd {
 namespace {
 
-// A "hack" file or folder found by the file search becomes the only folder
-// of the configuration's file adapter.
+// The file search's order: as written, then in the working folder, the
+// program's folder and the main source folder. yfile::Search finds the
+// main source folder from the debug information, which costs most of a
+// run's start; the tool's own is known when it is built.
+std::string FindHack() {
+  constexpr std::string_view kName = "hack";
+  for (const std::string& folder : {std::string(), yfile::Pwd(), yfile::SelfDir(), std::string(YX_SOURCE_ROOT "/cmd/yx")}) {
+    const std::string path = folder.empty() ? std::string(kName) : yfile::Join(folder, kName);
+    if (yfile::Exists(path)) return yfile::Abs(path);
+  }
+  return "";
+}
+
+// A "hack" file or folder becomes the only folder of the configuration's
+// file adapter.
 void UseHackFolder() {
-  auto [path, err] = yfile::Search("hack");
-  if (err) return;
+  const std::string path = FindHack();
+  if (path.empty()) return;
   auto file = std::dynamic_pointer_cast<ycfg::AdapterFile>(ycfg::Instance()->GetAdapter().shared());
   if (!file) return;
   if (rt::error set_err = file->SetPath(path)) mlog::Fatal(set_err);
