@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,8 @@ class TempFiles {
   }
 
   // Writes content to a new file beside target, named ".<name>.<n>.yxfmt";
-  // its path, or empty text and the error.
+  // its path, or empty text and the error. Being scratch, it is not
+  // flushed to stable storage.
   rt::Result<std::string> Create(const std::string& target, const std::string& content) {
     static const std::uint64_t salt = static_cast<std::uint64_t>(
         std::chrono::steady_clock::now().time_since_epoch().count());
@@ -44,12 +46,15 @@ class TempFiles {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string path = yfile::Join(folder, "." + yfile::Basename(target) + "." + std::to_string(salt) +
                                                        "-" + std::to_string(counter.fetch_add(1)) + ".yxfmt");
-      err = yfile::PutContentsNew(path, content, 0600);
-      if (!err) {
-        paths_.push_back(path);
-        return {path, nullptr};
+      auto [file, open_err] = yfile::OpenFile(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (open_err) {
+        err = open_err;
+        if (!yfile::Exists(path)) break;  // not a clash of names
+        continue;
       }
-      if (!yfile::Exists(path)) break;  // not a clash of names
+      paths_.push_back(path);
+      if (auto [n, write_err] = file.Write(content); write_err) return {"", write_err};
+      return {path, nullptr};
     }
     return {"", err};
   }

@@ -137,9 +137,10 @@ TEST_F(GoProject, GoFmtSourcesRunsOneFormatterForAThousandFiles) {
   const std::string path = rt::Getenv("PATH");
   rt::Setenv("PATH", At("bin") + ":" + path);
 
+  // Ten files in each of a hundred packages, as the generators spread them.
   std::vector<GoSource> sources;
   for (int i = 0; i < 1000; ++i) {
-    sources.push_back({At("pkg/file_" + std::to_string(i) + ".go"),
+    sources.push_back({At("pkg" + std::to_string(i / 10) + "/file_" + std::to_string(i) + ".go"),
                        "package pkg\nfunc   F" + std::to_string(i) + "() { fmt.Println() }\n"});
   }
   const std::string log = Capture([&] { GoFmtSources(sources); });
@@ -147,7 +148,7 @@ TEST_F(GoProject, GoFmtSourcesRunsOneFormatterForAThousandFiles) {
   EXPECT_EQ(log, "");
   EXPECT_EQ(Read(runs), "run\n");
   EXPECT_EQ(Read(sources[999].path), "package pkg\n\nimport \"fmt\"\n\nfunc F999() { fmt.Println() }\n");
-  EXPECT_EQ(Names("pkg").size(), 1000u);
+  EXPECT_EQ(Names("pkg99").size(), 10u);
 }
 
 TEST_F(GoProject, GoFmtWithoutGoimportsKeepsTextsAndSaysWhy) {
