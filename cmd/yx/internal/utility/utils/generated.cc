@@ -1,11 +1,8 @@
 #include <string>
 
 #include "cmd/yx/internal/utility/utils/utils.h"
+#include "cmd/yx/internal/settings/settings.h"
 #include "os/yfile/yfile.h"
-
-#ifndef YX_MODULE_PATH
-#error "YX_MODULE_PATH, the framework's module path, comes from the build settings"
-#endif
 
 namespace utils {
 namespace {
@@ -15,7 +12,7 @@ namespace {
 // One pass does all three, so that a path made by the first is not taken
 // up again by the second ("M/v2/v2").
 std::string ToVersion2(const std::string& content) {
-  const std::string quoted = std::string("\"") + YX_MODULE_PATH;
+  const std::string quoted = "\"" + std::string(settings::ModulePath());
   if (content.find(quoted) == std::string::npos || content.find(quoted + "/v2") != std::string::npos) {
     return content;
   }

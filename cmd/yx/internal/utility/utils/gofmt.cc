@@ -2,16 +2,15 @@
 #include <vector>
 
 #include "cmd/yx/internal/utility/utils/goimports.h"
-#include "cmd/yx/internal/utility/utils/log.h"
+#include "cmd/yx/internal/utility/mlog/mlog.h"
 #include "cmd/yx/internal/utility/utils/utils.h"
-#include "internal/rt/format.h"
 #include "os/yfile/yfile.h"
 
 namespace utils {
 namespace {
 
 void LogFormatError(std::string_view path, const rt::error& err) {
-  Print(rt::Sprintf("error format \"%s\" go files: %v", path, err));
+  mlog::Printf("error format \"%s\" go files: %v", path, err);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/yx/internal/settings/settings.h"
 #include "internal/rt/context.h"
 #include "internal/rt/env.h"
 #include "internal/testutil/temp_folder.h"
@@ -15,7 +16,7 @@
 namespace utils {
 namespace {
 
-const std::string kModule = YX_MODULE_PATH;
+const std::string kModule(settings::ModulePath());
 constexpr std::string_view kGoMod = "module demo\n\ngo 1.19\n";
 
 // A Go project of module demo in a fresh folder; the tool's messages are
@@ -31,9 +32,9 @@ class GoProject : public testutil::TempFolder {
 
   // What f printed through the tool's logger.
   static std::string Capture(const std::function<void()>& f) {
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     f();
-    return testing::internal::GetCapturedStderr();
+    return testing::internal::GetCapturedStdout();
   }
 
   // Holds the file's modification time in the past, so that a rewrite
