@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,11 +38,32 @@ class GoProject : public testutil::TempFolder {
     return testing::internal::GetCapturedStdout();
   }
 
+  void TearDown() override {
+    if (!saved_path_.empty()) rt::Setenv("PATH", saved_path_);
+    TempFolder::TearDown();
+  }
+
+  // Puts first on PATH a goimports that appends a line to the file "runs"
+  // each time it runs and hands over to the real one; that file's path.
+  std::string CountGoimportsRuns() {
+    const std::string real = yfile::SearchProgramInPath("goimports");
+    EXPECT_FALSE(real.empty()) << "goimports is needed (scripts/setup installs it)";
+    const std::string runs = At("runs");
+    const std::string counter =
+        Write("bin/goimports", "#!/bin/sh\necho run >> '" + runs + "'\nexec '" + real + "' \"$@\"\n");
+    std::filesystem::permissions(counter, std::filesystem::perms::owner_all);
+    saved_path_ = rt::Getenv("PATH");
+    rt::Setenv("PATH", At("bin") + ":" + saved_path_);
+    return runs;
+  }
+
   // Holds the file's modification time in the past, so that a rewrite
   // shows whatever the clock's resolution.
   static void AgeFile(const std::string& path) {
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
   }
+
+  std::string saved_path_;
 };
 
 constexpr std::string_view kMissingImport = "package main\n\nfunc main() { fmt.Println(\"x\") }\n";
@@ -127,46 +149,54 @@ TEST_F(GoProject, GoFmtSourcesWritesFormattedTextsAndReportsBrokenOnes) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"bad.go", "go.mod", "internal", "kept.go"}));
 }
 
-// A goimports found first on PATH that counts its runs in a file before it
-// hands over to the real one.
 TEST_F(GoProject, GoFmtSourcesRunsOneFormatterForAThousandFiles) {
-  const std::string real = yfile::SearchProgramInPath("goimports");
-  ASSERT_FALSE(real.empty()) << "goimports is needed (scripts/setup installs it)";
-  const std::string runs = At("runs");
-  const std::string counter = Write("bin/goimports", "#!/bin/sh\necho run >> '" + runs + "'\nexec '" + real + "' \"$@\"\n");
-  std::filesystem::permissions(counter, std::filesystem::perms::owner_all);
-  const std::string path = rt::Getenv("PATH");
-  rt::Setenv("PATH", At("bin") + ":" + path);
-
+  const std::string runs = CountGoimportsRuns();
   // Ten files in each of a hundred packages, as the generators spread them.
   std::vector<GoSource> sources;
   for (int i = 0; i < 1000; ++i) {
     sources.push_back({At("pkg" + std::to_string(i / 10) + "/file_" + std::to_string(i) + ".go"),
                        "package pkg\nfunc   F" + std::to_string(i) + "() { fmt.Println() }\n"});
   }
-  const std::string log = Capture([&] { GoFmtSources(sources); });
-  rt::Setenv("PATH", path);
-  EXPECT_EQ(log, "");
+  EXPECT_EQ(Capture([&] { GoFmtSources(sources); }), "");
   EXPECT_EQ(Read(runs), "run\n");
   EXPECT_EQ(Read(sources[999].path), "package pkg\n\nimport \"fmt\"\n\nfunc F999() { fmt.Println() }\n");
   EXPECT_EQ(Names("pkg99").size(), 10u);
 }
 
+TEST_F(GoProject, GoFmtSourcesSplitsALongArgumentList) {
+  const std::string runs = CountGoimportsRuns();
+  // Some 230 bytes of scratch file name each: about 230 KiB of arguments.
+  std::vector<GoSource> sources;
+  for (int i = 0; i < 1000; ++i) {
+    sources.push_back({At("pkg" + std::to_string(i / 10) + "/" + std::string(190, 'n') + std::to_string(i) + ".go"),
+                       "package pkg\nfunc   F" + std::to_string(i) + "() {}\n"});
+  }
+  EXPECT_EQ(Capture([&] { GoFmtSources(sources); }), "");
+  const std::string count = Read(runs);
+  EXPECT_GE(std::count(count.begin(), count.end(), '\n'), 2) << count;
+  EXPECT_LE(std::count(count.begin(), count.end(), '\n'), 4) << count;
+  for (const GoSource& source : sources) {
+    EXPECT_EQ(Read(source.path).find("func   "), std::string::npos) << source.path;
+  }
+}
+
 TEST_F(GoProject, GoFmtWithoutGoimportsKeepsTextsAndSaysWhy) {
   const std::string file = Write("main.go", kMissingImport);
-  const std::string path = rt::Getenv("PATH");
+  saved_path_ = rt::Getenv("PATH");
   rt::Setenv("PATH", At("empty"));
   const std::string log = Capture([&] { GoFmt(file); });
-  rt::Setenv("PATH", path);
   EXPECT_EQ(Read(file), kMissingImport);
   EXPECT_NE(log.find("error format \"" + file + "\" go files: goimports not found"), std::string::npos) << log;
 }
 
 TEST_F(GoProject, GoModTidyRunsInTheFolder) {
-  const std::string folder = At("my project");
-  Write("my project/go.mod", kGoMod);
-  Write("my project/main.go", "package main\n\nfunc main() {}\n");
+  // Tidying adds the missing go line: the command ran in that folder.
+  const std::string folder = At("my project's");
+  const std::string go_mod = Write("my project's/go.mod", "module demo\n");
+  Write("my project's/main.go", "package main\n\nfunc main() {}\n");
   EXPECT_EQ(testutil::ErrorText(GoModTidy(rt::Background(), folder)), "<nil>");
+  EXPECT_NE(Read(go_mod).find("\ngo 1."), std::string::npos) << Read(go_mod);
+  EXPECT_EQ(Read(At("go.mod")), kGoMod);
   EXPECT_NE(testutil::ErrorText(GoModTidy(rt::Background(), At("missing"))), "<nil>");
 }
 
