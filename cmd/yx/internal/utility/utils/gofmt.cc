@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "cmd/yx/internal/utility/utils/goimports.h"
 #include "cmd/yx/internal/utility/mlog/mlog.h"
+#include "cmd/yx/internal/utility/utils/goimports.h"
 #include "cmd/yx/internal/utility/utils/utils.h"
 #include "os/yfile/yfile.h"
 

@@ -1,8 +1,9 @@
 #include "cmd/yx/internal/utility/utils/goimports.h"
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,9 +29,7 @@ class TempFiles {
   TempFiles(const TempFiles&) = delete;
   TempFiles& operator=(const TempFiles&) = delete;
   ~TempFiles() {
-    for (const std::string& path : paths_) {
-      if (!path.empty()) (void)yfile::Remove(path);
-    }
+    for (const std::string& path : paths_) (void)yfile::Remove(path);
   }
 
   // Writes content to a new file beside target, named ".<name>.<n>.yxfmt";
