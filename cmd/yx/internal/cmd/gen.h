@@ -1,0 +1,17 @@
+// The `gen` command: the generators are its sub-commands.
+#pragma once
+
+#include "internal/rt/record.h"
+#include "util/ymeta/ymeta.h"
+
+namespace cmd {
+
+struct cGen {
+  YX_RECORD(cGen, "github.com/yondo/yx/cmd/yx/internal/cmd");
+  YX_EMBED(Meta, R"(name:"gen" brief:"{cGenBrief}" dc:"{cGenDc}")", ::ymeta::Meta);
+};
+
+// Registers the help texts of `gen`.
+void RegisterGenTexts();
+
+}  // namespace cmd

@@ -1,0 +1,29 @@
+// yx: the Yondo developer tool.
+#include "cmd/yx/internal/cmd/cmd.h"
+#include "cmd/yx/internal/utility/mlog/mlog.h"
+#include "cmd/yx/yxcmd/yxcmd.h"
+#include "errors/yerror/yerror.h"
+#include "os/ybuild/ybuild.h"
+#include "os/yctx/yctx.h"
+
+namespace {
+
+// What runs before the entry, in order: the framework's start-up state that
+// the tool relies on, then the tool's logger and its help texts.
+void StartUp() {
+  (void)yctx::GetInitCtx();
+  (void)mlog::Logger();
+  cmd::RegisterTexts();
+}
+
+}  // namespace
+
+int main() {
+  StartUp();
+  const rt::Context& ctx = yctx::GetInitCtx();
+  auto [command, err] = yxcmd::GetCommand(ctx);
+  if (err) mlog::Fatalf("%+v", err);
+  if (!command) rt::Throw(yerror::New("retrieve root command failed for \"yx\""));
+  command->Run(ctx);
+  return 0;
+}
