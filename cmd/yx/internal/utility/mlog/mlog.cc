@@ -6,7 +6,7 @@
 namespace mlog {
 
 ylog::Logger& Logger() {
-  static ylog::Logger* const logger = [] {
+  static const rt::Ptr<ylog::Logger>* const logger = [] {
     rt::Ptr<ylog::Logger> made = ylog::New();
     made->SetStack(false);
     const rt::Ptr<yvar::Var> header = yenv::Get(kHeaderPrintEnv);
@@ -14,8 +14,8 @@ ylog::Logger& Logger() {
     made->SetDebug(ycmd::GetOpt("debug") != nullptr || ycmd::GetOpt("yx.debug") != nullptr);
     // The logger lives as long as the process.
     return new rt::Ptr<ylog::Logger>(std::move(made));
-  }()->get();
-  return *logger;
+  }();
+  return **logger;
 }
 
 const rt::Context& Ctx() {
