@@ -147,6 +147,9 @@ TEST_F(Views, SettingsOfTheNameElseOfTheViewerNode) {
   EXPECT_EQ(Render(yins::View(), "<% .a %>"), "A");
   EXPECT_EQ(yins::View().get(), yins::View("default").get());
   EXPECT_EQ(Render(yins::View("other"), "${ .a }"), "A");
+}
+
+TEST_F(Views, TheViewerNodeItselfWithoutAnEntryOfTheName) {
   Use("config.yaml", "viewer:\n  delimiters: [\"[[\", \"]]\"]\n");
   EXPECT_EQ(Render(yins::View("third"), "[[ .a ]]"), "A");
 }
@@ -154,7 +157,10 @@ TEST_F(Views, SettingsOfTheNameElseOfTheViewerNode) {
 TEST_F(Views, RejectedSettingsRaiseAndKeepNothing) {
   Use("config.yaml", "viewer:\n  bad:\n    paths: [\"/no/such/folder/for/views\"]\n");
   EXPECT_NE(Raised([] { (void)yins::View("bad"); }), nullptr);
-  Use("config.yaml", "viewer:\n  bad:\n    delimiters: [\"${\", \"}\"]\n");
+  // Nothing was kept: the next call builds again, from a changed file.
+  Write("fixed/config.yaml", "viewer:\n  bad:\n    delimiters: [\"${\", \"}\"]\n");
+  auto file = std::dynamic_pointer_cast<ycfg::AdapterFile>(ycfg::Instance()->GetAdapter().shared());
+  ASSERT_EQ(file->SetPath(At("fixed")), nullptr);
   EXPECT_EQ(Render(yins::View("bad"), "${ .a }"), "A");
 }
 

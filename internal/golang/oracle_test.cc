@@ -3,6 +3,7 @@
 // standard library's sources and the files of testdata/heads and
 // testdata/lex.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,12 +61,16 @@ std::string ImportsListing(const std::string& src) {
 class Oracle : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    work_ = fs::absolute("golang_oracle_work");
+    // Each test runs in a process of its own, and ctest runs them at once:
+    // each has its own folder, and they share Go's build cache, which Go
+    // keeps safe for that.
+    const fs::path shared = fs::absolute("golang_oracle_work");
+    work_ = shared / std::to_string(::getpid());
     fs::create_directories(work_);
     const char* source_dir = std::getenv("YX_TEST_SOURCE_DIR");
     const std::string source = source_dir != nullptr ? source_dir : YX_SOURCE_ROOT;
     const std::string build = "cd '" + source + "/internal/golang/testdata/oracle' && GO111MODULE=off GOFLAGS= GOCACHE='" +
-                              (work_ / "gocache").string() + "' GOPATH='" + (work_ / "gopath").string() +
+                              (shared / "gocache").string() + "' GOPATH='" + (work_ / "gopath").string() +
                               "' go build -o '" + (work_ / "oracle").string() + "' main.go 2>'" +
                               (work_ / "build.log").string() + "' && go env GOROOT >'" + (work_ / "goroot").string() + "'";
     if (std::system(build.c_str()) != 0) {
@@ -81,6 +86,8 @@ class Oracle : public ::testing::Test {
     std::ofstream list(work_ / "files");
     for (const fs::path& p : files_) list << p.string() << '\n';
   }
+
+  static void TearDownTestSuite() { fs::remove_all(work_); }
 
   static std::vector<fs::path> GoFilesUnder(const fs::path& root) {
     std::vector<fs::path> found;
