@@ -1,6 +1,9 @@
 // The `env` command: prints the Go tool chain's environment as a table.
 #pragma once
 
+#include <string_view>
+
+#include "internal/tablewriter/tablewriter.h"
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
 #include "internal/rt/ptr.h"
@@ -24,5 +27,11 @@ struct cEnv {
   rt::Result<rt::Ptr<cEnvOutput>> Index(const rt::Context& ctx, cEnvInput in);
   YX_METHOD(Index);
 };
+
+// The rows (name, value) of go env's output: each trimmed line without a
+// leading "set ", split at its first "=" after at least one character, the
+// value without one pair of shell quotes. A line without such an "=" is
+// the error "invalid Golang environment variable: \"%s\"".
+rt::Result<tablewriter::Rows> GoEnvRows(std::string_view output);
 
 }  // namespace cmd

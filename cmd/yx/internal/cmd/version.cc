@@ -27,14 +27,19 @@ std::string RequiredVersion(std::string_view line) {
 
 }  // namespace
 
+std::string RequiredYondoVersion(std::string_view gomod) {
+  for (const std::string& raw : ystr::SplitAndTrim(gomod, "\n")) {
+    std::string line = raw;
+    while (line.starts_with("require ")) line = ystr::Trim(std::string_view(line).substr(8));
+    if (std::string version = RequiredVersion(line); !version.empty()) return version;
+  }
+  return "";
+}
+
 rt::Result<std::string> getYXVersionOfCurrentProject() {
   const std::string path = yfile::Join(yfile::Pwd(), "go.mod");
   if (!yfile::IsFile(path)) return {"", yerror::New("cannot find go.mod")};
-  for (const std::string& raw : ystr::SplitAndTrim(yfile::GetContents(path), "\n")) {
-    std::string line = raw;
-    while (line.starts_with("require ")) line = ystr::Trim(std::string_view(line).substr(8));
-    if (std::string version = RequiredVersion(line); !version.empty()) return {version, nullptr};
-  }
+  if (std::string version = RequiredYondoVersion(yfile::GetContents(path)); !version.empty()) return {version, nullptr};
   return {"", yerror::New("cannot find yondo requirement in go.mod")};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
@@ -33,5 +34,7 @@ struct cVersion {
 // text after the module path, a trailing comment included); the error
 // "cannot find go.mod" or "cannot find yondo requirement in go.mod".
 rt::Result<std::string> getYXVersionOfCurrentProject();
+// The version that the text of a go.mod requires of the framework, or "".
+std::string RequiredYondoVersion(std::string_view gomod);
 
 }  // namespace cmd
