@@ -90,7 +90,10 @@ rt::Result<View::FileCacheItem> View::LookUpFile(const rt::Context& ctx, const s
     }
     return {{}, yerror::NewCodef(ycode::CodeInvalidParameter, "template file \"%s\" not found", file)};
   }
-  item.content = rt::ToString(yfile::GetBytesWithCache(item.path));
+  // Read from the disk, not through the content cache: that cache drops a
+  // file on a watch of its own, which may run after the view's, and a read
+  // between the two would keep the old text until the next change.
+  item.content = rt::ToString(yfile::GetBytes(item.path));
   WatchFolder(item.folder);
   return {std::move(item), nullptr};
 }

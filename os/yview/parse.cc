@@ -91,7 +91,7 @@ rt::Result<detail::PreparedPtr> View::FolderTemplate(const FileCacheItem& item) 
     auto [files, err] = yfile::ScanDirFile(item.folder, pattern, true);
     if (err) return {nullptr, err};
     for (const std::string& file : files)
-      if (rt::error parse_err = t->Parse(rt::ToString(yfile::GetBytesWithCache(file))))
+      if (rt::error parse_err = t->Parse(rt::ToString(yfile::GetBytes(file))))
         return {nullptr, FolderError(parse_err, item.path, file)};
     return {std::make_shared<detail::Prepared>(detail::Prepared{t, {}, nullptr}), nullptr};
   });
