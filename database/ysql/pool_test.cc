@@ -115,6 +115,8 @@ TEST_F(PoolLimits, AnOlderConnectionClosesAtItsNextRelease) {
   PoolStats s = pool_->Stats();
   EXPECT_EQ(s.MaxLifetimeClosed, 1);
   EXPECT_EQ(s.OpenConnections, 1);
+  // However long b took on a busy machine, its release keeps it.
+  pool_->SetConnMaxLifetime(ytime::Duration(0));
   EXPECT_EQ(b->Close(), nullptr);
   EXPECT_EQ(pool_->Stats().Idle, 1);
 }

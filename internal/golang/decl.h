@@ -43,9 +43,9 @@ struct TypeRef {
   std::string name;
 };
 
-// One constant: its name, the value of iota in its spec, and the type and
-// value expression of the spec it takes them from (its own, or the last
-// spec with values before it in the group).
+// One constant: its name, the value of iota in its entry of the group, and
+// the type and value expression of the entry it takes them from (its own,
+// or the last entry with values before it in the group).
 struct ConstDecl {
   std::string name;
   int iota = 0;
@@ -54,7 +54,7 @@ struct ConstDecl {
   std::shared_ptr<const std::vector<Expr>> values;
   std::size_t index = 0;  // which of values is this constant's
 
-  // This constant's expression, or null when its spec has too few values.
+  // This constant's expression, or null when its entry has too few values.
   const Expr* Value() const { return index < values->size() ? &(*values)[index] : nullptr; }
 };
 

@@ -72,21 +72,21 @@ class DeclParser {
     if (!Accept(Token::Semicolon) && !Is(Token::Eof)) Fail("expected ';', found " + Found());
   }
 
-  // One spec or a parenthesised group of them, after the keyword.
+  // One entry or a parenthesised group of them, after the keyword.
   template <class F>
-  void Group(F spec) {
+  void Group(F entry) {
     Next();
     if (Accept(Token::LParen)) {
       int i = 0;
       while (!Is(Token::RParen) && !Is(Token::Eof)) {
         group_index_ = i++;
-        spec();
+        entry();
       }
       Expect(Token::RParen);
       ExpectSemi();
     } else {
       group_index_ = 0;
-      spec();  // which takes its semicolon
+      entry();  // which takes its semicolon
     }
   }
 
@@ -279,7 +279,7 @@ class DeclParser {
     } while (depth > 0);
   }
 
-  // Skips a variable's initialisers up to the end of its spec.
+  // Skips a variable's initialisers up to the end of its entry.
   void SkipUntilSpecEnd() {
     while (!Is(Token::Semicolon) && !Is(Token::RParen) && !Is(Token::Eof)) {
       if (Is(Token::LParen) || Is(Token::LBrack) || Is(Token::LBrace))
