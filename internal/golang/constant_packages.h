@@ -1,6 +1,9 @@
 // The package graph of a folder as the Go tool chain lists it
 // (`go list -e -json -deps`): each package with its files and imports,
 // dependencies before the packages that import them.
+//
+//   auto [graph, err] = golang::ListPackages("/path/to/module");   // its own package last
+//   for (const golang::GoPackage& p : graph) if (!p.DepOnly) use(p);
 #pragma once
 
 #include <string>
@@ -29,6 +32,7 @@ struct GoPackage {
   YX_FIELD(Imports, "", rt::Strings);
   YX_FIELD(ImportMap, "", rt::Map<std::string, std::string>);
   YX_FIELD(Standard, "", bool);
+  YX_FIELD(DepOnly, "", bool);  // listed only as a dependency of the named packages
   YX_FIELD(Error, "", rt::Ptr<GoPackageError>);
 };
 
