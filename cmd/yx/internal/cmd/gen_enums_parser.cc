@@ -87,8 +87,9 @@ rt::Result<const std::set<std::string>*> StandardPackages() {
 
 std::string EnumsBootFile(std::string_view package, std::string_view json) {
   const std::string rule = "// " + std::string(80, '=');
-  const std::string literal =
-      json.find('`') == std::string_view::npos ? "`" + std::string(json) + "`" : rt::Quote(json);
+  // A raw string literal can hold neither a backquote nor a byte order mark.
+  const bool raw = json.find('`') == std::string_view::npos && json.find("\xEF\xBB\xBF") == std::string_view::npos;
+  const std::string literal = raw ? "`" + std::string(json) + "`" : rt::Quote(json);
   return rule + "\n// Code generated and maintained by Yondo CLI tool. DO NOT EDIT.\n" + rule + "\n\npackage " +
          std::string(package) + "\n\nimport (\n\t\"" + settings::ModulePathV2() + "/util/ytag\"\n)\n\nfunc init() {\n" +
          "\tytag.SetGlobalEnums(" + literal + ")\n}";

@@ -60,7 +60,8 @@ class EnumsParser {
 rt::Result<const std::set<std::string>*> StandardPackages();
 
 // The boot file of a package registering the JSON text at start; a text
-// holding a backquote is written as an interpreted string literal.
+// holding a backquote or a byte order mark is written as an interpreted
+// string literal.
 std::string EnumsBootFile(std::string_view package, std::string_view json);
 
 }  // namespace cmd

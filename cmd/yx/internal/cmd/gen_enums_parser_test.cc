@@ -101,9 +101,10 @@ TEST(EnumsBootFile, RegistersTheJsonUnderTheRuleLines) {
             rule + "\n// Code generated and maintained by Yondo CLI tool. DO NOT EDIT.\n" + rule +
                 "\n\npackage boot\n\nimport (\n\t\"github.com/yondo/yx/v2/util/ytag\"\n)\n\nfunc init() {\n"
                 "\tytag.SetGlobalEnums(`{\"demo/consts.Status\":[0,1]}`)\n}");
-  // A backquote cannot stand in a raw string literal.
+  // Neither a backquote nor a byte order mark can stand in a raw string literal.
   EXPECT_THAT(EnumsBootFile("boot", R"({"demo/consts.Color":["re`d"]})"),
               HasSubstr(R"(ytag.SetGlobalEnums("{\"demo/consts.Color\":[\"re`d\"]}"))"));
+  EXPECT_THAT(EnumsBootFile("boot", "[\"\xEF\xBB\xBFx\"]"), HasSubstr(R"(ytag.SetGlobalEnums("[\"\ufeffx\"]"))"));
 }
 
 }  // namespace
