@@ -133,16 +133,19 @@ TEST(GenEnums, FailuresEndWithStatusOne) {
     std::vector<std::string> args;
     bool without_go;
     std::string text;
+    std::string go_mod;  // replaces the project's when given
   };
   const std::vector<Case> cases = {
       {"missing folder", {"-s", "nope"}, false, "source folder path \"nope\" does not exist"},
       {"no go tool chain", {}, true, "the go command was not found"},
+      {"broken go.mod", {}, false, "go.mod:3: unknown directive: bogus", "module demo\n\nbogus line\n"},
       {"unwritable path", {"-p", "main.go/boot.go"}, false, "main.go/boot.go"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Project p("type Status int\n\nconst StatusA Status = 1\n");
     if (c.without_go) p.box.path = {p.box.Folder("empty")};
+    if (!c.go_mod.empty()) p.box.Write("go.mod", c.go_mod);
     std::vector<std::string> args{"gen", "enums"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const yxtest::Outcome run = p.box.Yx(args);
