@@ -127,6 +127,15 @@ TEST(GenEnums, SourceFolderAndOutputPathOptions) {
   EXPECT_THAT(file, HasSubstr("ytag.SetGlobalEnums(`{}`)"));
 }
 
+TEST(GenEnums, OptionsFromTheConfigurationNode) {
+  Project p("type Status int\n\nconst StatusA Status = 1\n");
+  p.box.Write("hack/config.yaml", "yxcli:\n  gen:\n    enums:\n      path: cfg/e.go\n      prefixes: [other.io]\n");
+  const yxtest::Outcome run = p.box.Yx({"gen", "enums"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("generated enums go file: cfg/e.go\n"));
+  EXPECT_EQ(p.Registered("cfg/e.go"), "`{}`");
+}
+
 TEST(GenEnums, FailuresEndWithStatusOne) {
   struct Case {
     std::string name;
