@@ -21,6 +21,7 @@
 
 #include "container/ymap/ymap.h"
 #include "container/yvar/yvar.h"
+#include "database/ydb/config.h"
 #include "internal/rt/any.h"
 #include "internal/rt/error.h"
 #include "internal/rt/ptr.h"
@@ -31,7 +32,7 @@ namespace ydb {
 
 class Record {
  public:
-  YX_RECORD(Record, "github.com/yondo/yx/database/ydb");
+  YX_RECORD(Record, kPkgPath);
   Record() = default;
 
   // Adds the column at the end, or replaces its value when it is there.

@@ -27,7 +27,7 @@ namespace ydb {
 
 class Result {
  public:
-  YX_RECORD(Result, "github.com/yondo/yx/database/ydb");
+  YX_RECORD(Result, kPkgPath);
   Result() = default;
   explicit Result(std::vector<Record> rows) : rows_(std::move(rows)) {}
 
