@@ -155,6 +155,13 @@ class Core : public DB {
 
   rt::Ptr<ycache::Cache> GetCache() override { return cache_; }
   std::pair<std::string, std::string> GetChars() override { return {}; }
+  // Quoting with the quote characters of db (quote.cc).
+  std::string QuoteWord(std::string_view s);
+  std::string QuoteString(std::string_view s);
+  std::string QuotePrefixTableName(std::string_view table);
+  // The plain name of the first table of a table text; empty for an
+  // expression or a sub-query.
+  std::string guessPrimaryTableName(std::string_view table);
   ConfigNode GetConfig() override;
   Core* GetCore() override { return this; }
   rt::Context GetCtx() override { return ctx_; }

@@ -15,3 +15,10 @@
 
 #include "database/ydb/config.h"
 #include "database/ydb/db.h"
+#include "database/ydb/args.h"
+#include "database/ydb/format.h"
+#include "database/ydb/helpers.h"
+#include "database/ydb/quote.h"
+#include "database/ydb/record.h"
+#include "database/ydb/result.h"
+#include "database/ydb/sql_result.h"
