@@ -2,6 +2,7 @@
 
 #include "database/ydb/commit_internal.h"
 #include "database/ydb/db.h"
+#include "database/ydb/format.h"
 #include "database/ydb/tx.h"
 #include "database/ysql/errors.h"
 #include "database/ysql/pool.h"
@@ -100,7 +101,7 @@ rt::Result<DoCommitOutput> Core::DoCommit(const rt::Context& given, DoCommitInpu
         rows_affected = n;
         err = nerr;
       }
-      out.Result = written ? SqlResult{*written} : SqlResult{};
+      out.Result = SqlResult{.Result = written, .Affected = 0};
     }
   } else if (type == kCommitQuery) {
     auto [rows, qerr] = in.Link->QueryContext(ctx, in.Sql, in.Args);
@@ -109,7 +110,7 @@ rt::Result<DoCommitOutput> Core::DoCommit(const rt::Context& given, DoCommitInpu
       out.RawResult = rows;
       auto [records, rerr] = RowsToResult(ctx, rows);
       out.Records = std::move(records);
-      rows_affected = static_cast<std::int64_t>(out.Records.Len());
+      rows_affected = out.Records.Len();
       err = rerr;
     }
   } else if (type == kCommitPrepare) {

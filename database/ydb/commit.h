@@ -16,6 +16,7 @@
 
 #include "database/ydb/link.h"
 #include "database/ydb/result.h"
+#include "database/ydb/sql_result.h"
 #include "database/ysql/result.h"
 #include "internal/rt/any.h"
 #include "internal/rt/context.h"

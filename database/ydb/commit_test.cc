@@ -86,7 +86,7 @@ TEST_F(CommitStep, DryRunSkipsOnlyWrites) {
   EXPECT_EQ(nerr, nullptr);
   auto [rows, qerr] = db->Query(rt::Background(), "SELECT id FROM t");
   ASSERT_EQ(qerr, nullptr) << ErrorText(qerr);
-  EXPECT_EQ(rows.Len(), 1u);
+  EXPECT_EQ(rows.Len(), 1);
   // The statement form of a write is skipped too.
   auto [stmt, perr] = db->Prepare(rt::Background(), "INSERT INTO t(id) VALUES(?)", true);
   ASSERT_EQ(perr, nullptr) << ErrorText(perr);
@@ -139,6 +139,29 @@ TEST_F(CommitStep, ErrorsCarryTheFilledInStatementExceptNoRows) {
   }
 }
 
+// The step sends the statement as given, its values only as arguments.
+TEST_F(CommitStep, HostileValuesTravelOnlyAsArguments) {
+  rt::Ptr<ydb::DB> db = Build("hostile");
+  MustExec(db, "CREATE TABLE t(id INTEGER, v TEXT)");
+  const std::vector<std::string> values = {"O'Hara", "a\\'; DROP TABLE t; --", std::string("nul\0inside", 11),
+                                           "what?", "\"quoted\""};
+  const std::string insert = "INSERT INTO t(id, v) VALUES(?, ?)";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    rec_->Clear();
+    MustExec(db, insert, {rt::Int(i), values[i]});
+    const std::vector<ysqltest::Call> calls = rec_->Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].sql, insert);
+    EXPECT_EQ(calls[0].args.at(1), ysql::Value(values[i]));
+  }
+  auto [rows, err] = db->Query(rt::Background(), "SELECT v FROM t WHERE v IN(?) ORDER BY id",
+                               {rt::Slice<std::string>{values[1], values[2]}});
+  ASSERT_EQ(err, nullptr) << ErrorText(err);
+  ASSERT_EQ(rows.Len(), 2);
+  EXPECT_EQ(rows[1].Get("v")->String(), values[2]);
+  EXPECT_EQ(CountOf(db, "t"), static_cast<std::int64_t>(values.size()));
+}
+
 TEST_F(CommitStep, RowsBecomeRecordsInColumnOrder) {
   rt::Ptr<ydb::DB> db = Build("rows");
   MustExec(db, "CREATE TABLE t(id INTEGER, name TEXT, score REAL, note TEXT, data BLOB)");
@@ -146,20 +169,20 @@ TEST_F(CommitStep, RowsBecomeRecordsInColumnOrder) {
   const rt::Context ctx = db->GetCore()->InjectInternalCtxData(rt::Background());
   auto [rows, err] = db->Query(ctx, "SELECT id, name, score, note, data FROM t ORDER BY id");
   ASSERT_EQ(err, nullptr) << ErrorText(err);
-  ASSERT_EQ(rows.Len(), 2u);
+  ASSERT_EQ(rows.Len(), 2);
   EXPECT_EQ(db->GetCore()->GetInternalCtxDataFromCtx(ctx)->GetFirstResultColumn(), "id");
   const ydb::Record& first = rows[0];
-  ASSERT_EQ(first.Columns().size(), 5u);
-  EXPECT_EQ(first.Columns()[0].first, "id");
-  EXPECT_EQ(first.Columns()[0].second->Val(), rt::Any(std::int64_t(1)));
-  EXPECT_EQ(first.Columns()[2].second->Val(), rt::Any(1.5));
+  ASSERT_EQ(first.Len(), 5u);
+  EXPECT_EQ(first.Column(0), "id");
+  EXPECT_EQ(first.Value(0)->Val(), rt::Any(std::int64_t(1)));
+  EXPECT_EQ(first.Value(2)->Val(), rt::Any(1.5));
   // A null column is there, without a value.
-  EXPECT_EQ(first.Columns()[3].first, "note");
-  EXPECT_FALSE(first.Columns()[3].second);
-  const rt::Any data = first.Columns()[4].second->Val();
+  EXPECT_EQ(first.Column(3), "note");
+  EXPECT_FALSE(first.Value(3));
+  const rt::Any data = first.Value(4)->Val();
   ASSERT_NE(data.As<rt::Bytes>(), nullptr);
   EXPECT_EQ(std::string(data.As<rt::Bytes>()->begin(), data.As<rt::Bytes>()->end()), std::string("\x00\xff", 2));
-  EXPECT_EQ(rows[1].Columns()[2].second->Val(), rt::Any(2.0));
+  EXPECT_EQ(rows[1].Value(2)->Val(), rt::Any(2.0));
 
   auto [empty, eerr] = db->Query(rt::Background(), "SELECT id FROM t WHERE id > 9");
   EXPECT_EQ(eerr, nullptr);

@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "database/ydb/args.h"
 #include "database/ydb/commit_internal.h"
 #include "database/ydb/db.h"
 #include "database/ydb/tx.h"
@@ -142,8 +143,8 @@ rt::Result<Result> Core::DoQuery(const rt::Context& ctx, const LinkPtr& given, s
   auto [qctx, cancel] = detail::WithTimeoutOf(ctx, db_->GetConfig().QueryTimeout);
   // The rows are read within the step, so the deadline goes with it.
   Release release{std::move(cancel)};
-  auto [expanded, expanded_args] = handleArguments(sql, args);
-  auto [filtered, ferr] = db_->DoFilter(qctx, link, std::move(expanded), std::move(expanded_args));
+  HandledArguments expanded = handleArguments(sql, args);
+  auto [filtered, ferr] = db_->DoFilter(qctx, link, std::move(expanded.sql), std::move(expanded.args));
   if (ferr) return {{}, ferr};
   auto [out, cerr] = db_->DoCommit(
       qctx, StatementInput(link, std::move(filtered.first), std::move(filtered.second), kCommitQuery));
@@ -156,8 +157,8 @@ rt::Result<SqlResult> Core::DoExec(const rt::Context& ctx, const LinkPtr& given,
   if (err) return {{}, err};
   auto [xctx, cancel] = detail::WithTimeoutOf(ctx, db_->GetConfig().ExecTimeout);
   Release release{std::move(cancel)};
-  auto [expanded, expanded_args] = handleArguments(sql, args);
-  auto [filtered, ferr] = db_->DoFilter(xctx, link, std::move(expanded), std::move(expanded_args));
+  HandledArguments expanded = handleArguments(sql, args);
+  auto [filtered, ferr] = db_->DoFilter(xctx, link, std::move(expanded.sql), std::move(expanded.args));
   if (ferr) return {{}, ferr};
   auto [out, cerr] = db_->DoCommit(
       xctx, StatementInput(link, std::move(filtered.first), std::move(filtered.second), kCommitExec));
