@@ -73,25 +73,9 @@ rt::Any ProgramValue(const ysql::Value& v) {
       v);
 }
 
+// Flags, integers of any width but the pointer-sized one, and floats.
 bool IsScanKind(rt::Kind k) {
-  switch (k) {
-    case rt::Kind::Bool:
-    case rt::Kind::Int:
-    case rt::Kind::Int8:
-    case rt::Kind::Int16:
-    case rt::Kind::Int32:
-    case rt::Kind::Int64:
-    case rt::Kind::Uint:
-    case rt::Kind::Uint8:
-    case rt::Kind::Uint16:
-    case rt::Kind::Uint32:
-    case rt::Kind::Uint64:
-    case rt::Kind::Float32:
-    case rt::Kind::Float64:
-      return true;
-    default:
-      return false;
-  }
+  return (k >= rt::Kind::Bool && k <= rt::Kind::Uint64) || k == rt::Kind::Float32 || k == rt::Kind::Float64;
 }
 
 // A value of the scan type itself, which converting its text by the type's
@@ -136,33 +120,36 @@ rt::Result<SqlResult> Core::Exec(const rt::Context& ctx, std::string_view sql, c
   return db_->DoExec(ctx, nullptr, sql, args);
 }
 
-rt::Result<Result> Core::DoQuery(const rt::Context& ctx, const LinkPtr& given, std::string_view sql,
-                                 const rt::AnyList& args) {
-  auto [link, err] = ChooseLink(*this, ctx, given, false);
+namespace {
+// DoQuery and DoExec: the link, the deadline, the expanded arguments, the
+// dialect's rewrite, then the commit step.
+rt::Result<DoCommitOutput> RunStatement(Core& core, const rt::Context& ctx, const LinkPtr& given,
+                                        std::string_view sql, const rt::AnyList& args, bool master) {
+  auto [link, err] = ChooseLink(core, ctx, given, master);
   if (err) return {{}, err};
-  auto [qctx, cancel] = detail::WithTimeoutOf(ctx, db_->GetConfig().QueryTimeout);
-  // The rows are read within the step, so the deadline goes with it.
+  DB& db = *core.db();
+  const ConfigNode node = db.GetConfig();
+  // A query's rows are read within the step, so both deadlines go with it.
+  auto [sctx, cancel] = detail::WithTimeoutOf(ctx, master ? node.ExecTimeout : node.QueryTimeout);
   Release release{std::move(cancel)};
   HandledArguments expanded = handleArguments(sql, args);
-  auto [filtered, ferr] = db_->DoFilter(qctx, link, std::move(expanded.sql), std::move(expanded.args));
+  auto [filtered, ferr] = db.DoFilter(sctx, link, std::move(expanded.sql), std::move(expanded.args));
   if (ferr) return {{}, ferr};
-  auto [out, cerr] = db_->DoCommit(
-      qctx, StatementInput(link, std::move(filtered.first), std::move(filtered.second), kCommitQuery));
-  return {std::move(out.Records), cerr};
+  return db.DoCommit(sctx, StatementInput(link, std::move(filtered.first), std::move(filtered.second),
+                                          master ? kCommitExec : kCommitQuery));
+}
+}  // namespace
+
+rt::Result<Result> Core::DoQuery(const rt::Context& ctx, const LinkPtr& given, std::string_view sql,
+                                 const rt::AnyList& args) {
+  auto [out, err] = RunStatement(*this, ctx, given, sql, args, false);
+  return {std::move(out.Records), std::move(err)};
 }
 
 rt::Result<SqlResult> Core::DoExec(const rt::Context& ctx, const LinkPtr& given, std::string_view sql,
                                    const rt::AnyList& args) {
-  auto [link, err] = ChooseLink(*this, ctx, given, true);
-  if (err) return {{}, err};
-  auto [xctx, cancel] = detail::WithTimeoutOf(ctx, db_->GetConfig().ExecTimeout);
-  Release release{std::move(cancel)};
-  HandledArguments expanded = handleArguments(sql, args);
-  auto [filtered, ferr] = db_->DoFilter(xctx, link, std::move(expanded.sql), std::move(expanded.args));
-  if (ferr) return {{}, ferr};
-  auto [out, cerr] = db_->DoCommit(
-      xctx, StatementInput(link, std::move(filtered.first), std::move(filtered.second), kCommitExec));
-  return {std::move(out.Result), cerr};
+  auto [out, err] = RunStatement(*this, ctx, given, sql, args, true);
+  return {std::move(out.Result), std::move(err)};
 }
 
 rt::Result<std::pair<std::string, rt::AnyList>> Core::DoFilter(const rt::Context&, const LinkPtr&, std::string sql,
