@@ -147,12 +147,15 @@ rt::Result<DoCommitOutput> Core::DoCommit(const rt::Context& given, DoCommitInpu
   sql.Args = std::move(in.Args);
   sql.Error = err;
   sql.Group = db_->GetGroup();
-  sql.Schema = db_->GetSchema();
   sql.IsTransaction = in.IsTransaction;
   sql.RowsAffected = rows_affected;
   detail::FormattedSql format(sql);
   detail::FinishSpan(ctx, span, *this, sql, format);
-  if (db_->GetDebug()) detail::WriteSqlLog(ctx, *this, sql, format);
+  if (db_->GetDebug()) {
+    // Only the log line shows the schema.
+    sql.Schema = db_->GetSchema();
+    detail::WriteSqlLog(ctx, *this, sql, format);
+  }
   if (err && err != ysql::ErrNoRows()) err = yerror::WrapCode(ycode::CodeDbOperationError, err, format.Text());
   return {std::move(out), std::move(err)};
 }
