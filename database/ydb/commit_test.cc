@@ -66,6 +66,33 @@ TEST_F(CommitStep, DebugLinesOfATransactionCarryItsNumberAndFailuresLogAsErrors)
       << log;
 }
 
+TEST_F(CommitStep, BeginMakesTheTransactionRecordAndTakesANumberEvenWhenItFails) {
+  rt::Ptr<ydb::DB> db = Build("begin");
+  auto [pool, perr] = db->Master();
+  ASSERT_EQ(perr, nullptr);
+  const std::uint64_t before = ydb::transactionIdGenerator().load();
+  rt::Ptr<ydb::TX> tx = Begin(db);
+  ASSERT_TRUE(tx);
+  const auto core = std::static_pointer_cast<ydb::TXCore>(tx.shared());
+  EXPECT_EQ(tx->GetDB(), db);
+  EXPECT_EQ(core->master(), pool);
+  EXPECT_FALSE(core->transactionId().empty());
+  EXPECT_EQ(core->transactionCount(), 0);
+  EXPECT_FALSE(tx->IsClosed());
+  EXPECT_EQ(tx->GetCtx().Value(ydb::transactionIdKeyForContext()), rt::Any(before + 1));
+  ASSERT_EQ(tx->GetSqlTX()->Rollback(), nullptr);
+
+  // A second begin on a pool that is closed fails, and still takes its number.
+  ASSERT_EQ(pool->Close(), nullptr);
+  ydb::DoCommitInput in;
+  in.Db = pool;
+  in.Type = std::string(ydb::kCommitBegin);
+  auto [out, err] = db->DoCommit(rt::Background(), std::move(in));
+  EXPECT_EQ(CodeOf(err), 52);
+  EXPECT_FALSE(out.Tx);
+  EXPECT_EQ(ydb::transactionIdGenerator().load(), before + 2);
+}
+
 TEST_F(CommitStep, NoLineWhileDebugIsOff) {
   rt::Ptr<ydb::DB> db = Build("quiet");
   MustExec(db, "CREATE TABLE t(id INTEGER)");
