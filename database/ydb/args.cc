@@ -95,6 +95,7 @@ std::size_t operandBack(std::string_view sql, std::size_t end) {
     int depth = 0;
     do {
       const char c = sql[--i];
+      if (c == '?') return npos;  // the operand's own placeholder stays bound
       if (c == ')') ++depth;
       if (c == '(') --depth;
     } while (depth > 0 && i > 0);
