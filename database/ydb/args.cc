@@ -17,20 +17,34 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool isQuote(char c) { return c == '\'' || c == '"' || c == '`'; }
 
-// Calls f(position) for every "?" outside quoted texts and identifiers
-// until f returns false.
+// Follows the quoted texts and identifiers of a statement, one character
+// at a time.
+class QuoteTracker {
+ public:
+  // Whether c stands outside every quote; quote characters do not.
+  bool Outside(char c) {
+    if (quote_) {
+      if (c == quote_) quote_ = 0;
+      return false;
+    }
+    if (isQuote(c)) {
+      quote_ = c;
+      return false;
+    }
+    return true;
+  }
+  bool Inside() const { return quote_ != 0; }
+
+ private:
+  char quote_ = 0;
+};
+
+// Calls f(position) for every "?" outside quotes until f returns false.
 template <class F>
 void forEachPlaceholder(std::string_view sql, F&& f) {
-  char quote = 0;
+  QuoteTracker quotes;
   for (std::size_t i = 0; i < sql.size(); ++i) {
-    const char c = sql[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (isQuote(c)) {
-      quote = c;
-    } else if (c == '?' && !f(i)) {
-      return;
-    }
+    if (quotes.Outside(sql[i]) && sql[i] == '?' && !f(i)) return;
   }
 }
 
@@ -81,6 +95,7 @@ std::size_t operandBack(std::string_view sql, std::size_t end) {
     int depth = 0;
     do {
       const char c = sql[--i];
+      if (c == '?') return npos;  // the operand's own placeholder stays bound
       if (c == ')') ++depth;
       if (c == '(') --depth;
     } while (depth > 0 && i > 0);
@@ -101,6 +116,15 @@ std::size_t operandBack(std::string_view sql, std::size_t end) {
   return i == end ? npos : i;
 }
 
+// Whether sql[pos] lies outside quoted texts and identifiers, so that a
+// term starting there and ending after a placeholder can be replaced
+// without changing how the rest is quoted.
+bool outsideQuotes(std::string_view sql, std::size_t pos) {
+  QuoteTracker quotes;
+  for (std::size_t i = 0; i < pos; ++i) quotes.Outside(sql[i]);
+  return !quotes.Inside();
+}
+
 // Replaces the term "operand [NOT] IN (?)" around the placeholder at q by
 // a constant condition; false when the placeholder stands in no such term.
 bool falsifyInTerm(std::string& sql, std::size_t q) {
@@ -117,7 +141,7 @@ bool falsifyInTerm(std::string& sql, std::size_t q) {
   const bool negated = before_not != npos;
   if (negated) end = skipSpacesBack(s, before_not);
   const std::size_t start = operandBack(s, end);
-  if (start == npos) return false;
+  if (start == npos || !outsideQuotes(s, start)) return false;
   sql.replace(start, after + 1 - start, negated ? "1=1" : "0=1");
   return true;
 }
