@@ -1,5 +1,7 @@
 #include "database/ydb/commit.h"
 
+#include <optional>
+
 #include "database/ydb/commit_internal.h"
 #include "database/ydb/db.h"
 #include "database/ydb/format.h"

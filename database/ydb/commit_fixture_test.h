@@ -116,6 +116,14 @@ class CommitStep : public testutil::TempFolder {
     return out.Tx;
   }
 
+  // Commits or rolls back as the transaction's own operations do: a
+  // finished transaction is closed.
+  static rt::error Finish(const rt::Ptr<ydb::TX>& tx, bool commit) {
+    rt::error err = commit ? tx->GetSqlTX()->Commit() : tx->GetSqlTX()->Rollback();
+    if (!err) std::static_pointer_cast<ydb::TXCore>(tx.shared())->setClosed();
+    return err;
+  }
+
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
     std::istringstream in(log_.str());

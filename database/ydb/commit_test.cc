@@ -37,7 +37,7 @@ TEST_F(CommitStep, DebugLinesOfATransactionCarryItsNumberAndFailuresLogAsErrors)
   ASSERT_EQ(err, nullptr) << ErrorText(err);
   auto [bad, berr] = db->Exec(rt::Background(), "INSERT INTO nosuch(id) VALUES(?)", {2});
   EXPECT_NE(berr, nullptr);
-  ASSERT_EQ(tx->GetSqlTX()->Commit(), nullptr);
+  ASSERT_EQ(Finish(tx, true), nullptr);
   EXPECT_EQ(CountOf(db, "t"), 1);
 
   const std::regex insert(R"(\[ *\d+ ms\] \[log\] \[[^\]]*\] \[rows:1  \] \[txid:)" + std::to_string(before + 1) +
@@ -80,7 +80,7 @@ TEST_F(CommitStep, BeginMakesTheTransactionRecordAndTakesANumberEvenWhenItFails)
   EXPECT_EQ(core->transactionCount(), 0);
   EXPECT_FALSE(tx->IsClosed());
   EXPECT_EQ(tx->GetCtx().Value(ydb::transactionIdKeyForContext()), rt::Any(before + 1));
-  ASSERT_EQ(tx->GetSqlTX()->Rollback(), nullptr);
+  ASSERT_EQ(Finish(tx, false), nullptr);
 
   // A second begin on a pool that is closed fails, and still takes its number.
   ASSERT_EQ(pool->Close(), nullptr);
@@ -229,7 +229,7 @@ TEST_F(CommitStep, AContextsTransactionReplacesAGivenLink) {
   auto [link, lerr] = db->GetCore()->GetLink(ctx, true);
   ASSERT_EQ(lerr, nullptr);
   EXPECT_TRUE(link->IsTransaction());
-  ASSERT_EQ(tx->GetSqlTX()->Rollback(), nullptr);
+  ASSERT_EQ(Finish(tx, false), nullptr);
   EXPECT_EQ(CountOf(db, "t"), 0);
 }
 
@@ -290,7 +290,7 @@ TEST_F(CommitStep, SpansRecordTheStatementOnAnInstalledProvider) {
   rt::Ptr<ydb::TX> tx = Begin(db);
   ASSERT_TRUE(tx);
   (void)db->Exec(ydb::WithTX(tx->GetCtx(), tx), "INSERT INTO t(id) VALUES(?)", {5});
-  ASSERT_EQ(tx->GetSqlTX()->Commit(), nullptr);
+  ASSERT_EQ(Finish(tx, true), nullptr);
   (void)db->Query(rt::Background(), "SELECT * FROM nosuch");
 
   const std::vector<ytrace::Span> spans = provider.Ended();
@@ -413,10 +413,10 @@ TEST_F(CommitStep, ContextsCarryOneOpenTransactionPerGroup) {
   EXPECT_FALSE(ydb::TXFromCtx(rt::Background(), "ctx"));
   // Rebound to the context it was found in.
   EXPECT_FALSE(first->GetCtx().Value(rt::Any(std::string("TransactionObjectForGroup_ctx"))).IsNil());
-  std::static_pointer_cast<ydb::TXCore>(first.shared())->setClosed();
+  ASSERT_EQ(Finish(first, false), nullptr);
   EXPECT_FALSE(ydb::TXFromCtx(ctx, "ctx"));
-  (void)first->GetSqlTX()->Rollback();
-  (void)second->GetSqlTX()->Rollback();
+  EXPECT_TRUE(first->IsClosed());
+  EXPECT_EQ(Finish(second, false), nullptr);
 }
 
 }  // namespace
