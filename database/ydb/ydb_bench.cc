@@ -1,7 +1,8 @@
 // A warm pool lookup of a group's node (node choice plus pool lookup, with
 // and without a schema override) against a plain ymap lookup of a
 // precomputed key; cold column reads of 200 tables from 16 tasks through
-// the per-key cache against one map-wide lock held across each read.
+// the per-key cache against one map-wide lock held across each read; the
+// argument expansion against the copies it hands back.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -103,5 +104,35 @@ void BM_ColdTableFieldsMapWideLock(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColdTableFieldsMapWideLock)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The argument expansion of a point select with plain arguments, against
+// the copies of text and list it hands back; and with a list widened.
+const std::string kPointSelect = "SELECT * FROM t WHERE id=? AND name=? AND a=?";
+const rt::AnyList kPlainArgs{rt::Int(7), std::string("ann"), 2.5};
+
+void BM_ArgumentsCopied(benchmark::State& state) {
+  for (auto _ : state) {
+    ydb::HandledArguments out{kPointSelect, rt::AnyList::Make(0, kPlainArgs.Len())};
+    for (const rt::Any& a : kPlainArgs) out.args.Append(a);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_ArgumentsCopied);
+
+void BM_HandleArgumentsPlain(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::handleArguments(kPointSelect, kPlainArgs));
+}
+BENCHMARK(BM_HandleArgumentsPlain);
+
+void BM_HandleArgumentsList(benchmark::State& state) {
+  const rt::AnyList args{rt::Slice<rt::Int>{1, 2, 3, 4, 5}, std::string("ann")};
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::handleArguments("SELECT * FROM t WHERE id IN(?) AND name=?", args));
+}
+BENCHMARK(BM_HandleArgumentsList);
+
+void BM_FormatSqlWithArgs(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::FormatSqlWithArgs(kPointSelect, kPlainArgs));
+}
+BENCHMARK(BM_FormatSqlWithArgs);
 
 }  // namespace
