@@ -87,6 +87,15 @@ std::size_t keywordBack(std::string_view sql, std::size_t end, std::string_view 
   return start;
 }
 
+// Words that may stand right before a parenthesised operand without being
+// a function's name.
+bool isKeyword(std::string_view word) {
+  for (std::string_view k : {"WHERE", "AND", "OR", "NOT", "ON", "HAVING", "WHEN", "THEN", "ELSE", "SELECT", "SET"}) {
+    if (word.size() == k.size() && keywordBack(word, word.size(), k) == 0) return true;
+  }
+  return false;
+}
+
 // The start of the operand that ends at end: a column, possibly qualified
 // and quoted, a parenthesised list or a function call.
 std::size_t operandBack(std::string_view sql, std::size_t end) {
@@ -100,6 +109,9 @@ std::size_t operandBack(std::string_view sql, std::size_t end) {
       if (c == '(') --depth;
     } while (depth > 0 && i > 0);
     if (depth != 0) return npos;
+    std::size_t name = i;
+    while (name > 0 && isWordChar(sql[name - 1])) --name;
+    return isKeyword(sql.substr(name, i - name)) ? i : name;
   }
   while (i > 0) {
     const char c = sql[i - 1];
@@ -142,7 +154,8 @@ bool falsifyInTerm(std::string& sql, std::size_t q) {
   if (negated) end = skipSpacesBack(s, before_not);
   const std::size_t start = operandBack(s, end);
   if (start == npos || !outsideQuotes(s, start)) return false;
-  sql.replace(start, after + 1 - start, negated ? "1=1" : "0=1");
+  const bool joined = start > 0 && isWordChar(s[start - 1]);
+  sql.replace(start, after + 1 - start, std::string(joined ? " " : "") + (negated ? "1=1" : "0=1"));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "database/ydb/args.h"
+#include "database/ydb/args_fuzz_input.h"
 #include "internal/rt/slice.h"
 
 namespace {
@@ -49,14 +50,10 @@ rt::Any Argument(std::uint8_t s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t n = data[0] % 5;
-  if (size < 1 + n) return 0;
-  rt::AnyList args;
-  for (std::size_t i = 0; i < n; ++i) args.Append(Argument(data[1 + i]));
-  const std::string_view sql(reinterpret_cast<const char*>(data + 1 + n), size - 1 - n);
-  const ydb::HandledArguments out = ydb::handleArguments(sql, args);
-  if (Placeholders(sql) != n) return 0;
+  ydbfuzz::Input in;
+  if (!ydbfuzz::ReadInput(data, size, Argument, in)) return 0;
+  const ydb::HandledArguments out = ydb::handleArguments(in.sql, in.args);
+  if (Placeholders(in.sql) != in.args.Len()) return 0;
   const bool false_statement = out.args.Empty() && std::string_view(out.sql).ends_with("0=1");
   if (!false_statement && Placeholders(out.sql) != out.args.Len()) std::abort();
   return 0;

@@ -50,6 +50,9 @@ TEST(HandleArguments, TextAndArguments) {
       {"SELECT * FROM t WHERE `t`.`id` in (?) AND c IN(?)", {Ints{}, Ints{1, 2}},
        "SELECT * FROM t WHERE 0=1 AND c IN(?,?)", "[1 2]"},
       {"SELECT * FROM t WHERE LOWER(name) IN(?)", {Ints{}}, "SELECT * FROM t WHERE 0=1", "[]"},
+      {"SELECT * FROM t WHERE(a, b) IN (?) OR c=?", {Ints{}, 1}, "SELECT * FROM t WHERE 0=1 OR c=?", "[1]"},
+      // An operand holding a placeholder of its own is no term to replace.
+      {"SELECT * FROM t WHERE f(?) IN(?) AND c=1", {1, Ints{}}, "SELECT * FROM t WHERE 0=1", "[]"},
       // A placeholder in no IN term: the whole statement becomes false.
       {"SELECT * FROM t WHERE id=? AND a=1", {Ints{}}, "SELECT * FROM t WHERE 0=1", "[]"},
       {"DELETE FROM t LIMIT ?", {Ints{}}, "0=1", "[]"},

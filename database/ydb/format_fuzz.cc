@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "database/ydb/args_fuzz_input.h"
 #include "database/ydb/format.h"
 #include "database/ydb/quote.h"
 #include "internal/rt/slice.h"
@@ -55,14 +56,10 @@ rt::Any Argument(std::uint8_t s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t n = data[0] % 5;
-  if (size < 1 + n) return 0;
-  rt::AnyList args;
-  for (std::size_t i = 0; i < n; ++i) args.Append(Argument(data[1 + i]));
-  const std::string_view sql(reinterpret_cast<const char*>(data + 1 + n), size - 1 - n);
-  const std::string out = ydb::FormatSqlWithArgs(sql, args);
-  const std::size_t rest = n == 0 ? 0 : EndOfPlaceholder(sql, n);
-  if (rest != std::string_view::npos && !std::string_view(out).ends_with(sql.substr(rest))) std::abort();
+  ydbfuzz::Input in;
+  if (!ydbfuzz::ReadInput(data, size, Argument, in)) return 0;
+  const std::string out = ydb::FormatSqlWithArgs(in.sql, in.args);
+  const std::size_t rest = in.args.Empty() ? 0 : EndOfPlaceholder(in.sql, in.args.Len());
+  if (rest != std::string_view::npos && !std::string_view(out).ends_with(in.sql.substr(rest))) std::abort();
   return 0;
 }

@@ -4,7 +4,8 @@
 // the per-key cache against one map-wide lock held across each read; a
 // SQLite point select through the commit step (DoQuery, debug off, no
 // tracing provider installed) against the pool's own query, with
-// allocations per call.
+// allocations per call; the argument expansion against the copies it
+// hands back.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -123,7 +124,7 @@ void BM_ColdTableFieldsMapWideLock(benchmark::State& state) {
 BENCHMARK(BM_ColdTableFieldsMapWideLock)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 constexpr int kPointRows = 1000;
-const char* const kPointSelect = "SELECT id, name FROM p WHERE id=?";
+const char* const kPointSelectById = "SELECT id, name FROM p WHERE id=?";
 
 // An object on a file of kPointRows rows, over the plain SQLite adapter.
 rt::Ptr<ydb::DB> PointDB() {
@@ -162,7 +163,7 @@ void BM_PointSelectPool(benchmark::State& state) {
   std::string name;
   const std::int64_t before = allocations.load();
   for (auto _ : state) {
-    auto [rows, qerr] = pool->QueryContext(ctx, kPointSelect, {rt::Int(id++ % kPointRows + 1)});
+    auto [rows, qerr] = pool->QueryContext(ctx, kPointSelectById, {rt::Int(id++ % kPointRows + 1)});
     if (qerr || !rows->Next()) state.SkipWithError("no row");
     name = std::get<std::string>(rows->Current()[1]);
     (void)rows->Close();
@@ -178,12 +179,42 @@ void BM_PointSelectDoQuery(benchmark::State& state) {
   std::string name;
   const std::int64_t before = allocations.load();
   for (auto _ : state) {
-    auto [rows, qerr] = db->DoQuery(ctx, nullptr, kPointSelect, {rt::Int(id++ % kPointRows + 1)});
+    auto [rows, qerr] = db->DoQuery(ctx, nullptr, kPointSelectById, {rt::Int(id++ % kPointRows + 1)});
     if (qerr || rows.Len() != 1) state.SkipWithError("no row");
     name = rows[0].Value(1)->String();
   }
   CountAllocations(state, before);
 }
 BENCHMARK(BM_PointSelectDoQuery);
+
+// The argument expansion of a point select with plain arguments, against
+// the copies of text and list it hands back; and with a list widened.
+const std::string kPointSelect = "SELECT * FROM t WHERE id=? AND name=? AND a=?";
+const rt::AnyList kPlainArgs{rt::Int(7), std::string("ann"), 2.5};
+
+void BM_ArgumentsCopied(benchmark::State& state) {
+  for (auto _ : state) {
+    ydb::HandledArguments out{kPointSelect, rt::AnyList::Make(0, kPlainArgs.Len())};
+    for (const rt::Any& a : kPlainArgs) out.args.Append(a);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_ArgumentsCopied);
+
+void BM_HandleArgumentsPlain(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::handleArguments(kPointSelect, kPlainArgs));
+}
+BENCHMARK(BM_HandleArgumentsPlain);
+
+void BM_HandleArgumentsList(benchmark::State& state) {
+  const rt::AnyList args{rt::Slice<rt::Int>{1, 2, 3, 4, 5}, std::string("ann")};
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::handleArguments("SELECT * FROM t WHERE id IN(?) AND name=?", args));
+}
+BENCHMARK(BM_HandleArgumentsList);
+
+void BM_FormatSqlWithArgs(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::FormatSqlWithArgs(kPointSelect, kPlainArgs));
+}
+BENCHMARK(BM_FormatSqlWithArgs);
 
 }  // namespace
