@@ -96,6 +96,7 @@ struct openedPool {
 };
 
 std::string StripQuotes(DB& db, std::string_view schema) {
+  if (schema.empty()) return {};
   auto [left, right] = db.GetChars();
   return utils::Trim(schema, left + right);
 }

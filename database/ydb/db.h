@@ -10,6 +10,7 @@
 
 #include "container/ymap/ymap.h"
 #include "container/ytype/ytype.h"
+#include "database/ydb/commit.h"
 #include "database/ydb/config.h"
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
@@ -30,6 +31,7 @@ class Pool;
 namespace ydb {
 
 class Core;
+class Schema;
 
 // One column of a table as the catalogue gives it.
 struct TableField {
@@ -76,6 +78,26 @@ class DB : public std::enable_shared_from_this<DB> {
   virtual rt::Result<TableFieldMap> TableFields(const rt::Context& ctx, std::string_view table,
                                                 std::string_view schema = {}) = 0;
   virtual rt::Result<rt::Strings> Tables(const rt::Context& ctx, std::string_view schema = {}) = 0;
+
+  // The commit step and the statements that run through it.
+  // A read value made the program's, by the column's database type.
+  virtual rt::Result<rt::Any> ConvertValueForLocal(const rt::Context& ctx, std::string_view fieldType,
+                                                   const rt::Any& fieldValue) = 0;
+  virtual rt::Result<DoCommitOutput> DoCommit(const rt::Context& ctx, DoCommitInput in) = 0;
+  virtual rt::Result<SqlResult> DoExec(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                                       const rt::AnyList& args = {}) = 0;
+  // The dialect's rewrite of a statement before it runs.
+  virtual rt::Result<std::pair<std::string, rt::AnyList>> DoFilter(const rt::Context& ctx, const LinkPtr& link,
+                                                                   std::string sql, rt::AnyList args) = 0;
+  virtual rt::Result<rt::Ptr<Stmt>> DoPrepare(const rt::Context& ctx, const LinkPtr& link, std::string_view sql) = 0;
+  virtual rt::Result<Result> DoQuery(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                                     const rt::AnyList& args = {}) = 0;
+  virtual rt::Result<SqlResult> Exec(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) = 0;
+  virtual rt::Result<rt::Ptr<Stmt>> Prepare(const rt::Context& ctx, std::string_view sql, bool execOnMaster = false) = 0;
+  virtual rt::Result<Result> Query(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // An object of the same group bound to another schema; raises when the
+  // group cannot be built.
+  virtual rt::Ptr<ydb::Schema> Schema(std::string_view schema) = 0;
 };
 
 // Kept in a context under "InternalCtxData" and shared through it by
@@ -133,6 +155,13 @@ class Core : public DB {
 
   rt::Ptr<ycache::Cache> GetCache() override { return cache_; }
   std::pair<std::string, std::string> GetChars() override { return {}; }
+  // Quoting with the quote characters of db (quote.cc).
+  std::string QuoteWord(std::string_view s);
+  std::string QuoteString(std::string_view s);
+  std::string QuotePrefixTableName(std::string_view table);
+  // The plain name of the first table of a table text; empty for an
+  // expression or a sub-query.
+  std::string guessPrimaryTableName(std::string_view table);
   ConfigNode GetConfig() override;
   Core* GetCore() override { return this; }
   rt::Context GetCtx() override { return ctx_; }
@@ -158,6 +187,46 @@ class Core : public DB {
                                         std::string_view schema = {}) override;
   rt::Result<rt::Strings> Tables(const rt::Context& ctx, std::string_view schema = {}) override;
 
+  // Gives the value as the connection layer read it.
+  rt::Result<rt::Any> ConvertValueForLocal(const rt::Context& ctx, std::string_view fieldType,
+                                           const rt::Any& fieldValue) override;
+  rt::Result<DoCommitOutput> DoCommit(const rt::Context& ctx, DoCommitInput in) override;
+  rt::Result<SqlResult> DoExec(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                               const rt::AnyList& args = {}) override;
+  // Gives its input.
+  rt::Result<std::pair<std::string, rt::AnyList>> DoFilter(const rt::Context& ctx, const LinkPtr& link,
+                                                           std::string sql, rt::AnyList args) override;
+  rt::Result<rt::Ptr<Stmt>> DoPrepare(const rt::Context& ctx, const LinkPtr& link, std::string_view sql) override;
+  rt::Result<Result> DoQuery(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                             const rt::AnyList& args = {}) override;
+  rt::Result<SqlResult> Exec(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
+  // On a master link when execOnMaster, else on a slave link.
+  rt::Result<rt::Ptr<Stmt>> Prepare(const rt::Context& ctx, std::string_view sql, bool execOnMaster = false) override;
+  rt::Result<Result> Query(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Ptr<ydb::Schema> Schema(std::string_view schema) override;
+
+  // The outer object as a handle.
+  rt::Ptr<DB> GetDB() const;
+  rt::Result<LinkPtr> MasterLink(std::string_view schema = {});
+  rt::Result<LinkPtr> SlaveLink(std::string_view schema = {});
+  // The open transaction of the group that ctx carries, else a master or
+  // slave link.
+  rt::Result<LinkPtr> GetLink(const rt::Context& ctx, bool master, std::string_view schema = {});
+  // Reads and closes rows; a close error goes to the internal log only.
+  rt::Result<Result> RowsToResult(const rt::Context& ctx, const rt::Ptr<ysql::Rows>& rows);
+  // "user@protocol(host:port)/name" of the object's own node, without the password.
+  std::string FilteredLink() const;
+  // Whether the table (its primary name) has the column, compared exactly.
+  rt::Result<bool> HasField(const rt::Context& ctx, std::string_view table, std::string_view field,
+                            std::string_view schema = {});
+  std::string makeSelectCacheKey(std::string_view name, std::string_view schema, std::string_view table,
+                                 std::string_view sql, const rt::AnyList& args);
+  // Both empty the object's whole select cache.
+  rt::error ClearCache(const rt::Context& ctx, std::string_view table);
+  rt::error ClearCacheAll(const rt::Context& ctx);
+  // The core's fields by name; objects it refers to only as references.
+  rt::Result<rt::Bytes> MarshalJSON() const;
+
   // Removes the cached columns of one table, or of every table of the group.
   rt::error ClearTableFields(const rt::Context& ctx, std::string_view table, std::string_view schema = {});
   rt::error ClearTableFieldsAll(const rt::Context& ctx);
@@ -176,7 +245,8 @@ class Core : public DB {
   rt::Result<PoolPtr> getSqlDb(bool master, std::string_view schema = {});
 
  private:
-  friend rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& node, std::string_view group);
+  friend rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& node, std::string_view group,
+                                                   const rt::Ptr<ycache::Cache>& cache);
 
   DB* db_ = nullptr;
   rt::Context ctx_;
@@ -233,6 +303,38 @@ class ForwardingDB : public DB {
   rt::Result<rt::Strings> Tables(const rt::Context& ctx, std::string_view schema = {}) override {
     return inner_->Tables(ctx, schema);
   }
+  rt::Result<rt::Any> ConvertValueForLocal(const rt::Context& ctx, std::string_view fieldType,
+                                           const rt::Any& fieldValue) override {
+    return inner_->ConvertValueForLocal(ctx, fieldType, fieldValue);
+  }
+  rt::Result<DoCommitOutput> DoCommit(const rt::Context& ctx, DoCommitInput in) override {
+    return inner_->DoCommit(ctx, std::move(in));
+  }
+  rt::Result<SqlResult> DoExec(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                               const rt::AnyList& args = {}) override {
+    return inner_->DoExec(ctx, link, sql, args);
+  }
+  rt::Result<std::pair<std::string, rt::AnyList>> DoFilter(const rt::Context& ctx, const LinkPtr& link,
+                                                           std::string sql, rt::AnyList args) override {
+    return inner_->DoFilter(ctx, link, std::move(sql), std::move(args));
+  }
+  rt::Result<rt::Ptr<Stmt>> DoPrepare(const rt::Context& ctx, const LinkPtr& link, std::string_view sql) override {
+    return inner_->DoPrepare(ctx, link, sql);
+  }
+  rt::Result<Result> DoQuery(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                             const rt::AnyList& args = {}) override {
+    return inner_->DoQuery(ctx, link, sql, args);
+  }
+  rt::Result<SqlResult> Exec(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override {
+    return inner_->Exec(ctx, sql, args);
+  }
+  rt::Result<rt::Ptr<Stmt>> Prepare(const rt::Context& ctx, std::string_view sql, bool execOnMaster = false) override {
+    return inner_->Prepare(ctx, sql, execOnMaster);
+  }
+  rt::Result<Result> Query(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override {
+    return inner_->Query(ctx, sql, args);
+  }
+  rt::Ptr<ydb::Schema> Schema(std::string_view schema) override { return inner_->Schema(schema); }
 
  private:
   rt::Ptr<DB> inner_;
@@ -276,8 +378,10 @@ void Register(std::string_view type_name, rt::Ptr<Driver> driver);
 rt::Result<rt::Ptr<DB>> NewByGroup(std::string_view group = {});
 // The one shared object of the group, built at first use.
 rt::Result<rt::Ptr<DB>> Instance(std::string_view group = {});
-// Builds an object of the group from the node through its type's driver.
-rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& node, std::string_view group);
+// Builds an object of the group from the node through its type's driver,
+// with a new select cache or the given one.
+rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& node, std::string_view group,
+                                          const rt::Ptr<ycache::Cache>& cache = nullptr);
 
 // The package's start-up: state made, the dry-run option read, "default"
 // registered. Everything also works without it.

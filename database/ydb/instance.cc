@@ -35,12 +35,13 @@ struct sharedDB {
 };
 }  // namespace
 
-rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& given, std::string_view group) {
+rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& given, std::string_view group,
+                                          const rt::Ptr<ycache::Cache>& cache) {
   ConfigNode node = given;
   if (!node.Link.empty()) detail::ParseConfigNodeLink(node);
   Core core;
   core.group_ = std::string(group);
-  core.cache_ = ycache::New();
+  core.cache_ = cache ? cache : ycache::New();
   core.links_ = ymap::StrAnyMap(true);
   core.logger_ = rt::Ptr<ylog::ILogger>(ylog::New().shared());
   core.config_ = node;
@@ -58,7 +59,9 @@ rt::Result<rt::Ptr<DB>> newDBByConfigNode(const ConfigNode& given, std::string_v
   return {db, err};
 }
 
-rt::Result<rt::Ptr<DB>> NewByGroup(std::string_view group_arg) {
+rt::Result<rt::Ptr<DB>> NewByGroup(std::string_view group_arg) { return detail::NewByGroup(group_arg, nullptr); }
+
+rt::Result<rt::Ptr<DB>> detail::NewByGroup(std::string_view group_arg, const rt::Ptr<ycache::Cache>& cache) {
   const std::string group = GroupOrDefault(group_arg);
   detail::Registry& r = detail::Configs();
   std::shared_lock lock(r.mu);
@@ -75,7 +78,7 @@ rt::Result<rt::Ptr<DB>> NewByGroup(std::string_view group_arg) {
   }
   auto [chosen, err] = detail::ChooseNodeLocked(group, true);
   if (err) return {nullptr, err};
-  return newDBByConfigNode(chosen->node, group);
+  return newDBByConfigNode(chosen->node, group, cache);
 }
 
 rt::Result<rt::Ptr<DB>> Instance(std::string_view group_arg) {

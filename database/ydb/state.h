@@ -7,6 +7,14 @@
 
 #include "container/ymap/ymap.h"
 #include "database/ydb/config.h"
+#include "internal/rt/ptr.h"
+
+namespace ycache {
+class Cache;
+}
+namespace ydb {
+class DB;
+}
 
 namespace ydb::detail {
 
@@ -30,5 +38,8 @@ bool AllDryRun();
 // A node of the group chosen by role and weight, valid while the caller
 // holds the registry's lock.
 rt::Result<const StoredNode*> ChooseNodeLocked(std::string_view group, bool master);
+
+// NewByGroup, with a new select cache or the given one.
+rt::Result<rt::Ptr<DB>> NewByGroup(std::string_view group, const rt::Ptr<ycache::Cache>& cache);
 
 }  // namespace ydb::detail

@@ -8,6 +8,8 @@
 //   auto [db, err] = ydb::Instance();                 // the group's shared object
 //   auto [pool, perr] = db->Master();                 // opened once per node
 //   auto [fields, ferr] = db->TableFields(ctx, "user");  // read once per table
+//   auto [rows, qerr] = db->Query(ctx, "SELECT * FROM user WHERE id IN(?)", {rt::Slice<rt::Int>{1, 2}});
+//   auto [res, xerr] = db->Exec(ctx, "DELETE FROM user WHERE id=?", {7});  // res.RowsAffected()
 //
 // Drivers derive from ydb::Core, supply Open and register with
 // ydb::Register in their own start-up; "default" is there from the start.
@@ -15,3 +17,12 @@
 
 #include "database/ydb/config.h"
 #include "database/ydb/db.h"
+#include "database/ydb/args.h"
+#include "database/ydb/format.h"
+#include "database/ydb/helpers.h"
+#include "database/ydb/quote.h"
+#include "database/ydb/record.h"
+#include "database/ydb/result.h"
+#include "database/ydb/sql_result.h"
+#include "database/ydb/schema.h"
+#include "database/ydb/tx.h"

@@ -1,10 +1,17 @@
 // A warm pool lookup of a group's node (node choice plus pool lookup, with
 // and without a schema override) against a plain ymap lookup of a
 // precomputed key; cold column reads of 200 tables from 16 tasks through
-// the per-key cache against one map-wide lock held across each read.
+// the per-key cache against one map-wide lock held across each read; a
+// SQLite point select through the commit step (DoQuery, debug off, no
+// tracing provider installed) against the pool's own query, with
+// allocations per call; the argument expansion against the copies it
+// hands back.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,6 +20,18 @@
 
 #include "database/ydb/test_driver_test.h"
 #include "database/ydb/ydb.h"
+
+namespace {
+std::atomic<std::int64_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -103,5 +122,99 @@ void BM_ColdTableFieldsMapWideLock(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColdTableFieldsMapWideLock)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kPointRows = 1000;
+const char* const kPointSelectById = "SELECT id, name FROM p WHERE id=?";
+
+// An object on a file of kPointRows rows, over the plain SQLite adapter.
+rt::Ptr<ydb::DB> PointDB() {
+  static rt::Ptr<ydb::DB>* db = [] {
+    ydb::Register("sqlitebench", rt::Ptr<ydb::Driver>(std::make_shared<ydbtest::SqliteDriver>("sqlite")));
+    const std::string path = DatabaseFile() + ".point";
+    std::filesystem::remove(path);
+    ydb::ConfigNode n{};
+    n.Type = "sqlitebench";
+    n.Name = path;
+    ydb::SetConfigGroup("point", {n});
+    auto [made, err] = ydb::NewByGroup("point");
+    if (err) std::abort();
+    auto [pool, perr] = made->Master();
+    if (perr) std::abort();
+    (void)pool->ExecContext(rt::Background(), "CREATE TABLE p(id INTEGER PRIMARY KEY, name TEXT)");
+    (void)pool->ExecContext(rt::Background(), "BEGIN");
+    for (int i = 1; i <= kPointRows; ++i) {
+      (void)pool->ExecContext(rt::Background(), "INSERT INTO p VALUES(?, ?)", {rt::Int(i), "name " + std::to_string(i)});
+    }
+    (void)pool->ExecContext(rt::Background(), "COMMIT");
+    return new rt::Ptr<ydb::DB>(made);
+  }();
+  return *db;
+}
+
+void CountAllocations(benchmark::State& state, std::int64_t before) {
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+                                                benchmark::Counter::kAvgIterations);
+}
+
+void BM_PointSelectPool(benchmark::State& state) {
+  auto [pool, err] = PointDB()->Master();
+  const rt::Context ctx;
+  std::int64_t id = 0;
+  std::string name;
+  const std::int64_t before = allocations.load();
+  for (auto _ : state) {
+    auto [rows, qerr] = pool->QueryContext(ctx, kPointSelectById, {rt::Int(id++ % kPointRows + 1)});
+    if (qerr || !rows->Next()) state.SkipWithError("no row");
+    name = std::get<std::string>(rows->Current()[1]);
+    (void)rows->Close();
+  }
+  CountAllocations(state, before);
+}
+BENCHMARK(BM_PointSelectPool);
+
+void BM_PointSelectDoQuery(benchmark::State& state) {
+  rt::Ptr<ydb::DB> db = PointDB();
+  const rt::Context ctx;
+  std::int64_t id = 0;
+  std::string name;
+  const std::int64_t before = allocations.load();
+  for (auto _ : state) {
+    auto [rows, qerr] = db->DoQuery(ctx, nullptr, kPointSelectById, {rt::Int(id++ % kPointRows + 1)});
+    if (qerr || rows.Len() != 1) state.SkipWithError("no row");
+    name = rows[0].Value(1)->String();
+  }
+  CountAllocations(state, before);
+}
+BENCHMARK(BM_PointSelectDoQuery);
+
+// The argument expansion of a point select with plain arguments, against
+// the copies of text and list it hands back; and with a list widened.
+const std::string kPointSelect = "SELECT * FROM t WHERE id=? AND name=? AND a=?";
+const rt::AnyList kPlainArgs{rt::Int(7), std::string("ann"), 2.5};
+
+void BM_ArgumentsCopied(benchmark::State& state) {
+  for (auto _ : state) {
+    ydb::HandledArguments out{kPointSelect, rt::AnyList::Make(0, kPlainArgs.Len())};
+    for (const rt::Any& a : kPlainArgs) out.args.Append(a);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_ArgumentsCopied);
+
+void BM_HandleArgumentsPlain(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::handleArguments(kPointSelect, kPlainArgs));
+}
+BENCHMARK(BM_HandleArgumentsPlain);
+
+void BM_HandleArgumentsList(benchmark::State& state) {
+  const rt::AnyList args{rt::Slice<rt::Int>{1, 2, 3, 4, 5}, std::string("ann")};
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::handleArguments("SELECT * FROM t WHERE id IN(?) AND name=?", args));
+}
+BENCHMARK(BM_HandleArgumentsList);
+
+void BM_FormatSqlWithArgs(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ydb::FormatSqlWithArgs(kPointSelect, kPlainArgs));
+}
+BENCHMARK(BM_FormatSqlWithArgs);
 
 }  // namespace

@@ -53,7 +53,24 @@ rt::error Rows::Close() {
   rows_.reset();
   watch_.End();
   lease_.reset();
+  if (rt::CancelFunc release = std::move(release_)) release();
   return err;
+}
+
+void Rows::ReleaseOnClose(rt::CancelFunc release) {
+  if (closed_) {
+    if (release) release();
+    return;
+  }
+  release_ = std::move(release);
+}
+
+void Row::ReleaseOnClose(rt::CancelFunc release) {
+  if (rows_) {
+    rows_->ReleaseOnClose(std::move(release));
+  } else if (release) {
+    release();
+  }
 }
 
 rt::error Row::Scan(Values& dest) {

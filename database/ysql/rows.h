@@ -60,6 +60,9 @@ class Rows {
   rt::Result<std::vector<ColumnType>> ColumnTypes() const;
   rt::error Err() const { return err_; }
   rt::error Close();
+  // Runs release once the rows are closed (at once when they are): a
+  // deadline made for the rows lives as long as they are read.
+  void ReleaseOnClose(rt::CancelFunc release);
 
  private:
   rt::Context ctx_;
@@ -68,6 +71,7 @@ class Rows {
   std::unique_ptr<DriverRows> rows_;
   Values row_;
   rt::error err_;
+  rt::CancelFunc release_;
   bool closed_ = false;
 };
 
@@ -80,6 +84,8 @@ class Row {
   rt::error Scan(Values& dest);
   // The query's error, without reading.
   rt::error Err() const { return err_; }
+  // Runs release once the row's rows are closed (at once without rows).
+  void ReleaseOnClose(rt::CancelFunc release);
 
  private:
   rt::Ptr<Rows> rows_;

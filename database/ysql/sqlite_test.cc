@@ -255,6 +255,33 @@ TEST_F(Sqlite, RowsWhoseContextEndsWhileReadReportItsError) {
   EXPECT_EQ(One(*pool, "SELECT 1"), Value(std::int64_t(1)));
 }
 
+TEST_F(Sqlite, ARowsReleaseRunsOnceWhenTheyCloseAndAtOnceWhenClosedAlready) {
+  auto pool = OpenPool();
+  int released = 0;
+  auto [rows, err] = pool->QueryContext(rt::Background(), "SELECT 1 UNION ALL SELECT 2");
+  ASSERT_EQ(err, nullptr);
+  rows->ReleaseOnClose([&] { ++released; });
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(released, 0);
+  while (rows->Next()) {
+  }
+  EXPECT_EQ(released, 1);
+  (void)rows->Close();
+  rows->ReleaseOnClose([&] { ++released; });
+  EXPECT_EQ(released, 2);
+
+  // A single row releases when it is scanned, and at once when the query failed.
+  auto row = pool->QueryRowContext(rt::Background(), "SELECT 3");
+  row->ReleaseOnClose([&] { ++released; });
+  EXPECT_EQ(released, 2);
+  Values got;
+  ASSERT_EQ(row->Scan(got), nullptr);
+  EXPECT_EQ(released, 3);
+  auto failed = pool->QueryRowContext(rt::Background(), "SELECT * FROM nosuch");
+  failed->ReleaseOnClose([&] { ++released; });
+  EXPECT_EQ(released, 4);
+}
+
 TEST_F(Sqlite, HostileValuesRoundTripByteForByte) {
   auto pool = OpenPool();
   MustExec(*pool, "CREATE TABLE t(v TEXT, b BLOB)");
