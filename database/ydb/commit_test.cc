@@ -61,7 +61,7 @@ TEST_F(CommitStep, DebugLinesOfATransactionCarryItsNumberAndFailuresLogAsErrors)
   EXPECT_EQ(inserts, 1) << log;
   EXPECT_EQ(begins, 1) << log;
   EXPECT_TRUE(error_line) << log;
-  EXPECT_NE(log.find("INSERT INTO nosuch(id) VALUES(2)\nError: sqlite: exec: no such table: nosuch"),
+  EXPECT_NE(log.find("INSERT INTO nosuch(id) VALUES(2)\nError: no such table: nosuch"),
             std::string::npos)
       << log;
 }
@@ -143,10 +143,8 @@ TEST_F(CommitStep, ErrorsCarryTheFilledInStatementExceptNoRows) {
   MustExec(db, "CREATE TABLE t(id INTEGER, name TEXT)");
   auto [none, err] = db->DoQuery(rt::Background(), nullptr, "SELECT * FROM nosuch WHERE id=?", {1});
   EXPECT_EQ(CodeOf(err), 52);
-  // The adapter's text of the database's message follows the statement.
-  const std::string text = ErrorText(err);
-  EXPECT_TRUE(text.starts_with("SELECT * FROM nosuch WHERE id=1: ")) << text;
-  EXPECT_TRUE(text.ends_with("no such table: nosuch")) << text;
+  // The database's own message follows the statement.
+  EXPECT_EQ(ErrorText(err), "SELECT * FROM nosuch WHERE id=1: no such table: nosuch");
 
   auto [stmt, perr] = db->Prepare(rt::Background(), "SELECT name FROM t WHERE id=?");
   ASSERT_EQ(perr, nullptr) << ErrorText(perr);

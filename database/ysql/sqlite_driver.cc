@@ -115,7 +115,8 @@ class SqliteConn final : public DriverConn {
   rt::Result<SqliteStatement*> Take(const std::string& sql, const char* op, std::size_t& tail);
   void Give(SqliteStatement* st);
   // The connection's error after a call that returned rc, in op.
-  rt::error Fail(const char* op, int rc);
+  // The engine's own message, as the server reports it.
+  rt::error Fail(int rc);
 
  private:
   rt::error Simple(const std::string& sql) {
@@ -145,7 +146,7 @@ class SqliteStmt final : public DriverStmt {
   std::string sql_;
 };
 
-rt::error SqliteConn::Fail(const char* op, int rc) {
+rt::error SqliteConn::Fail(int rc) {
   const int primary = rc & 0xff;
   if (primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
       primary == SQLITE_NOMEM || primary == SQLITE_CANTOPEN) {
@@ -153,8 +154,7 @@ rt::error SqliteConn::Fail(const char* op, int rc) {
   }
   const int code = sqlite3_extended_errcode(db_);
   std::string message = sqlite3_errmsg(db_);
-  std::string text = rt::Sprintf("sqlite: %s: %s", op, message);
-  return std::make_shared<ServerError>(code, std::move(message), std::move(text));
+  return std::make_shared<ServerError>(code, message, message);
 }
 
 rt::Result<SqliteStatement*> SqliteConn::Take(const std::string& sql, const char* op, std::size_t& tail) {
@@ -169,7 +169,7 @@ rt::Result<SqliteStatement*> SqliteConn::Take(const std::string& sql, const char
   const char* rest = nullptr;
   const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                     &stmt, &rest);
-  if (rc != SQLITE_OK) return {nullptr, Fail(op, rc)};
+  if (rc != SQLITE_OK) return {nullptr, Fail(rc)};
   tail = rest == nullptr ? sql.size() : static_cast<std::size_t>(rest - sql.data());
   const bool single = IsBlank(std::string_view(sql).substr(tail));
   if (!single || found != index_.end() || stmt == nullptr) return {OneUse(sql, stmt), nullptr};
@@ -240,7 +240,7 @@ rt::error SqliteConn::Bind(sqlite3_stmt* st, const Values& args, std::size_t& ne
     } else {
       rc = sqlite3_bind_null(st, i);
     }
-    if (rc != SQLITE_OK) return Fail(op, rc);
+    if (rc != SQLITE_OK) return Fail(rc);
   }
   return nullptr;
 }
@@ -254,7 +254,7 @@ rt::error SqliteConn::Run(sqlite3_stmt* st, const Values& args, std::size_t& nex
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
-  return rc == SQLITE_DONE ? nullptr : Fail("exec", rc);
+  return rc == SQLITE_DONE ? nullptr : Fail(rc);
 }
 
 rt::Result<ExecResult> SqliteConn::Exec(const std::string& sql, const Values& args) {
@@ -272,7 +272,7 @@ rt::Result<ExecResult> SqliteConn::Exec(const std::string& sql, const Values& ar
     sqlite3_stmt* more = nullptr;
     const int rc = sqlite3_prepare_v2(db_, rest, static_cast<int>(end - rest), &more, &rest);
     if (rc != SQLITE_OK) {
-      err = Fail("exec", rc);
+      err = Fail(rc);
       break;
     }
     if (more == nullptr) break;
@@ -306,7 +306,7 @@ rt::Result<std::unique_ptr<DriverRows>> SqliteConn::Query(const std::string& sql
   }
   const int rc = sqlite3_step(st->stmt);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    err = Fail("query", rc);
+    err = Fail(rc);
     Give(st);
     return {nullptr, err};
   }
@@ -367,7 +367,7 @@ rt::Result<bool> SqliteRows::Next(Values& row) {
   if (!pending_ && step_ == SQLITE_ROW) step_ = sqlite3_step(st_->stmt);
   pending_ = false;
   if (step_ == SQLITE_DONE) return {false, nullptr};
-  if (step_ != SQLITE_ROW) return {false, conn_->Fail("query", step_)};
+  if (step_ != SQLITE_ROW) return {false, conn_->Fail(step_)};
   const int n = static_cast<int>(columns_.size());
   row.resize(columns_.size());
   for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)] = ColumnValue(st_->stmt, i);
