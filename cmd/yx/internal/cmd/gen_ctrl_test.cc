@@ -313,12 +313,17 @@ TEST_F(GenCtrl, WatchFileLockIsSharedWithGenService) {
   const std::string lock = box_.Root() + "/tmp/yx.cli.gen.service.lock";
   const bool locked = testutil::WaitFor([&] { return !yxtest::Sandbox::Read(lock).empty(); });
   const yxtest::Outcome service = box_.Yx({"gen", "service", "-w", "internal/logic/user/user.go", "--debug"});
-  const int fd = ::open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, "package v1\n", 11), 11);
-  ::close(fd);
+  // The pipe opens for writing once the first run has opened it for reading.
+  int fd = -1;
+  const bool reading = testutil::WaitFor([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
+  if (reading) {
+    EXPECT_EQ(::write(fd, "package v1\n", 11), 11);
+    ::close(fd);
+  } else {
+    fs::remove(fifo);  // a run that has not reached it yet reads nothing
+  }
   first.join();
-  ASSERT_TRUE(locked);
+  ASSERT_TRUE(locked && reading);
   EXPECT_EQ(service.status, 0) << service.err;
   EXPECT_THAT(service.out, HasSubstr("another \"gen service\" process is running, exit"));
   EXPECT_FALSE(Exists("internal/service/user.go"));
