@@ -17,6 +17,8 @@ void RegisterTexts() {
   RegisterRootTexts();
   RegisterGenTexts();
   RegisterGenEnumsTexts();
+  RegisterGenCtrlTexts();
+  RegisterGenServiceTexts();
 }
 
 rt::Result<rt::Ptr<cYXOutput>> cYX::Index(const rt::Context& ctx, cYXInput in) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "cmd/yx/internal/cmd/gen_enums.h"
+#include "cmd/yx/internal/cmd/gen_ctrl.h"
+#include "cmd/yx/internal/cmd/gen_service.h"
 #include "internal/rt/record.h"
 #include "util/ymeta/ymeta.h"
 
@@ -11,6 +13,8 @@ struct cGen {
   YX_RECORD(cGen, "github.com/yondo/yx/cmd/yx/internal/cmd");
   YX_EMBED(Meta, R"(name:"gen" brief:"{cGenBrief}" dc:"{cGenDc}")", ::ymeta::Meta);
   YX_EMBED(CGenEnums, "", ::cmd::CGenEnums);
+  YX_EMBED(CGenCtrl, "", ::cmd::CGenCtrl);
+  YX_EMBED(CGenService, "", ::cmd::CGenService);
 };
 
 // Registers the help texts of `gen`.

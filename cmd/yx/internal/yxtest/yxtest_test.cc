@@ -118,9 +118,10 @@ TEST_F(StubTest, ProxyEscapesUpperCaseModulePaths) {
 TEST(Sandbox, EnvironmentEntriesReplaceTheDefaults) {
   if (yxtest::GoFolder().empty()) GTEST_SKIP() << "the Go tool chain is not installed";
   yxtest::Sandbox box;
-  box.env = {"GOPROXY=file:///first", "GOPROXY=file:///second", "YX_EXTRA=1"};
-  const yxtest::Outcome run = box.Shell("go env GOPROXY && echo $YX_EXTRA");
-  EXPECT_EQ(run.out, "file:///second\n1\n") << run.err;
+  box.env = {"GOPROXY=file:///first", "GOPROXY=file:///second", "GONOSUMDB=example.com"};
+  // Run directly: a shell in between would settle the duplicates itself.
+  const yxtest::Outcome run = box.Exec(yxtest::GoFolder() + "/go", {"env", "GOPROXY", "GONOSUMDB"});
+  EXPECT_EQ(run.out, "file:///second\nexample.com\n") << run.err;
 }
 
 }  // namespace
