@@ -9,8 +9,7 @@
 //                        the run's share that is not formatting
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -18,9 +17,9 @@
 
 #include "cmd/yx/internal/cmd/gen_service_analysis.h"
 #include "cmd/yx/internal/cmd/gen_service_main.h"
+#include "internal/rt/context.h"
 #include "os/yfile/yfile.h"
-
-extern char** environ;
+#include "os/yproc/yproc.h"
 
 namespace {
 
@@ -29,21 +28,12 @@ namespace fs = std::filesystem;
 constexpr int kPackages = 200;
 constexpr int kFilesPerPackage = 10;
 
-int RunToEnd(const std::string& program, std::vector<std::string> args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  args.insert(args.begin(), program);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int status = -1;
-  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
+// Runs the program to its end, its output discarded; whether it succeeded.
+bool RunQuietly(const std::string& program, const rt::Strings& args) {
+  static const int null_fd = open("/dev/null", O_WRONLY);
+  const yproc::ProcessPtr process = yproc::NewProcess(program, args);
+  process->Stdout = process->Stderr = yproc::Stream::Descriptor(null_fd);
+  return process->Run(rt::Background()) == nullptr;
 }
 
 std::string LogicFile(int package, int file) {
@@ -122,7 +112,7 @@ void BM_GenServiceRun(benchmark::State& state) {
     state.PauseTiming();
     project.ClearOutput();
     state.ResumeTiming();
-    if (RunToEnd(YX_PROGRAM, {"gen", "service"}) != 0) state.SkipWithError("yx gen service failed");
+    if (!RunQuietly(YX_PROGRAM, {"gen", "service"})) state.SkipWithError("yx gen service failed");
   }
 }
 
@@ -130,13 +120,14 @@ void BM_GoimportsFloor(benchmark::State& state) {
   (void)TheProject();
   const auto texts = ServiceTexts();
   if (texts.empty()) state.SkipWithError("analysis failed");
-  std::vector<std::string> args = {"-l", "-w"};
-  for (const auto& [path, text] : texts) args.push_back(path);
+  const std::string goimports = yproc::SearchBinaryPath("goimports");
+  rt::Strings args = {"-l", "-w"};
+  for (const auto& [path, text] : texts) args.Append(path);
   for (auto _ : state) {
     state.PauseTiming();
     for (const auto& [path, text] : texts) (void)yfile::PutContents(path, text);
     state.ResumeTiming();
-    if (RunToEnd("goimports", args) != 0) state.SkipWithError("goimports failed");
+    if (!RunQuietly(goimports, args)) state.SkipWithError("goimports failed");
   }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +88,10 @@ std::string OneLineLogic(const std::string& package, const std::string& record, 
   return "package " + package + "\n\nimport \"context\"\n\ntype " + record + " struct{}\n\n// " + doc + "\nfunc (s *" +
          record + ") Get(ctx context.Context, id int) (string, error) { return \"\", nil }\n\nfunc (s *" + record +
          ") Put(ctx context.Context, name string) error { return nil }\n";
+}
+
+std::int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 class GenService : public ::testing::Test {
@@ -300,26 +306,27 @@ TEST_F(GenService, WatchFileRegeneratesItsPackageFromTheProjectRootAndDropsTheLo
 
 TEST_F(GenService, AStampYoungerThanTenSecondsHoldsTheLock) {
   box_.Write("internal/logic/user/user.go", OneLineLogic("user", "sUser", "Get."));
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
   const struct {
-    std::string stamp;
+    std::optional<std::int64_t> offset;  // the stamp is now plus this; "abc" without
     bool held;
-  } cases[] = {{std::to_string(now), true}, {std::to_string(now + 3600), true}, {"abc", false},
-               {std::to_string(now - 3600), false}};
+  } cases[] = {{0, true}, {3600, true}, {std::nullopt, false}, {-3600, false}};
   for (const auto& c : cases) {
     fs::remove_all(At("internal/service"));
-    box_.Write(LockPath(), c.stamp);
+    const std::int64_t stamped_at = NowSeconds();
+    const std::string stamp = c.offset ? std::to_string(stamped_at + *c.offset) : "abc";
+    box_.Write(LockPath(), stamp);
     const yxtest::Outcome run = box_.Yx({"gen", "service", "-w", "internal/logic/user/user.go", "--debug"});
-    EXPECT_EQ(run.status, 0) << c.stamp << run.out << run.err;
+    EXPECT_EQ(run.status, 0) << stamp << run.out << run.err;
+    // A machine so busy that the run started ten seconds after the stamp
+    // saw a stale lock: nothing to judge then.
+    if (c.offset == 0 && NowSeconds() - stamped_at >= 10) continue;
     EXPECT_EQ(run.out.find("another \"gen service\" process is running, exit") != std::string::npos, c.held)
-        << c.stamp << run.out;
-    EXPECT_EQ(Exists("internal/service/user.go"), !c.held) << c.stamp;
+        << stamp << run.out;
+    EXPECT_EQ(Exists("internal/service/user.go"), !c.held) << stamp;
     if (c.held) {
-      EXPECT_EQ(yxtest::Sandbox::Read(LockPath()), c.stamp);
+      EXPECT_EQ(yxtest::Sandbox::Read(LockPath()), stamp);
     } else {
-      EXPECT_FALSE(fs::exists(LockPath())) << c.stamp;
+      EXPECT_FALSE(fs::exists(LockPath())) << stamp;
     }
   }
 }
@@ -342,14 +349,19 @@ TEST_F(GenService, ASecondWatchRunWhileTheFirstHoldsTheLockExits) {
   const std::string stamp = yxtest::Sandbox::Read(LockPath());
   const yxtest::Outcome second =
       formatting ? box_.Yx({"gen", "service", "-w", "internal/logic/order/order.go", "--debug"}) : yxtest::Outcome{};
+  const std::int64_t second_ended = NowSeconds();
   box_.Write(release, "");
   first_run.join();
   ASSERT_TRUE(formatting) << first.out << first.err;
 
+  ASSERT_NE(stamp, "");
   EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_THAT(second.out, HasSubstr("another \"gen service\" process is running, exit"));
-  EXPECT_FALSE(Exists("internal/service/order.go"));
-  EXPECT_NE(stamp, "");
+  // The lock counts for ten seconds from its stamp: a second run that a
+  // busy machine started later found it stale, which is no fault.
+  if (second_ended - std::stoll(stamp) < 10) {
+    EXPECT_THAT(second.out, HasSubstr("another \"gen service\" process is running, exit"));
+    EXPECT_FALSE(Exists("internal/service/order.go"));
+  }
   EXPECT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_TRUE(Exists("internal/service/user.go"));
   EXPECT_FALSE(fs::exists(LockPath()));
@@ -358,11 +370,16 @@ TEST_F(GenService, ASecondWatchRunWhileTheFirstHoldsTheLockExits) {
 TEST_F(GenService, ALogicFileWhoseHeadDoesNotParseEndsTheRun) {
   box_.Write("internal/logic/user/user.go",
              "/* Licence of the file,\n   over three lines.\n*/\npackage user\n\ntype sUser struct{}\n");
-  const yxtest::Outcome run = box_.Yx({"gen", "service"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.out + run.err, HasSubstr("internal/logic/user/user.go:2:4: expected 'package', found over"));
-  EXPECT_FALSE(Exists("internal/service/user.go"));
-  EXPECT_THAT(run.out, Not(HasSubstr("done!")));
+  box_.Write("internal/logic/order/order.go", OneLineLogic("order", "sOrder", "Get."));
+  // Also when the package is left out by packages.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"gen", "service"}, std::vector<std::string>{"gen", "service", "-p", "order"}}) {
+    const yxtest::Outcome run = box_.Yx(args);
+    EXPECT_EQ(run.status, 1) << args.size();
+    EXPECT_THAT(run.out + run.err, HasSubstr("internal/logic/user/user.go:2:4: expected 'package', found over"));
+    EXPECT_FALSE(Exists("internal/service/user.go"));
+    EXPECT_THAT(run.out, Not(HasSubstr("done!")));
+  }
 }
 
 TEST_F(GenService, AMissingSourceFolderIsFatal) {
