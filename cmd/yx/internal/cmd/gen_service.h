@@ -4,7 +4,7 @@
 // logic folder's initialisation file and the blank import in main.go.
 //
 //   yx gen service                              // every package of internal/logic
-//   yx gen service -f Camel -p user,order       // two packages, UserInfo.go style names
+//   yx gen service -f Camel -p user             // package user only, named User.go
 //   yx gen service -w internal/logic/user/user.go   // from a file watcher
 #pragma once
 
