@@ -16,6 +16,8 @@ void RegisterRootTexts() {
 void RegisterTexts() {
   RegisterRootTexts();
   RegisterGenTexts();
+  RegisterGenCtrlTexts();
+  RegisterGenServiceTexts();
 }
 
 rt::Result<rt::Ptr<cYXOutput>> cYX::Index(const rt::Context& ctx, cYXInput in) {
