@@ -17,6 +17,7 @@ void RegisterTexts() {
   RegisterRootTexts();
   RegisterGenTexts();
   RegisterGenCtrlTexts();
+  RegisterGenPbTexts();
   RegisterGenServiceTexts();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cmd/yx/internal/cmd/gen_ctrl.h"
+#include "cmd/yx/internal/cmd/gen_pb.h"
 #include "cmd/yx/internal/cmd/gen_service.h"
 #include "internal/rt/record.h"
 #include "util/ymeta/ymeta.h"
@@ -12,6 +13,7 @@ struct cGen {
   YX_RECORD(cGen, "github.com/yondo/yx/cmd/yx/internal/cmd");
   YX_EMBED(Meta, R"(name:"gen" brief:"{cGenBrief}" dc:"{cGenDc}")", ::ymeta::Meta);
   YX_EMBED(CGenCtrl, "", ::cmd::CGenCtrl);
+  YX_EMBED(CGenPb, "", ::cmd::CGenPb);
   YX_EMBED(CGenService, "", ::cmd::CGenService);
 };
 
