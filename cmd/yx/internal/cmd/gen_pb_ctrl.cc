@@ -57,6 +57,10 @@ std::vector<generateCtrl> parseControllerText(std::string_view text, std::string
   std::vector<generateCtrl> out;
   auto [services, err] = yregex::MatchAllString(R"(type (\w+)Server interface {([\s\S]+?)})", text);
   for (const rt::Strings& service : services) {
+    // The stream types of a service ("Greeter_ChatServer") match the
+    // pattern too; a service is what has an unimplemented server record,
+    // which its controller embeds.
+    if (text.find("type Unimplemented" + service[1] + "Server struct") == std::string_view::npos) continue;
     generateCtrl ctrl{service[1], std::string(package), std::string(version), {}};
     for (const std::string& raw : ystr::Split(service[2], "\n")) {
       const std::string line = ystr::Trim(raw);

@@ -48,7 +48,8 @@ struct generateCtrl {
 };
 
 // The services of a "*_grpc.pb.go" text whose file stands in
-// <package>/<version>/; services without methods are left out.
+// <package>/<version>/: the server interfaces that have an unimplemented
+// server record, with at least one method.
 std::vector<generateCtrl> parseControllerText(std::string_view text, std::string_view package,
                                               std::string_view version);
 // The services of one "*_grpc.pb.go" file.

@@ -59,7 +59,9 @@ TEST(GenPbControllers, ServicesAndTheirMethods) {
       "\tListen(*HelloRequest, Greeter_ListenServer) error\n"
       "\tmustEmbedUnimplementedGreeterServer()\n"
       "}\n\n"
-      "type UnsafeGreeterServer interface {\n\tmustEmbedUnimplementedGreeterServer()\n}\n";
+      "type UnimplementedGreeterServer struct {\n}\n\n"
+      "type UnsafeGreeterServer interface {\n\tmustEmbedUnimplementedGreeterServer()\n}\n\n"
+      "type Greeter_StreamServer interface {\n\tSend(*HelloReply) error\n\tgrpc.ServerStream\n}\n";
   const std::vector<generateCtrl> ctrls = parseControllerText(text, "greeter", "v1");
   ASSERT_EQ(ctrls.size(), 1u);
   EXPECT_EQ(ctrls[0].Name, "Greeter");
