@@ -166,17 +166,16 @@ rt::error srcPackage::calculateInterfaceFunctions(std::string_view stripped) {
   if (records_err) return records_err;
   // Services are listed in the order of the file's declarations, methods
   // and records alike.
-  std::size_t next_record = 0;
-  auto add_records_before = [&](std::size_t offset) -> rt::error {
-    for (; next_record < records.size() && records[next_record].offset < offset; ++next_record) {
-      auto [service, service_err] = serviceOf(records[next_record].groups[1]);
+  std::size_t m = 0, r = 0;
+  while (m < methods.size() || r < records.size()) {
+    const bool record_first = m == methods.size() || (r < records.size() && records[r].offset < methods[m].offset);
+    if (record_first) {
+      auto [service, service_err] = serviceOf(records[r++].groups[1]);
       if (service_err) return service_err;
       if (!service.empty()) (void)serviceHeads(service);
+      continue;
     }
-    return nullptr;
-  };
-  for (const Located& method : methods) {
-    if (rt::error records_before_err = add_records_before(method.offset)) return records_before_err;
+    const Located& method = methods[m++];
     auto [head, head_err] = normaliseHead(method.groups[2]);
     if (head_err) return head_err;
     if (!IsExported(head)) continue;
@@ -184,7 +183,7 @@ rt::error srcPackage::calculateInterfaceFunctions(std::string_view stripped) {
     if (service_err) return service_err;
     if (!service.empty()) serviceHeads(service).Append(head);
   }
-  return add_records_before(std::string_view::npos);
+  return nullptr;
 }
 
 generateServiceFilesInput srcPackage::ServiceFileInput(const CGenServiceInput& in, std::string dst_file_path,

@@ -1,0 +1,4 @@
+/* Licence
+   of the file
+*/
+package user

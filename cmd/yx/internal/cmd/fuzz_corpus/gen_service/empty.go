@@ -1,0 +1,4 @@
+package user
+
+type sEmpty struct {
+}
