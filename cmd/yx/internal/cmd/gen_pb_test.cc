@@ -42,6 +42,18 @@ message HelloReply {
 }
 )";
 
+constexpr const char* kExtra = R"(syntax = "proto3";
+
+package extra.v1;
+
+option go_package = "demo/api/extra/v1";
+
+message Item {
+  // v: required
+  string id = 1;
+}
+)";
+
 constexpr const char* kProtoTools[] = {"protoc", "protoc-gen-go", "protoc-gen-go-grpc"};
 
 // Every file below folder with its bytes.
@@ -84,6 +96,9 @@ TEST_F(GenPb, TagsControllersAndABuildingProject) {
   MakeProject();
   // A method named anywhere in the controller folder gets no stub.
   box_.Write(box_.dir + "/internal/controller/greeter/notes.go", "package greeter\n\n// Upload() comes later.\n");
+  // A proto file removed after the first run leaves its Go file, which
+  // later runs rewrite without protoc.
+  const std::string extra = box_.Write(box_.dir + "/manifest/protobuf/extra/v1/extra.proto", kExtra);
   yxtest::Outcome run = box_.Yx({"gen", "pb"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_THAT(run.out, HasSubstr("protoc --proto_path=" + box_.dir + "/manifest/protobuf --go_out=paths=source_relative:" +
@@ -109,7 +124,9 @@ TEST_F(GenPb, TagsControllersAndABuildingProject) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
 
   // A rerun changes no byte of the generated and rewritten files.
+  fs::remove(extra);
   const auto api = Snapshot(box_.dir + "/api"), controllers = Snapshot(box_.dir + "/internal/controller");
+  ASSERT_EQ(api.count(box_.dir + "/api/extra/v1/extra.pb.go"), 1u);
   run = box_.Yx({"gen", "pb"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(Snapshot(box_.dir + "/api"), api);

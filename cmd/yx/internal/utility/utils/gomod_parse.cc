@@ -8,6 +8,8 @@
 namespace utils {
 namespace {
 
+constexpr std::string_view kBlockComment = "mod files must use // comments, not /* */ comments";
+
 struct Token {
   std::string text;
   bool punct = false;  // one of ( ) [ ] { } ,
@@ -42,7 +44,7 @@ rt::Result<Line> Lex(std::string_view s) {
       line.comment = s.substr(i + 2);
       break;
     } else if (s.substr(i).starts_with("/*")) {
-      return {{}, yerror::New("mod files must use // comments, not /* */ comments")};
+      return {{}, yerror::New(kBlockComment)};
     } else if (IsPunct(c)) {
       line.tokens.push_back({std::string(1, c), true});
       ++i;
@@ -55,7 +57,7 @@ rt::Result<Line> Lex(std::string_view s) {
     } else if (IsWordByte(c)) {
       std::size_t j = i;
       while (j < s.size() && IsWordByte(s[j]) && !s.substr(j).starts_with("//")) {
-        if (s.substr(j).starts_with("/*")) return {{}, yerror::New("mod files must use // comments, not /* */ comments")};
+        if (s.substr(j).starts_with("/*")) return {{}, yerror::New(kBlockComment)};
         ++j;
       }
       line.tokens.push_back({std::string(s.substr(i, j - i))});
