@@ -6,7 +6,9 @@ set -eu
 proto=$1
 api=$2
 cd "$proto"
-find "$proto" -name '*.proto' | sort | while read -r file; do
+files=$(find "$proto" -name '*.proto' | sort)
+[ -n "$files" ] || { echo "no proto files below $proto" >&2; exit 1; }
+for file in $files; do
   protoc "--proto_path=$proto" "--go_out=paths=source_relative:$api" \
     "--go-grpc_out=paths=source_relative:$api" "$file"
 done

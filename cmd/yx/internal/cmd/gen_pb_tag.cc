@@ -45,7 +45,9 @@ std::string RewriteLine(const std::string& line, ymap::ListMap& tags) {
   // may hold backquotes of its own.
   const std::size_t open = trimmed.find('`');
   const std::size_t close = open == std::string::npos ? open : trimmed.find('`', open + 1);
-  std::string out = trimmed;
+  // A line that gains nothing keeps its text; the formatter lays every
+  // line out again.
+  std::string out = line;
   if (open > 0 && close != std::string::npos && close > open + 1) {
     const std::string_view after = std::string_view(trimmed).substr(close + 1);
     if (const std::size_t slashes = after.find("//"); slashes != std::string_view::npos && slashes > 0) {
@@ -100,12 +102,14 @@ rt::error generateStructTag(const rt::Context&, std::string_view api_folder) {
   if (err) return err;
   std::vector<utils::GoSource> sources;
   for (const std::string& file : files) {
-    std::string text = doTagReplacement(yfile::GetContents(file));
+    const std::string before = yfile::GetContents(file);
+    std::string text = doTagReplacement(before);
+    if (text == before) continue;
     if (rt::error write_err = yfile::PutContents(file, text)) return write_err;
     sources.push_back({file, std::move(text)});
   }
-  // One formatter run for all files.
-  utils::GoFmtSources(sources);
+  // One formatter run for all rewritten files.
+  if (!sources.empty()) utils::GoFmtSources(sources);
   return nullptr;
 }
 

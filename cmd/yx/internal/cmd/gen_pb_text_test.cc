@@ -22,10 +22,10 @@ TEST(GenPbTags, CommentsBecomeTagsOfTheFieldBelowOrBeside) {
        "\n\t// first\n\t// second\nName string `json:\"name\" dc:\"firstsecond\"`\n"},
       {"a field without a tag takes none and drops what was gathered",
        "\n\t// v: required\n\tstate int\n\tName string `json:\"name\"`\n",
-       "\n\t// v: required\nstate int\nName string `json:\"name\"`\n"},
+       "\n\t// v: required\n\tstate int\n\tName string `json:\"name\"`\n"},
       {"a key the tag carries already is not added again",
        "\n\t// v: required\n\tName string `json:\"name\" v:\"required\"` // v: other\n",
-       "\n\t// v: required\nName string `json:\"name\" v:\"required\"` // v: other\n"},
+       "\n\t// v: required\n\tName string `json:\"name\" v:\"required\"` // v: other\n"},
       {"a backquote of a comment is a single quote in the tag, kept in the comment",
        "\n\tAt string `json:\"at\"` // a `quoted` comment\n",
        "\nAt string `json:\"at\" dc:\"a 'quoted' comment\"` // a `quoted` comment\n"},
@@ -47,7 +47,7 @@ TEST(GenPbTags, CommentsBecomeTagsOfTheFieldBelowOrBeside) {
 TEST(GenPbTags, EveryRecordStartsWithNoComments) {
   const std::string in =
       "type A struct {\n\t// v: a\n}\n\ntype B struct {\n\tX int `json:\"x\"`\n}\n";
-  EXPECT_EQ(doTagReplacement(in), "type A struct {\n\t// v: a\n}\n\ntype B struct {\nX int `json:\"x\"`\n}\n");
+  EXPECT_EQ(doTagReplacement(in), in);
 }
 
 TEST(GenPbControllers, ServicesAndTheirMethods) {
