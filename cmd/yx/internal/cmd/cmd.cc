@@ -18,6 +18,7 @@ void RegisterTexts() {
   RegisterGenTexts();
   RegisterGenEnumsTexts();
   RegisterGenCtrlTexts();
+  RegisterGenPbTexts();
   RegisterGenServiceTexts();
 }
 

@@ -3,6 +3,7 @@
 
 #include "cmd/yx/internal/cmd/gen_enums.h"
 #include "cmd/yx/internal/cmd/gen_ctrl.h"
+#include "cmd/yx/internal/cmd/gen_pb.h"
 #include "cmd/yx/internal/cmd/gen_service.h"
 #include "internal/rt/record.h"
 #include "util/ymeta/ymeta.h"
@@ -14,6 +15,7 @@ struct cGen {
   YX_EMBED(Meta, R"(name:"gen" brief:"{cGenBrief}" dc:"{cGenDc}")", ::ymeta::Meta);
   YX_EMBED(CGenEnums, "", ::cmd::CGenEnums);
   YX_EMBED(CGenCtrl, "", ::cmd::CGenCtrl);
+  YX_EMBED(CGenPb, "", ::cmd::CGenPb);
   YX_EMBED(CGenService, "", ::cmd::CGenService);
 };
 

@@ -36,6 +36,8 @@ std::string Sandbox::UseGopath() {
   fs::copy(StubFolder(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   env.push_back("GO111MODULE=off");
   env.push_back("GOFLAGS=");
+  // The sandbox has no C compiler; the net package of gRPC builds without.
+  env.push_back("CGO_ENABLED=0");
   env.push_back("GOPATH=" + Root() + "/gopath:" + kDebianGoPath);
   return src;
 }

@@ -65,9 +65,7 @@ Sandbox::Sandbox() {
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = fs::canonical(pattern).string();
   for (const char* sub : {"home", "work", "tmp", "gopath", "bin"}) fs::create_directories(fs::path(root_) / sub);
-  if (const std::string goimports = FindInPath("goimports"); !goimports.empty()) {
-    fs::create_symlink(goimports, fs::path(root_) / "bin" / "goimports");
-  }
+  (void)Link("goimports");
   path = {GoFolder(), root_ + "/bin"};
   dir = Work();
 }
@@ -77,6 +75,14 @@ Sandbox::~Sandbox() {
   // Go's module cache is read-only.
   (void)std::system(("chmod -R u+w '" + root_ + "' 2>/dev/null").c_str());
   fs::remove_all(root_, ec);
+}
+
+bool Sandbox::Link(std::string_view program) const {
+  const std::string found = FindInPath(std::string(program));
+  if (found.empty()) return false;
+  std::error_code ec;
+  fs::create_symlink(found, fs::path(root_) / "bin" / program, ec);
+  return !ec;
 }
 
 std::string Sandbox::Folder(std::string_view rel) const {

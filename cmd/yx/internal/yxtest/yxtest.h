@@ -75,6 +75,10 @@ class Sandbox {
     return Exec("/bin/sh", {"-c", command}, stdin_text);
   }
 
+  // Links the program of that name found on this process's PATH into the
+  // sandbox's bin folder; false when there is none.
+  bool Link(std::string_view program) const;
+
   // Appends to the go.mod at rel (below the working folder) a requirement
   // of the stub module at kStubVersion and its replace by StubFolder().
   void UseStub(std::string_view go_mod = "go.mod") const;
@@ -83,10 +87,11 @@ class Sandbox {
   // GOSUMDB=off); returns the proxy folder.
   std::string ServeStub(const std::vector<std::string>& versions);
   // Prepares GOPATH-mode runs: copies the stub to
-  // <root>/gopath/src/github.com/yondo/yx/v2, sets GO111MODULE=off, clears
-  // GOFLAGS and makes GOPATH <root>/gopath followed by kDebianGoPath, whose
-  // protobuf and gRPC sources Debian's packages install; returns
-  // <root>/gopath/src, below which the test puts its project (and dir).
+  // <root>/gopath/src/github.com/yondo/yx/v2, sets GO111MODULE=off and
+  // CGO_ENABLED=0, clears GOFLAGS and makes GOPATH <root>/gopath followed
+  // by kDebianGoPath, whose protobuf and gRPC sources Debian's packages
+  // install; returns <root>/gopath/src, below which the test puts its
+  // project (and dir).
   std::string UseGopath();
 
  private:
