@@ -16,6 +16,10 @@ void RegisterRootTexts() {
 void RegisterTexts() {
   RegisterRootTexts();
   RegisterGenTexts();
+  RegisterRunTexts();
+  RegisterPackTexts();
+  RegisterBuildTexts();
+  RegisterDockerTexts();
 }
 
 rt::Result<rt::Ptr<cYXOutput>> cYX::Index(const rt::Context& ctx, cYXInput in) {

@@ -1,0 +1,190 @@
+// yx build with the real Go tool chain.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cmd/yx/internal/cmd/build_test_support.h"
+#include "cmd/yx/internal/yxtest/yxtest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Build, BuildsTheSelectedTargetsIntoTheirFolders) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // printed, in this order
+    std::vector<std::string> outputs;
+  } cases[] = {
+      {{"-s", "linux", "-a", "amd64,arm64"},
+       {"start building...", "go build -o ./temp/linux_amd64/main main.go", "go build -o ./temp/linux_arm64/main main.go",
+        "done!"},
+       {"temp/linux_amd64/main", "temp/linux_arm64/main"}},
+      {{"-s", "linux", "-a", "amd64", "-v", "1.0"}, {"go build -o ./temp/1.0/linux_amd64/main main.go", "done!"},
+       {"temp/1.0/linux_amd64/main"}},
+      {{"-s", "nope"}, {"start building...", "done!"}, {}},
+      {{}, {"go build -o main main.go", "done!"}, {"main"}},
+      {{"-n", "app", "-o", "bin/tool"}, {"go build -o bin/tool main.go", "done!"}, {"bin/tool"}},
+  };
+  for (const Case& c : cases) {
+    yxtest::Sandbox box;
+    buildtest::SetUpProject(box, "hello");
+    std::vector<std::string> args = {"build", "main.go"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const yxtest::Outcome run = box.Yx(args);
+    const std::string what = ::testing::PrintToString(c.args);
+    ASSERT_EQ(run.status, 0) << what << run.out << run.err;
+    EXPECT_THAT(run.out, Not(HasSubstr("-ldflags"))) << what;
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = run.out.find(line, at);
+      ASSERT_NE(at, std::string::npos) << what << ": " << line << "\n" << run.out;
+    }
+    EXPECT_EQ(Count(run.out, "go build "), c.outputs.size()) << what << run.out;
+    for (const std::string& output : c.outputs) EXPECT_TRUE(fs::is_regular_file(box.Work() + "/" + output)) << output;
+  }
+}
+
+TEST(Build, FailedTargetsEndWithStatusOneAfterEveryTarget) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> failures;
+  } cases[] = {
+      {{"-s", "linux", "-a", "amd64,arm64"}, {"os:linux, arch:amd64", "os:linux, arch:arm64"}},
+      {{"-s", "linux", "-a", "amd64,arm64", "-ew"}, {"os:linux, arch:amd64"}},
+  };
+  for (const Case& c : cases) {
+    yxtest::Sandbox box;
+    buildtest::SetUpProject(box, "broken");
+    std::vector<std::string> args = {"build", "main.go"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const yxtest::Outcome run = box.Yx(args);
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, 1) << what << run.out << run.err;
+    EXPECT_EQ(Count(run.out, "failed to build, "), c.failures.size()) << what << run.out;
+    for (const std::string& failure : c.failures) {
+      EXPECT_THAT(run.out, HasSubstr("failed to build, " + failure + ", error:\n")) << what;
+    }
+    EXPECT_THAT(run.out, HasSubstr("undefined: undefinedFunction")) << what;
+    EXPECT_THAT(run.out, Not(HasSubstr("done!"))) << what;
+  }
+}
+
+TEST(Build, FailedHostBuildNamesTheHost) {
+  yxtest::Sandbox box;
+  buildtest::SetUpProject(box, "broken");
+  const yxtest::Outcome host = box.Exec(yxtest::GoFolder() + "/go", {"env", "GOOS", "GOARCH"});
+  ASSERT_EQ(host.status, 0) << host.err;
+  const std::size_t newline = host.out.find('\n');
+  const std::string os = host.out.substr(0, newline), arch = host.out.substr(newline + 1, host.out.size() - newline - 2);
+  const yxtest::Outcome run = box.Yx({"build", "main.go"});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("failed to build, os:" + os + ", arch:" + arch + ", error:\n"));
+}
+
+TEST(Build, PackStepWritesTheResourceFileForTheBuildOnly) {
+  struct Case {
+    const char* program;
+    bool file_before;
+    int status;
+  } cases[] = {
+      {"hello", false, 0},
+      {"broken", false, 1},
+      {"hello", true, 0},
+  };
+  const std::string pack_file = "internal/packed/build_pack_data.go";
+  for (const Case& c : cases) {
+    yxtest::Sandbox box;
+    buildtest::SetUpProject(box, c.program);
+    box.Write("public/index.html", "<p>hi</p>");
+    box.Write("template/page.tpl", "{{.}}");
+    if (c.file_before) box.Write(pack_file, "package packed\n");
+    const yxtest::Outcome run = box.Yx({"build", "main.go", "-ps", "public, template"});
+    const std::string what = std::string(c.program) + (c.file_before ? " with a pack file" : "");
+    EXPECT_EQ(run.status, c.status) << what << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr("yx pack public,template " + pack_file + " --keepPath=true")) << what;
+    const std::string removal = "remove the automatically generated resource go file: " + pack_file;
+    if (c.file_before) {
+      EXPECT_THAT(run.out, Not(HasSubstr(removal))) << what;
+      EXPECT_TRUE(fs::exists(box.Work() + "/" + pack_file)) << what;
+    } else {
+      EXPECT_THAT(run.out, HasSubstr(removal)) << what;
+      EXPECT_FALSE(fs::exists(box.Work() + "/" + pack_file)) << what;
+    }
+  }
+}
+
+TEST(Build, PackStepRefusesAFolderDestination) {
+  yxtest::Sandbox box;
+  buildtest::SetUpProject(box, "hello");
+  box.Folder("work/dst");
+  const yxtest::Outcome run = box.Yx({"build", "main.go", "-ps", "public", "-pd", "dst"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out + run.err, HasSubstr("parameter \"packDst\" path \"dst\" should be type of file not directory"));
+  EXPECT_THAT(run.out, Not(HasSubstr("start building...")));
+}
+
+// The stamp program prints the decoded build information, one key=value
+// line per key in key order.
+TEST(Build, BuildInformationHoldsVarMapGitAndTime) {
+  for (const bool with_git : {true, false}) {
+    yxtest::Sandbox box;
+    buildtest::SetUpProject(box, "stamp");
+    box.Write("hack/config.yaml", "yxcli:\n  build:\n    varMap:\n      k: v\n      quote: \"<a&b>\"\n");
+    const std::string git = "/usr/bin/git";
+    ASSERT_TRUE(fs::exists(git));
+    const std::vector<std::string> identity = {"-c", "user.name=t", "-c", "user.email=t@example.com"};
+    ASSERT_EQ(box.Exec(git, {"init", "-q"}).status, 0);
+    ASSERT_EQ(box.Exec(git, {"add", "-A"}).status, 0);
+    std::vector<std::string> commit = identity;
+    commit.insert(commit.end(), {"commit", "-qm", "one"});
+    ASSERT_EQ(box.Exec(git, commit).status, 0);
+    std::string expected_git;
+    if (with_git) {
+      fs::create_symlink(git, box.Root() + "/bin/git");
+      const yxtest::Outcome log =
+          box.Exec(git, {"log", "-1", "--format=%cd %H", "--date=format:%Y-%m-%d %H:%M:%S"});
+      expected_git = log.out.substr(0, log.out.size() - 1);
+    }
+    const yxtest::Outcome run = box.Yx({"build", "main.go"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const yxtest::Outcome stamp = box.Exec(box.Work() + "/main", {});
+    ASSERT_EQ(stamp.status, 0) << stamp.err;
+    EXPECT_THAT(stamp.out, ::testing::MatchesRegex("builtGit=" + expected_git +
+                                                   "\nbuiltTime=20[0-9][0-9]-[0-9][0-9]-[0-9][0-9] "
+                                                   "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\nk=v\nquote=<a&b>\njson=.*\n"))
+        << with_git;
+    EXPECT_THAT(stamp.out, HasSubstr("\\u003ca\\u0026b\\u003e")) << "Go's escaping of the JSON text";
+  }
+}
+
+TEST(Build, ConfiguredValuesReachGoAsPlainWords) {
+  yxtest::Sandbox box;
+  box.dir = box.Folder("work/my project");
+  const std::string work = box.dir;
+  buildtest::SetUpProject(box, "hello");
+  // SetUpProject fills the sandbox's working folder; the build runs in the
+  // folder with a blank.
+  for (const char* part : {"go.mod", "main.go", "yx", "yxv2"}) fs::rename(box.Work() + "/" + part, work + "/" + part);
+  fs::create_directories(work + "/hack");
+  box.Write(work + "/hack/config.yaml", "yxcli:\n  build:\n    name: \"x; touch pwned\"\n    extra: \"-trimpath\"\n");
+  const yxtest::Outcome run = box.Yx({"build", "main.go"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("go build -o 'x; touch pwned' -trimpath main.go"));
+  EXPECT_TRUE(fs::is_regular_file(work + "/x; touch pwned"));
+  EXPECT_EQ(box.Exec(work + "/x; touch pwned", {}).out, "hello\n");
+  for (const auto& entry : fs::recursive_directory_iterator(box.Root())) {
+    EXPECT_NE(entry.path().filename(), "pwned") << entry.path();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+module github.com/yondo/yx
+
+go 1.19
