@@ -168,22 +168,28 @@ TEST(Build, BuildInformationHoldsVarMapGitAndTime) {
 }
 
 TEST(Build, ConfiguredValuesReachGoAsPlainWords) {
-  yxtest::Sandbox box;
-  box.dir = box.Folder("work/my project");
-  const std::string work = box.dir;
-  buildtest::SetUpProject(box, "hello");
-  // SetUpProject fills the sandbox's working folder; the build runs in the
-  // folder with a blank.
-  for (const char* part : {"go.mod", "main.go", "yx", "yxv2"}) fs::rename(box.Work() + "/" + part, work + "/" + part);
-  fs::create_directories(work + "/hack");
-  box.Write(work + "/hack/config.yaml", "yxcli:\n  build:\n    name: \"x; touch pwned\"\n    extra: \"-trimpath\"\n");
-  const yxtest::Outcome run = box.Yx({"build", "main.go"});
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_THAT(run.out, HasSubstr("go build -o 'x; touch pwned' -trimpath main.go"));
-  EXPECT_TRUE(fs::is_regular_file(work + "/x; touch pwned"));
-  EXPECT_EQ(box.Exec(work + "/x; touch pwned", {}).out, "hello\n");
-  for (const auto& entry : fs::recursive_directory_iterator(box.Root())) {
-    EXPECT_NE(entry.path().filename(), "pwned") << entry.path();
+  struct Case {
+    std::string name;  // in hack/config.yaml
+    std::string line;  // the command as printed
+  } cases[] = {
+      {"x; touch pwned", "go build -o 'x; touch pwned' main.go"},
+      {"x$(touch pwned)", "go build -o 'x$(touch pwned)' main.go"},
+  };
+  for (const Case& c : cases) {
+    yxtest::Sandbox box;
+    buildtest::SetUpProject(box, "hello");
+    // The build runs in a folder with a blank in its path.
+    const std::string work = box.Folder("work/my project");
+    for (const char* part : {"go.mod", "main.go", "yx", "yxv2"}) fs::rename(box.Work() + "/" + part, work + "/" + part);
+    box.dir = work;
+    box.Write(work + "/hack/config.yaml", "yxcli:\n  build:\n    name: '" + c.name + "'\n");
+    const yxtest::Outcome run = box.Yx({"build", "main.go"});
+    ASSERT_EQ(run.status, 0) << c.name << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.line));
+    EXPECT_EQ(box.Exec(work + "/" + c.name, {}).out, "hello\n") << c.name;
+    for (const auto& entry : fs::recursive_directory_iterator(box.Root())) {
+      EXPECT_NE(entry.path().filename(), "pwned") << entry.path();
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // What the tests of build, run, pack and docker share: a sandbox holding
 // the fixture module of testdata/build (go.mod, stand-ins of the
 // framework's ybuild and yres packages) with one of its programs as
-// main.go, and the built yx on the sandbox's PATH as "yx".
+// main.go, and the built yx on the sandbox's PATH as "yx" (touch too).
 #pragma once
 
 #include <cstdlib>
@@ -33,6 +33,9 @@ inline void SetUpProject(yxtest::Sandbox& box, std::string_view program) {
   box.Write("main.go", Program(program));
   const fs::path yx = fs::path(box.Root()) / "bin" / "yx";
   if (!fs::exists(yx)) fs::create_symlink(yxtest::Program(), yx);
+  // What a shell that wrongly read a value would run.
+  const fs::path touch = fs::path(box.Root()) / "bin" / "touch";
+  if (!fs::exists(touch)) fs::create_symlink("/usr/bin/touch", touch);
 }
 
 // A program on the sandbox's PATH, first in it, with the shell text body.

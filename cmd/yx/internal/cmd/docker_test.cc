@@ -64,11 +64,12 @@ TEST(Docker, BuildsTheProgramAndRunsTheShellFileFirst) {
   yxtest::Sandbox box;
   buildtest::SetUpProject(box, "hello");
   PutDocker(box);
-  box.Write("manifest/docker/docker.sh", "ls temp/linux_amd64/main > \"" + box.Root() + "/prepared\"\n");
+  box.Write("manifest/docker/docker.sh",
+            "[ -f temp/linux_amd64/main ] && echo built > \"" + box.Root() + "/prepared\"\n");
   const yxtest::Outcome run = box.Yx({"docker", "main.go", "-b", "-s linux -a amd64", "-t", "app:3"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(fs::is_regular_file(box.Work() + "/temp/linux_amd64/main"));
-  EXPECT_EQ(box.Read(box.Root() + "/prepared"), "temp/linux_amd64/main\n") << "the shell file runs after the build";
+  EXPECT_EQ(box.Read(box.Root() + "/prepared"), "built\n") << "the shell file runs after the build";
   EXPECT_EQ(box.Read(box.Root() + "/docker.log"), "[build][-f][manifest/docker/Dockerfile][.][-t][app:3]\n");
 }
 

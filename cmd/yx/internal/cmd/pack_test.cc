@@ -97,7 +97,9 @@ TEST(Pack, OnlyYesReplacesAFileWithContent) {
     }
     const std::string content = box.Read(box.Work() + "/data.bin");
     EXPECT_EQ(IsGzip(content), c.replaced) << what;
-    if (!c.replaced) EXPECT_EQ(content, "old") << what;
+    if (!c.replaced) {
+      EXPECT_EQ(content, "old") << what;
+    }
   }
 }
 

@@ -105,8 +105,8 @@ TEST_F(Run, SaveDuringABuildIsBuiltAfterIt) {
   buildtest::PutCommand(box_, "go",
                         "\"" + yxtest::GoFolder() + "/go\" \"$@\"; status=$?\n"
                         "if [ \"$1\" = build ] && [ -f \"" + hold + "\" ]; then\n"
-                        "  touch \"" + held + "\"\n"
-                        "  while [ -f \"" + hold + "\" ]; do sleep 0.05; done\n"
+                        "  : > \"" + held + "\"\n"
+                        "  while [ -f \"" + hold + "\" ]; do /bin/sleep 0.05; done\n"
                         "fi\n"
                         "exit $status\n");
   yxtest::Running run(box_, yxtest::Program(), {"run", "main.go"});
