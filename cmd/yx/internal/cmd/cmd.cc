@@ -16,6 +16,9 @@ void RegisterRootTexts() {
 void RegisterTexts() {
   RegisterRootTexts();
   RegisterGenTexts();
+  RegisterGenCtrlTexts();
+  RegisterGenPbTexts();
+  RegisterGenServiceTexts();
   RegisterRunTexts();
   RegisterPackTexts();
   RegisterBuildTexts();
