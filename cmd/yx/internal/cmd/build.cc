@@ -130,7 +130,7 @@ bool RunTarget(const rt::Context& ctx, const Target& target, bool host, bool exi
   mlog::Print(re_err ? line : shown);
   auto [output, err] = ExecCapture(ctx, target.argv);
   if (!err) {
-    mlog::Debug(ystr::Trim(output));
+    if (const std::string text = ystr::Trim(output); !text.empty()) mlog::Debug(text);
     return true;
   }
   const Platform named = host ? HostPlatform(ctx) : Platform{target.system, target.arch};

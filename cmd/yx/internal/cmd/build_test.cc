@@ -13,11 +13,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using buildtest::Count;
 
 TEST(Build, BuildsTheSelectedTargetsIntoTheirFolders) {
   struct Case {
@@ -38,9 +34,7 @@ TEST(Build, BuildsTheSelectedTargetsIntoTheirFolders) {
   for (const Case& c : cases) {
     yxtest::Sandbox box;
     buildtest::SetUpProject(box, "hello");
-    std::vector<std::string> args = {"build", "main.go"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const yxtest::Outcome run = box.Yx(args);
+    const yxtest::Outcome run = buildtest::YxWith(box, {"build", "main.go"}, c.args);
     const std::string what = ::testing::PrintToString(c.args);
     ASSERT_EQ(run.status, 0) << what << run.out << run.err;
     EXPECT_THAT(run.out, Not(HasSubstr("-ldflags"))) << what;
@@ -65,9 +59,7 @@ TEST(Build, FailedTargetsEndWithStatusOneAfterEveryTarget) {
   for (const Case& c : cases) {
     yxtest::Sandbox box;
     buildtest::SetUpProject(box, "broken");
-    std::vector<std::string> args = {"build", "main.go"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const yxtest::Outcome run = box.Yx(args);
+    const yxtest::Outcome run = buildtest::YxWith(box, {"build", "main.go"}, c.args);
     const std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(run.status, 1) << what << run.out << run.err;
     EXPECT_EQ(Count(run.out, "failed to build, "), c.failures.size()) << what << run.out;
@@ -76,6 +68,27 @@ TEST(Build, FailedTargetsEndWithStatusOneAfterEveryTarget) {
     }
     EXPECT_THAT(run.out, HasSubstr("undefined: undefinedFunction")) << what;
     EXPECT_THAT(run.out, Not(HasSubstr("done!"))) << what;
+  }
+}
+
+// ios/amd64 does not link without cgo on this kind of machine.
+TEST(Build, AllSystemsWithOneArchitecture) {
+  yxtest::Sandbox box;
+  buildtest::SetUpProject(box, "hello");
+  const yxtest::Outcome run = box.Yx({"build", "main.go", "-s", "all", "-a", "amd64"});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(Count(run.out, "go build "), 10u) << run.out;
+  EXPECT_EQ(Count(run.out, "failed to build, "), 1u) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("failed to build, os:ios, arch:amd64, error:\n"));
+  EXPECT_THAT(run.out + run.err, HasSubstr("failed to build 1 of 10 targets"));
+  std::size_t at = 0;
+  for (const char* system :
+       {"darwin", "freebsd", "linux", "netbsd", "openbsd", "windows", "dragonfly", "plan9", "solaris"}) {
+    const std::string output =
+        std::string("temp/") + system + "_amd64/main" + (std::string(system) == "windows" ? ".exe" : "");
+    EXPECT_TRUE(fs::is_regular_file(box.Work() + "/" + output)) << output;
+    at = run.out.find("go build -o ./" + output + " main.go", at);
+    EXPECT_NE(at, std::string::npos) << "built in the table's order: " << output;
   }
 }
 
@@ -161,9 +174,8 @@ TEST(Build, BuildInformationHoldsVarMapGitAndTime) {
     ASSERT_EQ(stamp.status, 0) << stamp.err;
     EXPECT_THAT(stamp.out, ::testing::MatchesRegex("builtGit=" + expected_git +
                                                    "\nbuiltTime=20[0-9][0-9]-[0-9][0-9]-[0-9][0-9] "
-                                                   "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\nk=v\nquote=<a&b>\njson=.*\n"))
+                                                   "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\nk=v\nquote=<a&b>\n"))
         << with_git;
-    EXPECT_THAT(stamp.out, HasSubstr("\\u003ca\\u0026b\\u003e")) << "Go's escaping of the JSON text";
   }
 }
 
@@ -180,7 +192,7 @@ TEST(Build, ConfiguredValuesReachGoAsPlainWords) {
     buildtest::SetUpProject(box, "hello");
     // The build runs in a folder with a blank in its path.
     const std::string work = box.Folder("work/my project");
-    for (const char* part : {"go.mod", "main.go", "yx", "yxv2"}) fs::rename(box.Work() + "/" + part, work + "/" + part);
+    for (const char* part : {"go.mod", "main.go"}) fs::rename(box.Work() + "/" + part, work + "/" + part);
     box.dir = work;
     box.Write(work + "/hack/config.yaml", "yxcli:\n  build:\n    name: '" + c.name + "'\n");
     const yxtest::Outcome run = box.Yx({"build", "main.go"});

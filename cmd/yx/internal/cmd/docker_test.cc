@@ -49,9 +49,7 @@ TEST(Docker, BuildsTagsAndPushesTheImage) {
     PutDocker(box);
     if (!c.config.empty()) box.Write("hack/config.yaml", "yxcli:\n  docker:\n" + c.config);
     box.env.push_back("DOCKER_FAIL=" + c.fail);
-    std::vector<std::string> args = {"docker"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const yxtest::Outcome run = box.Yx(args);
+    const yxtest::Outcome run = buildtest::YxWith(box, {"docker"}, c.args);
     const std::string what = ::testing::PrintToString(c.args) + c.config;
     EXPECT_EQ(run.status, c.status) << what << run.out << run.err;
     EXPECT_EQ(box.Read(box.Root() + "/docker.log"), c.log) << what;

@@ -50,9 +50,7 @@ TEST(Pack, DestinationDecidesTheForm) {
     yxtest::Sandbox box;
     box.Write("public/a.txt", "alpha");
     box.Folder("work/d");
-    std::vector<std::string> args = {"pack"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const yxtest::Outcome run = box.Yx(args);
+    const yxtest::Outcome run = buildtest::YxWith(box, {"pack"}, c.args);
     const std::string what = ::testing::PrintToString(c.args);
     EXPECT_EQ(run.status, c.status) << what << run.out << run.err;
     EXPECT_THAT(run.out + run.err, HasSubstr(c.message)) << what;
@@ -85,9 +83,8 @@ TEST(Pack, OnlyYesReplacesAFileWithContent) {
     yxtest::Sandbox box;
     box.Write("public/a.txt", "alpha");
     box.Write("data.bin", "old");
-    std::vector<std::string> args = {"pack", "public", "data.bin"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const yxtest::Outcome run = box.Yx(args, c.answer.has_value() ? *c.answer + "\n" : "");
+    const yxtest::Outcome run =
+        buildtest::YxWith(box, {"pack", "public", "data.bin"}, c.options, c.answer.has_value() ? *c.answer + "\n" : "");
     const std::string what = c.answer.value_or("-y");
     EXPECT_EQ(run.status, 0) << what << run.out << run.err;
     if (c.answer.has_value()) {

@@ -32,7 +32,7 @@ void BM_RunRestartAgainstGoBuild(benchmark::State& state) {
   box.env.push_back("SERVER_ADDR_FILE=" + addr);
   // The baseline builds the same program in a copy outside the watched folder.
   const std::string copy = box.Folder("copy");
-  for (const char* part : {"go.mod", "yx", "yxv2"}) fs::copy(box.Work() + "/" + part, copy + "/" + part, fs::copy_options::recursive);
+  fs::copy(box.Work() + "/go.mod", copy + "/go.mod");
   int version = 0;
   box.Write("main.go", ServerText(version));
   yxtest::Running run(box, yxtest::Program(), {"run", "main.go"});

@@ -21,11 +21,7 @@ using ::testing::StartsWith;
 
 constexpr std::chrono::seconds kLimit{90};
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using buildtest::Count;
 
 // A project whose main.go serves its version text; the program writes its
 // address into a file of the sandbox.

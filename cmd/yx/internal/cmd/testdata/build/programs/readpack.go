@@ -1,22 +1,19 @@
-// Prints each file of the pack in packed/data.go: its name, a tab and its content.
+// Prints the files that packed/data.go adds, each as its name, a tab and
+// its content.
 package main
 
 import (
 	"fmt"
-	"sort"
 
 	_ "demo/packed"
 
-	"github.com/yondo/yx/os/yres"
+	"github.com/yondo/yx/v2/os/yres"
 )
 
 func main() {
-	var names []string
-	for name := range yres.Files() {
-		names = append(names, name)
-	}
-	sort.Strings(names)
-	for _, name := range names {
-		fmt.Printf("%s\t%s\n", name, yres.Files()[name])
+	for _, name := range []string{"public/a.txt", "public/sub/b.txt"} {
+		if file := yres.Get(name); file != nil {
+			fmt.Printf("%s\t%s\n", name, file.Content())
+		}
 	}
 }

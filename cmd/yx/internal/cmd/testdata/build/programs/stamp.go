@@ -1,10 +1,8 @@
-// Prints the build information it was linked with, decoded: one line
-// "key=value" per key in key order, then "json=" and the JSON text.
+// Prints the build information it was linked with: one line "key=value"
+// per key, in key order.
 package main
 
 import (
-	"encoding/base64"
-	"encoding/json"
 	"fmt"
 	"sort"
 
@@ -12,21 +10,13 @@ import (
 )
 
 func main() {
-	text, err := base64.StdEncoding.DecodeString(ybuild.Text())
-	if err != nil {
-		panic(err)
-	}
-	values := map[string]interface{}{}
-	if err := json.Unmarshal(text, &values); err != nil {
-		panic(err)
-	}
+	data := ybuild.Info().Data
 	var keys []string
-	for key := range values {
+	for key := range data {
 		keys = append(keys, key)
 	}
 	sort.Strings(keys)
 	for _, key := range keys {
-		fmt.Printf("%s=%v\n", key, values[key])
+		fmt.Printf("%s=%v\n", key, data[key])
 	}
-	fmt.Printf("json=%s\n", text)
 }

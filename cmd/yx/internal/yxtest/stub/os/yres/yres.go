@@ -1,5 +1,5 @@
-// Package yres reads back the packs that yx pack writes into Go files:
-// base64 of a gzip stream of a zip archive.
+// Package yres loads the resource packs that yx pack writes into Go files
+// (base64 of a gzip stream of a zip archive) into the default tree.
 package yres
 
 import (
@@ -10,9 +10,21 @@ import (
 	"io"
 )
 
-var files = map[string][]byte{}
+// File is one packed file.
+type File struct {
+	name    string
+	content []byte
+}
 
-// Add files every entry of the pack under its name.
+// Name is the entry name.
+func (f *File) Name() string { return f.name }
+
+// Content is the unpacked content.
+func (f *File) Content() []byte { return f.content }
+
+var files = map[string]*File{}
+
+// Add files every entry of the pack under prefix and its name.
 func Add(content string, prefix ...string) error {
 	packed, err := base64.StdEncoding.DecodeString(content)
 	if err != nil {
@@ -30,6 +42,10 @@ func Add(content string, prefix ...string) error {
 	if err != nil {
 		return err
 	}
+	keyPrefix := ""
+	if len(prefix) > 0 {
+		keyPrefix = prefix[0]
+	}
 	for _, f := range reader.File {
 		if f.FileInfo().IsDir() {
 			continue
@@ -43,10 +59,10 @@ func Add(content string, prefix ...string) error {
 		if err != nil {
 			return err
 		}
-		files[f.Name] = data
+		files[keyPrefix+f.Name] = &File{name: f.Name, content: data}
 	}
 	return nil
 }
 
-// Files are the files added so far, by name.
-func Files() map[string][]byte { return files }
+// Get is the file at path, nil when absent.
+func Get(path string) *File { return files[path] }

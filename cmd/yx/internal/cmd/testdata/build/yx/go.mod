@@ -1,3 +1,0 @@
-module github.com/yondo/yx
-
-go 1.19

@@ -1,3 +1,0 @@
-module github.com/yondo/yx/v2
-
-go 1.19
