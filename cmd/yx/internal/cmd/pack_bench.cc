@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -92,7 +94,7 @@ void BM_PackAgainstTarGzip(benchmark::State& state) {
   const std::int64_t bytes = MakeFolder(box.Work() + "/data");
   double pack_s = 0, tar_s = 0, pack_rss = 0, tar_rss = 0;
   for (auto _ : state) {
-    const Measured tar = Measure(box, {"/bin/sh", "-c", "tar -cf - data | gzip -6 > out.tar.gz"});
+    const Measured tar = Measure(box, {"/bin/sh", "-c", "/usr/bin/tar -cf - data | /usr/bin/gzip -6 > out.tar.gz"});
     const Measured pack = Measure(box, {yxtest::Program(), "pack", "data", "out.bin", "-y"});
     state.SetIterationTime(pack.seconds);
     pack_s += pack.seconds;
@@ -111,6 +113,6 @@ void BM_PackAgainstTarGzip(benchmark::State& state) {
   state.counters["pack_size_ratio"] =
       static_cast<double>(fs::file_size(box.Work() + "/out.bin")) / static_cast<double>(fs::file_size(box.Work() + "/out.tar.gz"));
 }
-BENCHMARK(BM_PackAgainstTarGzip)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackAgainstTarGzip)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
