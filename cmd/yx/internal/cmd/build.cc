@@ -43,10 +43,9 @@ class PackFileRemoval {
   std::string path_;
 };
 
-// One go build to run.
+// One go build to run; the host build has an empty platform.
 struct Target {
-  std::string system;
-  std::string arch;
+  Platform platform;
   rt::Strings argv;
 };
 
@@ -119,10 +118,11 @@ void SetGoEnv(std::string_view name, std::string_view value) {
 }
 
 // Runs one build; false when it failed.
-bool RunTarget(const rt::Context& ctx, const Target& target, bool host, bool exit_when_error) {
+bool RunTarget(const rt::Context& ctx, const Target& target, bool exit_when_error) {
+  const bool host = target.platform.System.empty();
   if (!host) {
-    SetGoEnv("GOOS", target.system);
-    SetGoEnv("GOARCH", target.arch);
+    SetGoEnv("GOOS", target.platform.System);
+    SetGoEnv("GOARCH", target.platform.Arch);
   }
   const std::string line = BuildLine(target.argv);
   mlog::Debug(line);
@@ -133,7 +133,7 @@ bool RunTarget(const rt::Context& ctx, const Target& target, bool host, bool exi
     if (const std::string text = ystr::Trim(output); !text.empty()) mlog::Debug(text);
     return true;
   }
-  const Platform named = host ? HostPlatform(ctx) : Platform{target.system, target.arch};
+  const Platform named = host ? HostPlatform(ctx) : target.platform;
   mlog::Printf("failed to build, os:%s, arch:%s, error:\n%s\n\n%s\n", named.System, named.Arch, ystr::Trim(output),
                kDebugHint);
   if (exit_when_error) platform::Exit(1);
@@ -189,21 +189,20 @@ rt::Result<rt::Ptr<cBuildOutput>> cBuild::Index(const rt::Context& ctx, cBuildIn
   SetGoEnv("CGO_ENABLED", in.Cgo ? "1" : "0");
 
   std::vector<Target> targets;
-  const bool host = systems.Empty() && arches.Empty();
-  if (host) {
+  if (systems.Empty() && arches.Empty()) {
     const std::string output = (in.Output.empty() ? name : in.Output) + std::string(platform::kExeExtension);
-    targets.push_back({"", "", GoBuild(output, ldflags, extra, file)});
+    targets.push_back({{}, GoBuild(output, ldflags, extra, file)});
   } else {
     for (const Platform& p : BuildPlatforms()) {
       if (!PassesFilter(systems, p.System) || !PassesFilter(arches, p.Arch)) continue;
       const std::string ext = p.System == "windows" ? ".exe" : "";
       const std::string output = rt::Sprintf("%s/%s_%s/%s%s", folder, p.System, p.Arch, name, ext);
-      targets.push_back({p.System, p.Arch, GoBuild(output, ldflags, extra, file)});
+      targets.push_back({p, GoBuild(output, ldflags, extra, file)});
     }
   }
   std::size_t failed = 0;
   for (const Target& target : targets) {
-    if (!RunTarget(ctx, target, host, in.ExitWhenError)) ++failed;
+    if (!RunTarget(ctx, target, in.ExitWhenError)) ++failed;
   }
   if (failed > 0) {
     removal.Remove();
