@@ -100,6 +100,16 @@ TEST(Pack, OnlyYesReplacesAFileWithContent) {
   }
 }
 
+TEST(Pack, FailureLeavesTheDestinationAsItWas) {
+  yxtest::Sandbox box;
+  box.Write("public/a.txt", "alpha");
+  box.Write("data.bin", "old");
+  const yxtest::Outcome run = box.Yx({"pack", "public,missing", "data.bin", "-y"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out + run.err, HasSubstr("pack failed: "));
+  EXPECT_EQ(box.Read(box.Work() + "/data.bin"), "old");
+}
+
 TEST(Pack, EmptyDestinationIsReplacedWithoutAQuestion) {
   yxtest::Sandbox box;
   box.Write("public/a.txt", "alpha");
