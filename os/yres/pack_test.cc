@@ -157,7 +157,7 @@ TEST_F(Pack, GoSourceFileHasTheLayoutGoCompiles) {
   EXPECT_EQ(Read(dst),
             "package packed\n"
             "\n"
-            "import \"github.com/yondo/yx/os/yres\"\n"
+            "import \"github.com/yondo/yx/v2/os/yres\"\n"
             "\n"
             "func init() {\n"
             "\tif err := yres.Add(\"" +

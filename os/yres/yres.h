@@ -47,7 +47,7 @@ inline constexpr std::uint64_t MaxUnpackedSize = std::uint64_t{1} << 30;
 // The order of the B-tree that holds a Resource's entries.
 inline constexpr rt::Int defaultTreeM = 100;
 // The import path of this package in the Go source files PackToGoFileWithOption writes.
-inline constexpr std::string_view kGoImportPath = "github.com/yondo/yx/os/yres";
+inline constexpr std::string_view kGoImportPath = "github.com/yondo/yx/v2/os/yres";
 
 // Packing options.
 struct Option {

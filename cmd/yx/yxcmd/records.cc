@@ -6,7 +6,11 @@ namespace yxcmd {
 std::vector<rt::Any> CommandRecords() {
   return {
       rt::Any(cmd::cEnv{}),
+      rt::Any(cmd::cRun{}),
       rt::Any(cmd::cGen{}),
+      rt::Any(cmd::cPack{}),
+      rt::Any(cmd::Build),
+      rt::Any(cmd::cDocker{}),
       rt::Any(cmd::cInstall{}),
       rt::Any(cmd::cVersion{}),
   };

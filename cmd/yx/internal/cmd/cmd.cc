@@ -20,6 +20,10 @@ void RegisterTexts() {
   RegisterGenCtrlTexts();
   RegisterGenPbTexts();
   RegisterGenServiceTexts();
+  RegisterRunTexts();
+  RegisterPackTexts();
+  RegisterBuildTexts();
+  RegisterDockerTexts();
 }
 
 rt::Result<rt::Ptr<cYXOutput>> cYX::Index(const rt::Context& ctx, cYXInput in) {

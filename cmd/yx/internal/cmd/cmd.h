@@ -7,9 +7,13 @@
 // (RegisterTexts registers them all).
 #pragma once
 
+#include "cmd/yx/internal/cmd/build.h"
+#include "cmd/yx/internal/cmd/docker.h"
 #include "cmd/yx/internal/cmd/env.h"
 #include "cmd/yx/internal/cmd/gen.h"
 #include "cmd/yx/internal/cmd/install.h"
+#include "cmd/yx/internal/cmd/pack.h"
+#include "cmd/yx/internal/cmd/run.h"
 #include "cmd/yx/internal/cmd/version.h"
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
