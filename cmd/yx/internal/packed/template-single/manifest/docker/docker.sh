@@ -1,0 +1,6 @@
+#!/bin/bash
+
+# This shell is executed before docker build.
+
+
+
