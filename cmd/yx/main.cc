@@ -1,5 +1,6 @@
 // yx: the Yondo developer tool.
 #include "cmd/yx/internal/cmd/cmd.h"
+#include "cmd/yx/internal/packed/packed.h"
 #include "cmd/yx/internal/utility/mlog/mlog.h"
 #include "cmd/yx/yxcmd/yxcmd.h"
 #include "errors/yerror/yerror.h"
@@ -9,11 +10,13 @@
 namespace {
 
 // What runs before the entry, in order: the framework's start-up state that
-// the tool relies on, then the tool's logger and its help texts.
+// the tool relies on, then the tool's logger, its help texts and the
+// project templates.
 void StartUp() {
   (void)yctx::GetInitCtx();
   (void)mlog::Logger();
   cmd::RegisterTexts();
+  packed::AddTemplates();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ std::vector<rt::Any> CommandRecords() {
   return {
       rt::Any(cmd::cEnv{}),
       rt::Any(cmd::cGen{}),
+      rt::Any(cmd::cInit{}),
       rt::Any(cmd::cInstall{}),
       rt::Any(cmd::cVersion{}),
   };

@@ -16,6 +16,7 @@ void RegisterRootTexts() {
 void RegisterTexts() {
   RegisterRootTexts();
   RegisterGenTexts();
+  RegisterInitTexts();
 }
 
 rt::Result<rt::Ptr<cYXOutput>> cYX::Index(const rt::Context& ctx, cYXInput in) {

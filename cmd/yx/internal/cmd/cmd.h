@@ -9,6 +9,7 @@
 
 #include "cmd/yx/internal/cmd/env.h"
 #include "cmd/yx/internal/cmd/gen.h"
+#include "cmd/yx/internal/cmd/init.h"
 #include "cmd/yx/internal/cmd/install.h"
 #include "cmd/yx/internal/cmd/version.h"
 #include "internal/rt/context.h"
