@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -112,7 +113,17 @@ std::vector<std::string> Sandbox::Environment() const {
       "GOFLAGS=-mod=mod",
       "LANG=C.UTF-8",
   };
-  out.insert(out.end(), env.begin(), env.end());
+  // Go reads the first of two entries of one name, so an entry of env
+  // replaces the one it overrides rather than following it.
+  for (const std::string& entry : env) {
+    const std::string name = entry.substr(0, entry.find('=')) + "=";
+    auto same = std::find_if(out.begin(), out.end(), [&](const std::string& e) { return e.starts_with(name); });
+    if (same == out.end()) {
+      out.push_back(entry);
+    } else {
+      *same = entry;
+    }
+  }
   return out;
 }
 

@@ -1,0 +1,5 @@
+// Package yjson holds the framework's JSON document type.
+package yjson
+
+// Json is a JSON document.
+type Json struct{}

@@ -1,0 +1,3 @@
+module github.com/yondo/yx/v2
+
+go 1.19
