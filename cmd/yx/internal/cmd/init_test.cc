@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "cmd/yx/internal/yxtest/yxtest.h"
 
@@ -101,6 +102,45 @@ TEST(Init, NonEmptyFolderGoesOnOnlyOnYes) {
     EXPECT_EQ(after[".idea/misc.xml"], before.at(".idea/misc.xml"));
     EXPECT_EQ(after[".git/config"], before.at(".git/config"));
   }
+}
+
+// Each template, its framework requirement replaced by the stub, builds and
+// passes go vet offline.
+TEST(Init, ProjectsOfBothTemplatesBuildWithTheStub) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"init", "demo"},
+                                               std::vector<std::string>{"init", "mono", "-m"}}) {
+    yxtest::Sandbox box;
+    ASSERT_EQ(box.Yx(args).status, 0);
+    box.dir = box.Work() + "/" + args[1];
+    box.Write(args[1] + "/go.mod",
+              yxtest::Sandbox::Read(box.dir + "/go.mod") + "\nreplace " + yxtest::kStubModule + " => " +
+                  yxtest::StubFolder() + "\n");
+    const std::string go = yxtest::GoFolder() + "/go";
+    for (const char* step : {"build", "vet"}) {
+      const yxtest::Outcome run = box.Exec(go, {step, "./..."});
+      EXPECT_EQ(run.status, 0) << args[1] << ": go " << step << "\n" << run.out << run.err;
+    }
+  }
+}
+
+// A blank in the name reaches the go tool chain as part of one folder path.
+// Go refuses a module path with a blank, so the updated project lies one
+// folder below the one with the blank.
+TEST(Init, NameWithABlankInitialisesAndUpdates) {
+  yxtest::Sandbox box;
+  box.ServeStub({"v2.5.0", "v2.6.0"});
+  const yxtest::Outcome plain = box.Yx({"init", "my app"});
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_THAT(plain.out, HasSubstr("you can now run \"cd my app && yx run main.go\""));
+  EXPECT_THAT(yxtest::Sandbox::Read(box.Work() + "/my app/go.mod"), ::testing::StartsWith("module my app\n"));
+
+  const yxtest::Outcome run = box.Yx({"init", "my app/demo", "-u"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("initializing...\nupdate yondo...\n"));
+  EXPECT_THAT(run.out, HasSubstr("initialization done! \n"));
+  const std::string go_mod = yxtest::Sandbox::Read(box.Work() + "/my app/demo/go.mod");
+  EXPECT_THAT(go_mod, ::testing::StartsWith("module demo\n"));
+  EXPECT_THAT(go_mod, HasSubstr("github.com/yondo/yx/v2 v2.6.0"));
 }
 
 TEST(Init, NameIsRequired) {
