@@ -5,7 +5,9 @@ namespace yxcmd {
 
 std::vector<rt::Any> CommandRecords() {
   return {
+      rt::Any(cmd::cUp{}),
       rt::Any(cmd::cEnv{}),
+      rt::Any(cmd::cFix{}),
       rt::Any(cmd::cGen{}),
       rt::Any(cmd::cInit{}),
       rt::Any(cmd::cInstall{}),

@@ -17,6 +17,7 @@ void RegisterTexts() {
   RegisterRootTexts();
   RegisterGenTexts();
   RegisterInitTexts();
+  RegisterUpTexts();
 }
 
 rt::Result<rt::Ptr<cYXOutput>> cYX::Index(const rt::Context& ctx, cYXInput in) {

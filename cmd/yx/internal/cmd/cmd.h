@@ -8,9 +8,11 @@
 #pragma once
 
 #include "cmd/yx/internal/cmd/env.h"
+#include "cmd/yx/internal/cmd/fix.h"
 #include "cmd/yx/internal/cmd/gen.h"
 #include "cmd/yx/internal/cmd/init.h"
 #include "cmd/yx/internal/cmd/install.h"
+#include "cmd/yx/internal/cmd/up.h"
 #include "cmd/yx/internal/cmd/version.h"
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
