@@ -9,6 +9,7 @@ std::vector<rt::Any> CommandRecords() {
       rt::Any(cmd::cEnv{}),
       rt::Any(cmd::cFix{}),
       rt::Any(cmd::cGen{}),
+      rt::Any(cmd::cTpl{}),
       rt::Any(cmd::cInit{}),
       rt::Any(cmd::cInstall{}),
       rt::Any(cmd::cVersion{}),

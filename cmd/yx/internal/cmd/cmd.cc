@@ -18,6 +18,7 @@ void RegisterTexts() {
   RegisterGenTexts();
   RegisterInitTexts();
   RegisterUpTexts();
+  RegisterTplTexts();
 }
 
 rt::Result<rt::Ptr<cYXOutput>> cYX::Index(const rt::Context& ctx, cYXInput in) {

@@ -12,6 +12,7 @@
 #include "cmd/yx/internal/cmd/gen.h"
 #include "cmd/yx/internal/cmd/init.h"
 #include "cmd/yx/internal/cmd/install.h"
+#include "cmd/yx/internal/cmd/tpl.h"
 #include "cmd/yx/internal/cmd/up.h"
 #include "cmd/yx/internal/cmd/version.h"
 #include "internal/rt/context.h"

@@ -120,7 +120,7 @@ rt::error HTTPDownloadFileWithPercent(std::string_view url, std::string_view loc
   if (length_err) return failed(length_err);
 
   auto handoff = std::make_shared<CountHandoff>();
-  rt::Go([handoff, path = std::string(localPath), total] { doPrintDownloadPercent(handoff, path, total); });
+  rt::Go([handoff, path = std::string(localPath), total = total] { doPrintDownloadPercent(handoff, path, total); });
   auto [copied, copy_err] = CopyBody(url, file, total);
   handoff->Send(copied);
   if (copy_err) return failed(copy_err);
