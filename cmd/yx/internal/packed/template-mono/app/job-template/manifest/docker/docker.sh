@@ -1,6 +1,3 @@
-#!/bin/bash
-
-# This shell is executed before docker build.
-
-
-
+#!/bin/sh
+# yx docker runs this file before it builds the image: put the steps that
+# prepare the build context here.
