@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
