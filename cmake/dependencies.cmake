@@ -63,3 +63,5 @@ find_package(pugixml REQUIRED)
 # (libzip's CMake configuration also wants its zipcmp, zipmerge and ziptool).
 find_package(ZLIB REQUIRED)
 find_package(libzip REQUIRED)
+# libcurl is the HTTP client of the yx tool (its downloads and self-update).
+find_package(CURL REQUIRED)

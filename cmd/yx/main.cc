@@ -1,6 +1,8 @@
 // yx: the Yondo developer tool.
 #include "cmd/yx/internal/cmd/cmd.h"
+#include "cmd/yx/internal/packed/packed.h"
 #include "cmd/yx/internal/utility/mlog/mlog.h"
+#include "cmd/yx/internal/utility/utils/http_client.h"
 #include "cmd/yx/yxcmd/yxcmd.h"
 #include "errors/yerror/yerror.h"
 #include "os/ybuild/ybuild.h"
@@ -8,12 +10,15 @@
 
 namespace {
 
-// What runs before the entry, in order: the framework's start-up state that
-// the tool relies on, then the tool's logger and its help texts.
+// What runs before the entry, in order: libcurl's global state (before any
+// task runs), the framework's start-up state that the tool relies on, then
+// the tool's logger, its help texts and the project templates.
 void StartUp() {
+  utils::HTTPGlobalInit();
   (void)yctx::GetInitCtx();
   (void)mlog::Logger();
   cmd::RegisterTexts();
+  packed::AddTemplates();
 }
 
 }  // namespace

@@ -5,9 +5,13 @@ namespace yxcmd {
 
 std::vector<rt::Any> CommandRecords() {
   return {
+      rt::Any(cmd::cUp{}),
       rt::Any(cmd::cEnv{}),
+      rt::Any(cmd::cFix{}),
       rt::Any(cmd::cRun{}),
       rt::Any(cmd::cGen{}),
+      rt::Any(cmd::cTpl{}),
+      rt::Any(cmd::cInit{}),
       rt::Any(cmd::cPack{}),
       rt::Any(cmd::Build),
       rt::Any(cmd::cDocker{}),

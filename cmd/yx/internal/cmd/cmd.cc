@@ -24,6 +24,9 @@ void RegisterTexts() {
   RegisterPackTexts();
   RegisterBuildTexts();
   RegisterDockerTexts();
+  RegisterInitTexts();
+  RegisterUpTexts();
+  RegisterTplTexts();
 }
 
 rt::Result<rt::Ptr<cYXOutput>> cYX::Index(const rt::Context& ctx, cYXInput in) {

@@ -1,0 +1,4 @@
+package consts
+
+// AppId names the service where it registers itself.
+const AppId = "svc-template"
