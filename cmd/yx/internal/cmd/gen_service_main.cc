@@ -58,7 +58,20 @@ rt::Result<std::optional<std::string>> mainWithImport(std::string_view main_text
           nullptr};
 }
 
+namespace {
+
+// Whether the folder holds a Go file that builds into its package: a folder
+// without one is no package, and importing it would break the program.
+bool holdsPackage(std::string_view folder) {
+  auto [files, err] = yfile::ScanDirFile(folder, "*.go");
+  return !err && std::any_of(files.begin(), files.end(),
+                             [](const std::string& file) { return !file.ends_with("_test.go"); });
+}
+
+}  // namespace
+
 rt::error checkAndUpdateMain(std::string_view src_folder) {
+  if (!holdsPackage(src_folder)) return nullptr;
   // The folder's import path, taken from the folder itself: the
   // initialisation file need not exist, and nothing is made for it.
   const std::string import_line = rt::Sprintf("_ \"%s\"", utils::GetImportPath(src_folder));

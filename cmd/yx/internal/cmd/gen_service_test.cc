@@ -177,6 +177,22 @@ TEST_F(GenService, NewProjectGetsItsServiceInitFileAndMainImportAndRuns) {
   EXPECT_EQ(Read("internal/logic/logic.go"), init_before);
 }
 
+// A fresh project keeps an empty logic folder: importing it from main.go
+// would make a program that no longer builds.
+TEST_F(GenService, AnEmptyLogicFolderLeavesMainAlone) {
+  box_.Write("internal/logic/.gitkeep", "");
+  box_.Write("internal/packed/packed.go", "package packed\n");
+  box_.Write("main.go", "package main\n\nimport (\n\t_ \"demo/internal/packed\"\n\n\t\"fmt\"\n)\n\nfunc main() { fmt.Println() }\n");
+  const std::string main_before = Read("main.go");
+
+  const yxtest::Outcome run = box_.Yx({"gen", "service"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, Not(HasSubstr("update main.go")));
+  EXPECT_THAT(run.out, EndsWith("done!\n"));
+  EXPECT_EQ(Read("main.go"), main_before);
+  ExpectBuilds();
+}
+
 TEST_F(GenService, EditingOnlyADocCommentLeavesTheServiceFileAlone) {
   box_.Write("internal/logic/user/user.go", OneLineLogic("user", "sUser", "Get gives one."));
   ASSERT_EQ(box_.Yx({"gen", "service"}).status, 0);
