@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (IsAscii(type)) {
     const ydb::FieldTypeParts parts = ydb::splitFieldType(type);
     const rt::Strings match = yregex::MatchString(R"((.+?)\((.+)\))", type).value;
-    if (match.size() == 3) {
+    if (match.Len() == 3) {
       if (parts.name != ystr::Trim(match[1]) || parts.pattern != ystr::Trim(match[2])) std::abort();
     } else if (!parts.pattern.empty() || parts.name != type.substr(0, type.find(' '))) {
       std::abort();
