@@ -83,6 +83,11 @@ class DB : public std::enable_shared_from_this<DB> {
   // A read value made the program's, by the column's database type.
   virtual rt::Result<rt::Any> ConvertValueForLocal(const rt::Context& ctx, std::string_view fieldType,
                                                    const rt::Any& fieldValue) = 0;
+  // The local kind of a column's database type (convert.cc).
+  virtual rt::Result<std::string> CheckLocalTypeForField(const rt::Context& ctx, std::string_view fieldType,
+                                                         const rt::Any& fieldValue) = 0;
+  // Data to be written as a map of column to the value the connection layer takes.
+  virtual rt::Result<rt::AnyMap> ConvertDataForRecord(const rt::Context& ctx, const rt::Any& value) = 0;
   virtual rt::Result<DoCommitOutput> DoCommit(const rt::Context& ctx, DoCommitInput in) = 0;
   virtual rt::Result<SqlResult> DoExec(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
                                        const rt::AnyList& args = {}) = 0;
@@ -187,9 +192,17 @@ class Core : public DB {
                                         std::string_view schema = {}) override;
   rt::Result<rt::Strings> Tables(const rt::Context& ctx, std::string_view schema = {}) override;
 
-  // Gives the value as the connection layer read it.
+  // Value conversion by column type and of data to be written (convert.cc).
   rt::Result<rt::Any> ConvertValueForLocal(const rt::Context& ctx, std::string_view fieldType,
                                            const rt::Any& fieldValue) override;
+  rt::Result<std::string> CheckLocalTypeForField(const rt::Context& ctx, std::string_view fieldType,
+                                                 const rt::Any& fieldValue) override;
+  rt::Result<rt::AnyMap> ConvertDataForRecord(const rt::Context& ctx, const rt::Any& value) override;
+  rt::Result<rt::Any> ConvertDataForRecordValue(const rt::Context& ctx, const rt::Any& value);
+  // Renames the keys of data to the table's columns by loose match and,
+  // with filter, drops every key that is no column (mapping.cc).
+  rt::Result<rt::AnyMap> mappingAndFilterData(const rt::Context& ctx, std::string_view schema, std::string_view table,
+                                              rt::AnyMap data, bool filter);
   rt::Result<DoCommitOutput> DoCommit(const rt::Context& ctx, DoCommitInput in) override;
   rt::Result<SqlResult> DoExec(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
                                const rt::AnyList& args = {}) override;
@@ -306,6 +319,13 @@ class ForwardingDB : public DB {
   rt::Result<rt::Any> ConvertValueForLocal(const rt::Context& ctx, std::string_view fieldType,
                                            const rt::Any& fieldValue) override {
     return inner_->ConvertValueForLocal(ctx, fieldType, fieldValue);
+  }
+  rt::Result<std::string> CheckLocalTypeForField(const rt::Context& ctx, std::string_view fieldType,
+                                                 const rt::Any& fieldValue) override {
+    return inner_->CheckLocalTypeForField(ctx, fieldType, fieldValue);
+  }
+  rt::Result<rt::AnyMap> ConvertDataForRecord(const rt::Context& ctx, const rt::Any& value) override {
+    return inner_->ConvertDataForRecord(ctx, value);
   }
   rt::Result<DoCommitOutput> DoCommit(const rt::Context& ctx, DoCommitInput in) override {
     return inner_->DoCommit(ctx, std::move(in));

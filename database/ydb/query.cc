@@ -173,10 +173,6 @@ rt::Result<rt::Ptr<Stmt>> Core::DoPrepare(const rt::Context& ctx, const LinkPtr&
   return {std::move(out.Stmt), cerr};
 }
 
-rt::Result<rt::Any> Core::ConvertValueForLocal(const rt::Context&, std::string_view, const rt::Any& fieldValue) {
-  return {fieldValue, nullptr};
-}
-
 rt::Result<Result> Core::RowsToResult(const rt::Context& ctx, const rt::Ptr<ysql::Rows>& rows) {
   if (!rows) return {};
   struct CloseRows {

@@ -26,3 +26,7 @@
 #include "database/ydb/sql_result.h"
 #include "database/ydb/schema.h"
 #include "database/ydb/tx.h"
+// Local kinds of column types and the conversion of read values and of
+// data to be written.
+#include "database/ydb/convert.h"
+#include "database/ydb/local_type.h"

@@ -218,3 +218,60 @@ void BM_FormatSqlWithArgs(benchmark::State& state) {
 BENCHMARK(BM_FormatSqlWithArgs);
 
 }  // namespace
+
+// Keys of a 50-column table mapped to its columns through
+// mappingAndFilterData (columns cached), with keys that are exact column
+// names and with keys that match only loosely, against a plain loop
+// renaming the keys by a prepared table.
+namespace {
+
+constexpr int kWideColumns = 50;
+
+std::string WideColumn(int i) { return "column_" + std::to_string(i); }
+std::string WideKey(int i) { return "Column" + std::to_string(i); }
+
+rt::Ptr<ydb::DB> WideDB() {
+  static rt::Ptr<ydb::DB>* db = [] {
+    rt::Ptr<ydb::DB> made = BenchDB();
+    std::string sql = "CREATE TABLE IF NOT EXISTS wide(";
+    for (int i = 0; i < kWideColumns; ++i) sql += (i ? ", " : "") + WideColumn(i) + " INTEGER";
+    if (made->Exec(rt::Background(), sql + ")").err) std::abort();
+    return new rt::Ptr<ydb::DB>(made);
+  }();
+  return *db;
+}
+
+rt::AnyMap WideData(bool exact) {
+  rt::AnyMap data = rt::AnyMap::Make(kWideColumns);
+  for (int i = 0; i < kWideColumns; ++i) data.Set(exact ? WideColumn(i) : WideKey(i), rt::Any(rt::Int(i)));
+  return data;
+}
+
+void BM_MappingAndFilterData(benchmark::State& state) {
+  const bool exact = state.range(0) != 0;
+  rt::Ptr<ydb::DB> db = WideDB();
+  ydb::Core& core = *db->GetCore();
+  for (auto _ : state) {
+    auto [data, err] = core.mappingAndFilterData(rt::Background(), "", "wide", WideData(exact), true);
+    if (err || data.Len() != kWideColumns) std::abort();
+    benchmark::DoNotOptimize(data);
+  }
+}
+BENCHMARK(BM_MappingAndFilterData)->ArgName("exact")->Arg(1)->Arg(0);
+
+void BM_PlainRenameLoop(benchmark::State& state) {
+  const bool exact = state.range(0) != 0;
+  std::map<std::string, std::string, std::less<>> rename;
+  for (int i = 0; i < kWideColumns; ++i) rename[exact ? WideColumn(i) : WideKey(i)] = WideColumn(i);
+  for (auto _ : state) {
+    rt::AnyMap data = WideData(exact);
+    rt::AnyMap out = rt::AnyMap::Make(kWideColumns);
+    for (const auto& [key, value] : data) {
+      if (auto it = rename.find(key); it != rename.end()) out.Set(it->second, value);
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_PlainRenameLoop)->ArgName("exact")->Arg(1)->Arg(0);
+
+}  // namespace
