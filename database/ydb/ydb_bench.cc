@@ -8,10 +8,8 @@
 // hands back.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,18 +18,8 @@
 
 #include "database/ydb/test_driver_test.h"
 #include "database/ydb/ydb.h"
+#include "internal/benchutil/benchutil.h"
 
-namespace {
-std::atomic<std::int64_t> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -151,24 +139,19 @@ rt::Ptr<ydb::DB> PointDB() {
   return *db;
 }
 
-void CountAllocations(benchmark::State& state, std::int64_t before) {
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                benchmark::Counter::kAvgIterations);
-}
-
 void BM_PointSelectPool(benchmark::State& state) {
   auto [pool, err] = PointDB()->Master();
   const rt::Context ctx;
   std::int64_t id = 0;
   std::string name;
-  const std::int64_t before = allocations.load();
+  const std::int64_t before = benchutil::Allocations();
   for (auto _ : state) {
     auto [rows, qerr] = pool->QueryContext(ctx, kPointSelectById, {rt::Int(id++ % kPointRows + 1)});
     if (qerr || !rows->Next()) state.SkipWithError("no row");
     name = std::get<std::string>(rows->Current()[1]);
     (void)rows->Close();
   }
-  CountAllocations(state, before);
+  benchutil::CountAllocations(state, before);
 }
 BENCHMARK(BM_PointSelectPool);
 
@@ -177,13 +160,13 @@ void BM_PointSelectDoQuery(benchmark::State& state) {
   const rt::Context ctx;
   std::int64_t id = 0;
   std::string name;
-  const std::int64_t before = allocations.load();
+  const std::int64_t before = benchutil::Allocations();
   for (auto _ : state) {
     auto [rows, qerr] = db->DoQuery(ctx, nullptr, kPointSelectById, {rt::Int(id++ % kPointRows + 1)});
     if (qerr || rows.Len() != 1) state.SkipWithError("no row");
     name = rows[0].Value(1)->String();
   }
-  CountAllocations(state, before);
+  benchutil::CountAllocations(state, before);
 }
 BENCHMARK(BM_PointSelectDoQuery);
 

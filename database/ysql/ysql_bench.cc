@@ -5,30 +5,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "database/ysql/pool_state.h"
 #include "database/ysql/ysql.h"
+#include "internal/benchutil/benchutil.h"
 
-namespace {
-
-std::atomic<std::int64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -53,11 +39,6 @@ const std::string& DatabaseFile() {
   return *path;
 }
 
-void CountAllocations(benchmark::State& state, std::int64_t before) {
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                benchmark::Counter::kAvgIterations);
-}
-
 const char* const kSelect = "SELECT name FROM t WHERE id=?";
 
 void BM_PoolPointSelect(benchmark::State& state) {
@@ -65,14 +46,14 @@ void BM_PoolPointSelect(benchmark::State& state) {
   const rt::Context ctx;
   std::int64_t id = 0;
   std::string name;
-  const std::int64_t before = allocations.load();
+  const std::int64_t before = benchutil::Allocations();
   for (auto _ : state) {
     auto [rows, qerr] = pool->QueryContext(ctx, kSelect, {rt::Int(id++ % kRows + 1)});
     if (qerr || !rows->Next()) state.SkipWithError("no row");
     name = std::get<std::string>(rows->Current()[0]);
     (void)rows->Close();
   }
-  CountAllocations(state, before);
+  benchutil::CountAllocations(state, before);
 }
 BENCHMARK(BM_PoolPointSelect);
 
@@ -92,13 +73,13 @@ void BM_RawPreparedOnce(benchmark::State& state) {
   sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
   std::int64_t id = 0;
   std::string name;
-  const std::int64_t before = allocations.load();
+  const std::int64_t before = benchutil::Allocations();
   for (auto _ : state) {
     ReadOne(st, id++ % kRows + 1, name);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
   }
-  CountAllocations(state, before);
+  benchutil::CountAllocations(state, before);
   sqlite3_finalize(st);
   sqlite3_close(db);
 }
@@ -109,14 +90,14 @@ void BM_RawPreparedPerCall(benchmark::State& state) {
   sqlite3_open_v2(DatabaseFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::int64_t id = 0;
   std::string name;
-  const std::int64_t before = allocations.load();
+  const std::int64_t before = benchutil::Allocations();
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
     ReadOne(st, id++ % kRows + 1, name);
     sqlite3_finalize(st);
   }
-  CountAllocations(state, before);
+  benchutil::CountAllocations(state, before);
   sqlite3_close(db);
 }
 BENCHMARK(BM_RawPreparedPerCall);
