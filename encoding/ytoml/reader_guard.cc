@@ -20,6 +20,46 @@ bool Unsafe(char32_t c) {
 
 enum class State { kPlain, kComment, kBasic, kMultiBasic, kLiteral, kMultiLiteral };
 
+// The literal string that rest opens, written as the basic string of the
+// same value when it holds a character the library cannot test: a quote
+// that only seems to open a string (inside a token the library scans) then
+// still hands it nothing but ASCII. A literal without its end is written
+// without one, for the library to refuse. Empty when the literal holds no
+// such character; consumed is the length of the literal.
+std::string BasicFormOfLiteral(std::string_view rest, std::size_t& consumed) {
+  const bool multi = rest.starts_with("\'\'\'");
+  const std::size_t open = multi ? 3 : 1;
+  std::size_t end = multi ? rest.find("\'\'\'", open) : rest.find_first_of("\'\n", open);
+  const bool closed = end != std::string_view::npos && rest[end] == '\'';
+  if (end == std::string_view::npos) end = rest.size();
+  std::size_t close = closed ? end + open : end;
+  if (multi && closed) {
+    // Up to two quotes before the closing three belong to the text.
+    while (close < rest.size() && rest[close] == '\'' && close - end < 5) ++close;
+    end = close - 3;
+  }
+  const std::string_view text = rest.substr(open, end - open);
+  std::string out = multi ? "\"\"\"" : "\"";
+  bool unsafe = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const rt::DecodedRune r = rt::DecodeRune(text.substr(i));
+    if (r.width > 1 && Unsafe(r.value)) {
+      out += rt::Sprintf("\\u%04X", static_cast<std::uint32_t>(r.value));
+      unsafe = true;
+    } else if (text[i] == '\\' || text[i] == '"') {
+      out += '\\';
+      out += text[i];
+    } else {
+      out.append(text.substr(i, r.width));
+    }
+    i += r.width;
+  }
+  if (!unsafe) return "";
+  if (closed) out += multi ? "\"\"\"" : "\"";
+  consumed = close;
+  return out;
+}
+
 }  // namespace
 
 rt::Result<std::string> GuardedText(std::string_view text) {
@@ -66,11 +106,19 @@ rt::Result<std::string> GuardedText(std::string_view text) {
           take = 3;
         } else if (c == '"') {
           state = State::kBasic;
-        } else if (rest.starts_with("'''")) {
-          state = State::kMultiLiteral;
-          take = 3;
         } else if (c == '\'') {
-          state = State::kLiteral;
+          std::size_t consumed = 0;
+          if (!lost) {
+            if (std::string basic = BasicFormOfLiteral(rest, consumed); !basic.empty()) {
+              line += static_cast<std::size_t>(std::count(rest.begin(), rest.begin() + consumed, '\n'));
+              out += basic;
+              i += consumed;
+              continue;
+            }
+          }
+          const bool multi = rest.starts_with("'''");
+          state = multi ? State::kMultiLiteral : State::kLiteral;
+          take = multi ? 3 : 1;
         }
         break;
       case State::kComment:

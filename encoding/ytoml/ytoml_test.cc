@@ -55,6 +55,14 @@ TEST(Decode, CharactersTheLibraryCannotTestForWhiteSpaceAreKeptOutOfItsWay) {
   EXPECT_EQ(m.Get("a"), rt::Any("caf\xC3\xA9"));
   EXPECT_EQ(m.Get("b"), rt::Any("x \xC3\xA9"));
   EXPECT_EQ(m.Get("c"), rt::Any("\xCF\x84"));
+  // Literal strings keep their value when they reach the library as basic ones.
+  auto [lit, lit_err] = ytoml::Decode(rt::BytesOf("a = 'x\\y\"\xCF\x84'\nb = '''\nl1\n\"\"\"\xCF\x84'''''\n"));
+  ASSERT_EQ(lit_err, nullptr);
+  EXPECT_EQ(lit.Get("a"), rt::Any("x\\y\"\xCF\x84"));
+  EXPECT_EQ(lit.Get("b"), rt::Any("l1\n\"\"\"\xCF\x84''"));
+  // A quote after an "=" inside a token, with no end: refused, not handed on.
+  const std::string token = JsonOf(std::string("enhe= -05-2a\x01\0`p\0\x01`\x03='\xCF\x84\0", 25));
+  EXPECT_EQ(token.rfind("error: TOML decoding failed: ", 0), 0u) << token;
   EXPECT_EQ(JsonOf("en = \xCF\x84itle\n"), "error: TOML decoding failed: U+03C4 at line 1 stands outside a string or comment");
   EXPECT_EQ(JsonOf("t = 07:36:00he'''l\xCF\x81'''\n"),  // a quote inside a token opens no string
             "error: TOML decoding failed: U+03C1 at line 1 stands outside a string or comment");
