@@ -276,7 +276,10 @@ TEST_F(CommitStep, StatementRowsKeepTheirDeadlineUntilClosed) {
 
   auto [late, lerr] = stmt->Query();
   ASSERT_EQ(lerr, nullptr) << ErrorText(lerr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Deadlines expire in their order: once a later one has, so has the rows'.
+  auto [probe, cancel_probe] = rt::WithTimeout(rt::Background(), ytime::Duration{200'000'000});
+  ASSERT_TRUE(testutil::WaitFor([&] { return probe.Err() != nullptr; }));
+  cancel_probe();
   EXPECT_FALSE(late->Next());
   EXPECT_EQ(late->Err(), rt::ErrDeadlineExceeded()) << ErrorText(late->Err());
 }
