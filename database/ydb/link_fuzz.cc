@@ -14,10 +14,11 @@ namespace {
 
 // Extra parameters that name a field of the link itself (keys match fields
 // ignoring case and symbols) change what the link is written from; such
-// links are only parsed.
-bool ExtraNamesLinkFields(const std::string& extra) {
+// links are only parsed. The link's own text is searched, since an "extra"
+// parameter replaces the extra text the node keeps.
+bool ExtraNamesLinkFields(const std::string& text) {
   std::string lower;
-  for (char c : extra) {
+  for (char c : text) {
     if (std::isalnum(static_cast<unsigned char>(c))) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   for (const char* key : {"type", "user", "pass", "protocol", "host", "port", "name", "link", "extra"}) {
@@ -44,8 +45,9 @@ std::string Written(const ydb::ConfigNode& n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ydb::ConfigNode node{};
   node.Link.assign(reinterpret_cast<const char*>(data), size);
+  const std::string original = node.Link;
   ydb::detail::ParseConfigNode(node);
-  if (!node.Link.empty() || node.Protocol.empty() || ExtraNamesLinkFields(node.Extra)) return 0;
+  if (!node.Link.empty() || node.Protocol.empty() || ExtraNamesLinkFields(original)) return 0;
   ydb::ConfigNode again{};
   again.Link = Written(node);
   ydb::detail::ParseConfigNode(again);
