@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/rt/panic.h"
@@ -13,17 +16,32 @@
 namespace {
 
 // Each test points the default configuration at a file of its own folder.
+// Every configuration a test uses gets a folder of its own: the contents of
+// a rewritten file are cached until its change event arrives, which on a
+// busy machine can come after the next read.
 class Database : public testutil::TempFolder {
  protected:
   void Use(const std::string& name, const std::string& content) {
-    Write(name, content);
-    UseFolder();
+    ++step_;
+    Write(Step() + "/" + name, content);
+    UseStepFolder();
   }
   void UseFolder() {
+    ++step_;
+    UseStepFolder();
+  }
+
+ private:
+  std::string Step() const { return "step" + std::to_string(step_); }
+  void UseStepFolder() {
+    std::filesystem::create_directories(At(Step()));
     auto file = std::dynamic_pointer_cast<ycfg::AdapterFile>(ycfg::Instance()->GetAdapter().shared());
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->SetPath(At("")), nullptr);
+    ASSERT_EQ(file->SetPath(At(Step())), nullptr);
   }
+  int step_ = 0;
+
+ protected:
   // The error a call raised, or none.
   static rt::error Raised(const std::function<void()>& f) {
     try {
@@ -97,9 +115,11 @@ TEST_F(Database, Failures) {
   EXPECT_EQ(yerror::Code(err).Code(), 57);
   EXPECT_EQ(testutil::ErrorText(err), "database initialization failed: configuration missing for database node \"database\"");
 
-  Use("config.json", R"({"database":{"default":{"type":"default","weight":"heavy"}}})");
-  err = Raised([] { (void)yins::Database(); });
-  EXPECT_NE(err, nullptr);
+  // A group whose node names no driver fails; the group stays configured.
+  Use("config.json", R"({"database":{"other":{"type":"nosuch"}}})");
+  err = Raised([] { (void)yins::Database("other"); });
+  EXPECT_EQ(testutil::ErrorText(err).rfind("cannot find database driver for specified database type \"nosuch\"", 0), 0u)
+      << testutil::ErrorText(err);
 
   Use("config.json", R"({"database":{"default":{"type":"default"}}})");
   err = Raised([] { (void)yins::Database("absent"); });
