@@ -2,6 +2,7 @@
 // and their registry.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +48,9 @@ struct TableField {
 };
 using TableFieldMap = rt::Map<std::string, TableField>;
 using PoolPtr = std::shared_ptr<ysql::Pool>;
+// The function a transaction runs: the context that carries the
+// transaction, and the transaction.
+using TXFunc = std::function<rt::error(const rt::Context& ctx, rt::Ptr<TX> tx)>;
 
 // Every database object. Core supplies every operation except Open.
 class DB : public std::enable_shared_from_this<DB> {
@@ -103,6 +107,14 @@ class DB : public std::enable_shared_from_this<DB> {
   // An object of the same group bound to another schema; raises when the
   // group cannot be built.
   virtual rt::Ptr<ydb::Schema> Schema(std::string_view schema) = 0;
+
+  // Transactions.
+  // Opens a new transaction on a master pool.
+  virtual rt::Result<rt::Ptr<TX>> Begin(const rt::Context& ctx) = 0;
+  // Runs f in a transaction, or in a nested level of the one ctx carries;
+  // commits when f returns no error, rolls back otherwise (a throw of f
+  // counts as its error).
+  virtual rt::error Transaction(const rt::Context& ctx, const TXFunc& f) = 0;
 };
 
 // Kept in a context under "InternalCtxData" and shared through it by
@@ -217,6 +229,11 @@ class Core : public DB {
   rt::Result<rt::Ptr<Stmt>> Prepare(const rt::Context& ctx, std::string_view sql, bool execOnMaster = false) override;
   rt::Result<Result> Query(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
   rt::Ptr<ydb::Schema> Schema(std::string_view schema) override;
+
+  // Transactions (tx_begin.cc).
+  rt::Result<rt::Ptr<TX>> Begin(const rt::Context& ctx) override;
+  rt::Result<rt::Ptr<TX>> doBeginCtx(const rt::Context& ctx);
+  rt::error Transaction(const rt::Context& ctx, const TXFunc& f) override;
 
   // The outer object as a handle.
   rt::Ptr<DB> GetDB() const;
@@ -355,6 +372,10 @@ class ForwardingDB : public DB {
     return inner_->Query(ctx, sql, args);
   }
   rt::Ptr<ydb::Schema> Schema(std::string_view schema) override { return inner_->Schema(schema); }
+
+  // Transactions.
+  rt::Result<rt::Ptr<TX>> Begin(const rt::Context& ctx) override { return inner_->Begin(ctx); }
+  rt::error Transaction(const rt::Context& ctx, const TXFunc& f) override { return inner_->Transaction(ctx, f); }
 
  private:
   rt::Ptr<DB> inner_;
