@@ -59,8 +59,8 @@ class TX {
   virtual rt::error GetStruct(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) = 0;
   virtual rt::error GetStructs(const yconv::Pointer& target, std::string_view sql,
                                const rt::AnyList& args = {}) = 0;
-  // The first column of the first row; null when there is no row.
-  virtual rt::Result<rt::Ptr<yvar::Var>> GetValue(std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // The first column of the first row; an empty Var when there is no row.
+  virtual rt::Result<yvar::Var> GetValue(std::string_view sql, const rt::AnyList& args = {}) = 0;
   virtual bool IsClosed() = 0;
   virtual rt::Result<rt::Ptr<Stmt>> Prepare(std::string_view sql) = 0;
   virtual rt::Result<Result> Query(std::string_view sql, const rt::AnyList& args = {}) = 0;
@@ -112,7 +112,7 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
   rt::error GetScan(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) override;
   rt::error GetStruct(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) override;
   rt::error GetStructs(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) override;
-  rt::Result<rt::Ptr<yvar::Var>> GetValue(std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<yvar::Var> GetValue(std::string_view sql, const rt::AnyList& args = {}) override;
   rt::Result<rt::Ptr<Stmt>> Prepare(std::string_view sql) override;
   rt::Result<Result> Query(std::string_view sql, const rt::AnyList& args = {}) override;
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "container/yvar/yvar.h"
+#include "database/ydb/select_internal.h"
 #include "database/ydb/tx.h"
 
 namespace ydb {
@@ -21,8 +22,8 @@ rt::Result<Result> TXCore::GetAll(std::string_view sql, const rt::AnyList& args)
 
 rt::Result<Record> TXCore::GetOne(std::string_view sql, const rt::AnyList& args) {
   auto [result, err] = Query(sql, args);
-  if (err || result.IsEmpty()) return {{}, err};
-  return {result[0], nullptr};
+  if (err) return {Record(), err};
+  return {detail::FirstRecord(result), nullptr};
 }
 
 rt::error TXCore::GetStruct(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args) {
@@ -34,23 +35,25 @@ rt::error TXCore::GetStruct(const yconv::Pointer& target, std::string_view sql, 
 rt::error TXCore::GetStructs(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args) {
   auto [all, err] = Query(sql, args);
   if (err) return err;
-  return all.Structs(target);
-}
-
-rt::Result<rt::Ptr<yvar::Var>> TXCore::GetValue(std::string_view sql, const rt::AnyList& args) {
-  auto [one, err] = GetOne(sql, args);
-  if (err || one.IsEmpty()) return {nullptr, err};
-  return {one.Value(0), nullptr};
-}
-
-rt::Result<std::int64_t> TXCore::GetCount(std::string_view sql, const rt::AnyList& args) {
-  auto [value, err] = GetValue(sql, args);
-  if (err || !value) return {0, err};
-  return {value->Int64(), nullptr};
+  return detail::ScanList(all, target);
 }
 
 rt::error TXCore::GetScan(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args) {
-  return GetStructs(target, sql, args);
+  auto [form, err] = detail::ScanFormOf(target);
+  if (err) return err;
+  return form == detail::ScanForm::kList ? GetStructs(target, sql, args) : GetStruct(target, sql, args);
+}
+
+rt::Result<yvar::Var> TXCore::GetValue(std::string_view sql, const rt::AnyList& args) {
+  auto [one, err] = GetOne(sql, args);
+  if (err) return {yvar::Var(), err};
+  return {detail::FirstValue(one), nullptr};
+}
+
+rt::Result<std::int64_t> TXCore::GetCount(std::string_view sql, const rt::AnyList& args) {
+  auto [value, err] = GetValue(detail::CountStatement(sql), args);
+  if (err) return {0, err};
+  return {value.Int64(), nullptr};
 }
 
 }  // namespace ydb

@@ -108,17 +108,23 @@ TEST_F(Transactions, StatementsRunOnTheTransactionsConnection) {
     auto [one, oerr] = tx->GetOne("SELECT name, id FROM t WHERE id=?", {2});
     EXPECT_EQ(one.Get("name")->String(), "b");
     auto [value, verr] = tx->GetValue("SELECT name FROM t WHERE id=?", {3});
-    EXPECT_TRUE(value && value->String() == "c");
+    EXPECT_EQ(value.String(), "c");
     Item item{};
     EXPECT_EQ(tx->GetStruct(&item, "SELECT id, name FROM t WHERE id=?", {1}), nullptr);
     EXPECT_EQ(item.Name, "a");
     rt::Slice<Item> items;
     EXPECT_EQ(tx->GetStructs(&items, "SELECT id, name FROM t ORDER BY id"), nullptr);
     EXPECT_EQ(items.Len(), 3);
+    Item scanned{};
+    EXPECT_EQ(tx->GetScan(&scanned, "SELECT id, name FROM t WHERE id=?", {2}), nullptr);
+    EXPECT_EQ(scanned.Name, "b");
+    rt::Slice<Item> listed;
+    EXPECT_EQ(tx->GetScan(&listed, "SELECT id, name FROM t WHERE id>?", {1}), nullptr);
+    EXPECT_EQ(listed.Len(), 2);
 
     // No row: no value, no error, a count of 0.
     auto [none, nerr] = tx->GetValue("SELECT name FROM t WHERE id=?", {9});
-    EXPECT_FALSE(none);
+    EXPECT_TRUE(none.IsNil());
     EXPECT_EQ(nerr, nullptr);
     auto [zero, zerr] = tx->GetCount("SELECT id FROM t WHERE id=?", {9});
     EXPECT_EQ(zero, 0);
@@ -132,6 +138,37 @@ TEST_F(Transactions, StatementsRunOnTheTransactionsConnection) {
   // Later statements with the function's context run outside it.
   EXPECT_EQ(db->Exec(outer, "INSERT INTO t(id) VALUES(?)", {4}).err, nullptr);
   EXPECT_EQ(CountOf(db, "t"), 4);
+}
+
+TEST_F(Transactions, GetScanRefusesWhatItCannotFill) {
+  rt::Ptr<ydb::DB> db = Table("scan");
+  auto [tx, berr] = db->Begin(rt::Background());
+  ASSERT_EQ(berr, nullptr) << ErrorText(berr);
+  rt::Int number = 0;
+  struct Case {
+    std::string name;
+    yconv::Pointer target;
+    std::string text;  // the error's, or its start and end
+    std::string end;
+  };
+  const std::vector<Case> cases = {
+      {"a record, not its pointer", yconv::Pointer(rt::Any(Item{})),
+       "params should be type of pointer, but got: struct", ""},
+      {"a pointer to a number", yconv::Pointer(&number), "in valid parameter type \"",
+       "\", of which element type should be type of struct/slice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rt::error err = tx->GetScan(c.target, "SELECT id FROM t");
+    const std::string text = ErrorText(err);
+    if (c.end.empty()) {
+      EXPECT_EQ(text, c.text);
+    } else {
+      EXPECT_TRUE(text.starts_with(c.text) && text.ends_with(c.end)) << text;
+    }
+    EXPECT_EQ(yerror::Code(err), ycode::CodeInvalidParameter);
+  }
+  EXPECT_EQ(tx->Rollback(), nullptr);
 }
 
 TEST_F(Transactions, NestedLevelsAreSavePointsNamedByDepth) {
