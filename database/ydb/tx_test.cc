@@ -100,7 +100,7 @@ TEST_F(Transactions, StatementsRunOnTheTransactionsConnection) {
     }
     // The rows are the transaction's own until it commits.
     EXPECT_EQ(CountOf(db, "t"), 0);
-    EXPECT_EQ(tx->GetCount("SELECT id FROM t").value, 3);
+    EXPECT_EQ(tx->GetCount("SELECT id, name FROM t").value, 3);
     EXPECT_EQ(db->Query(ctx, "SELECT id FROM t").value.Len(), 3);
 
     auto [all, aerr] = tx->GetAll("SELECT id, name FROM t ORDER BY id");
