@@ -134,8 +134,8 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
  private:
   // A link over the transaction's connection.
   LinkPtr link() const;
-  // Runs a save-point statement on the named level.
-  rt::error RunOnPoint(std::string_view statement, std::string_view quotedPoint);
+  // Runs statement followed by the quoted save-point name.
+  rt::error RunOnPoint(std::string_view statement, std::string_view point);
   rt::error FinishLevel(std::string_view pointStatement, std::string_view sql, std::string_view type);
 
   rt::Ptr<DB> db_;

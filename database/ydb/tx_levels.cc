@@ -14,14 +14,14 @@ std::string TXCore::transactionKeyForNestedPoint() {
   return db_->GetCore()->QuoteWord(PointName(transactionCount_));
 }
 
-rt::error TXCore::RunOnPoint(std::string_view statement, std::string_view quotedPoint) {
+rt::error TXCore::RunOnPoint(std::string_view statement, std::string_view point) {
   std::string sql(statement);
-  sql += quotedPoint;
+  sql += db_->GetCore()->QuoteWord(point);
   return Exec(sql).err;
 }
 
 rt::error TXCore::Begin() {
-  rt::error err = RunOnPoint("SAVEPOINT ", transactionKeyForNestedPoint());
+  rt::error err = RunOnPoint("SAVEPOINT ", PointName(transactionCount_));
   if (!err) ++transactionCount_;
   return err;
 }
@@ -31,7 +31,7 @@ rt::error TXCore::Begin() {
 // levels stay in step.
 rt::error TXCore::FinishLevel(std::string_view pointStatement, std::string_view sql, std::string_view type) {
   if (transactionCount_ > 0) {
-    rt::error err = RunOnPoint(pointStatement, db_->GetCore()->QuoteWord(PointName(transactionCount_ - 1)));
+    rt::error err = RunOnPoint(pointStatement, PointName(transactionCount_ - 1));
     if (!err) --transactionCount_;
     return err;
   }
@@ -54,11 +54,11 @@ void TXCore::forgetLevelsAbove(rt::Int depth) {
 }
 
 rt::error TXCore::SavePoint(std::string_view point) {
-  return RunOnPoint("SAVEPOINT ", db_->GetCore()->QuoteWord(point));
+  return RunOnPoint("SAVEPOINT ", point);
 }
 
 rt::error TXCore::RollbackTo(std::string_view point) {
-  return RunOnPoint("ROLLBACK TO SAVEPOINT ", db_->GetCore()->QuoteWord(point));
+  return RunOnPoint("ROLLBACK TO SAVEPOINT ", point);
 }
 
 rt::error TXCore::Transaction(const rt::Context& ctx, const TXFunc& f) {
