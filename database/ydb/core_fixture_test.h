@@ -11,6 +11,15 @@ namespace ydbtest {
 
 class CoreOps : public CommitStep {
  protected:
+  // An object of a group named after the test, with the tables made by
+  // the statements and the recorder cleared.
+  rt::Ptr<ydb::DB> BuildWith(const std::vector<std::string>& statements) {
+    rt::Ptr<ydb::DB> db = Build(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                                std::string("_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    for (const std::string& sql : statements) MustExec(db, sql);
+    rec_->Clear();
+    return db;
+  }
   // The texts of the writes sent since the last Clear.
   std::vector<std::string> Execs() const { return Texts("exec"); }
   std::vector<std::string> Queries() const { return Texts("query"); }

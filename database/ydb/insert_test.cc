@@ -11,10 +11,8 @@ class Insert : public ydbtest::CoreOps {
  protected:
   void SetUp() override {
     CoreOps::SetUp();
-    db_ = Build("insert_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    MustExec(db_, "CREATE TABLE user(id INTEGER PRIMARY KEY, name TEXT, created_at TEXT)");
-    MustExec(db_, "CREATE TABLE ab(a INTEGER, b TEXT DEFAULT 'dflt')");
-    rec_->Clear();
+    db_ = BuildWith({"CREATE TABLE user(id INTEGER PRIMARY KEY, name TEXT, created_at TEXT)",
+                     "CREATE TABLE ab(a INTEGER, b TEXT DEFAULT 'dflt')"});
   }
 
   rt::Result<ydb::SqlResult> Run(std::string_view table, const rt::Slice<rt::AnyMap>& rows, rt::Int batch = 0,

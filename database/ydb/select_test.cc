@@ -20,11 +20,8 @@ class Select : public ydbtest::CoreOps {
  protected:
   void SetUp() override {
     CoreOps::SetUp();
-    db_ = Build("select_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    MustExec(db_, "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)");
-    MustExec(db_, "CREATE TABLE e(id INTEGER)");
-    MustExec(db_, "INSERT INTO t(id, name) VALUES(1, 'a'), (2, 'b'), (3, 'b')");
-    rec_->Clear();
+    db_ = BuildWith({"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)", "CREATE TABLE e(id INTEGER)",
+                     "INSERT INTO t(id, name) VALUES(1, 'a'), (2, 'b'), (3, 'b')"});
   }
   rt::Ptr<ydb::DB> db_;
 };

@@ -17,10 +17,8 @@ class Update : public ydbtest::CoreOps {
  protected:
   void SetUp() override {
     CoreOps::SetUp();
-    db_ = Build("update_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    MustExec(db_, "CREATE TABLE t(id INTEGER PRIMARY KEY, title TEXT, views INTEGER, a INTEGER)");
-    MustExec(db_, "INSERT INTO t(id, title, views, a) VALUES(1, 'x', 10, 0)");
-    rec_->Clear();
+    db_ = BuildWith({"CREATE TABLE t(id INTEGER PRIMARY KEY, title TEXT, views INTEGER, a INTEGER)",
+                     "INSERT INTO t(id, title, views, a) VALUES(1, 'x', 10, 0)"});
   }
   rt::Int Views() {
     auto [v, err] = db_->GetValue(rt::Background(), "SELECT views FROM t WHERE id=1");
