@@ -61,8 +61,10 @@ const rt::Any& CtxKeyForDB() {
 
 bool Core::GetDryRun() { return config_.DryRun || detail::AllDryRun(); }
 
+// The bound context is read directly: GetCtx only adds internal data of
+// this very node when the context has none, which changes nothing here.
 ConfigNode Core::GetConfig() {
-  if (rt::Ptr<internalCtxData> data = GetInternalCtxDataFromCtx(db_->GetCtx())) {
+  if (rt::Ptr<internalCtxData> data = GetInternalCtxDataFromCtx(ctx_)) {
     ConfigNode node = data->GetConfigNode();
     if (node.Name == config_.Name) return node;
   }
@@ -180,7 +182,8 @@ std::string RenamedKey(const ConfigNode& renamed, const std::string& stored_key,
 }  // namespace
 
 rt::Result<PoolPtr> Core::getSqlDb(bool master, std::string_view schema_arg) {
-  const rt::Context ctx = db_->GetCtx();
+  // Internal data that GetCtx would add for the call is dropped after it.
+  const rt::Context& ctx = ctx_;
   // The stored node and its key serve as they are unless this call changes
   // the node; then the copy and its own key do.
   const ConfigNode* node = nullptr;
