@@ -31,6 +31,7 @@ class Pool;
 namespace ydb {
 
 class Core;
+class Model;
 class Schema;
 
 // One column of a table as the catalogue gives it.
@@ -218,6 +219,10 @@ class Core : public DB {
   rt::Result<Result> Query(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
   rt::Ptr<ydb::Schema> Schema(std::string_view schema) override;
 
+  // Query builders over the outer object (model.cc).
+  rt::Ptr<ydb::Model> Model(const rt::AnyList& tableNameQueryOrStruct = {});
+  rt::Ptr<ydb::Model> Raw(std::string_view rawSql, const rt::AnyList& args = {});
+  rt::Ptr<ydb::Model> With(const rt::AnyList& objects);
   // The outer object as a handle.
   rt::Ptr<DB> GetDB() const;
   rt::Result<LinkPtr> MasterLink(std::string_view schema = {});
