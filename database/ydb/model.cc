@@ -85,7 +85,7 @@ rt::Ptr<Model> Core::Model(const rt::AnyList& tableNameQueryOrStruct) {
   return m;
 }
 
-rt::Ptr<Model> Core::Raw(std::string_view rawSql, const rt::AnyList& args) {
+rt::Ptr<Model> Core::RawModel(std::string_view rawSql, const rt::AnyList& args) {
   rt::Ptr<ydb::Model> m = newModel(GetDB());
   m->rawSql = std::string(rawSql);
   for (const rt::Any& a : args) m->extraArgs.Append(copyConditionValue(a));
@@ -106,8 +106,8 @@ rt::Ptr<Model> TXCore::Model(const rt::AnyList& tableNameQueryOrStruct) {
   return boundToTx(db_->GetCore()->Model(tableNameQueryOrStruct), db_, rt::Ptr<TX>(shared_from_this()));
 }
 
-rt::Ptr<Model> TXCore::Raw(std::string_view rawSql, const rt::AnyList& args) {
-  return boundToTx(db_->GetCore()->Raw(rawSql, args), db_, rt::Ptr<TX>(shared_from_this()));
+rt::Ptr<Model> TXCore::RawModel(std::string_view rawSql, const rt::AnyList& args) {
+  return boundToTx(db_->GetCore()->RawModel(rawSql, args), db_, rt::Ptr<TX>(shared_from_this()));
 }
 
 rt::Ptr<Model> TXCore::With(const rt::Any& object) {
@@ -115,7 +115,7 @@ rt::Ptr<Model> TXCore::With(const rt::Any& object) {
 }
 
 rt::Ptr<Model> Model::Raw(std::string_view rawSql, const rt::AnyList& args) {
-  rt::Ptr<ydb::Model> m = db->GetCore()->Raw(rawSql, args);
+  rt::Ptr<ydb::Model> m = db->GetCore()->RawModel(rawSql, args);
   m->db = db;
   m->tx = tx;
   return m;
@@ -164,7 +164,7 @@ rt::Ptr<WhereBuilder> Model::Builder() {
 rt::Ptr<Model> Model::Ctx(const std::optional<rt::Context>& ctx) {
   if (!ctx) return rt::Ptr<ydb::Model>(shared_from_this());
   rt::Ptr<ydb::Model> m = getModel();
-  // MERGE-CORE: m->db = m->db->Ctx(*ctx);
+  m->db = m->db->Ctx(*ctx);
   if (m->tx) m->tx = m->tx->Ctx(*ctx);
   return m;
 }

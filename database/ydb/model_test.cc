@@ -7,6 +7,7 @@
 #include "database/ydb/model_fixture_test.h"
 #include "database/ydb/tx.h"
 #include "internal/rt/format.h"
+#include "util/yconv/yconv.h"
 
 namespace {
 
@@ -137,6 +138,13 @@ TEST_F(ModelBuild, SafeModelCopiesUnsafeModelChangesItself) {
   EXPECT_EQ(plain->whereBuilder->Build().sql, "`id`=?");
 }
 
+TEST_F(ModelBuild, ContextReachesTheHandle) {
+  const rt::Context ctx = rt::WithValue(rt::Background(), rt::Any(std::string("k")), rt::Any(std::string("v")));
+  ModelPtr m = M()->Ctx(ctx);
+  EXPECT_EQ(yconv::String(m->GetCtx().Value(rt::Any(std::string("k")))), "v");
+  EXPECT_EQ(m->Where("id", 1)->whereBuilder->Build().sql, "`id`=?");
+}
+
 TEST_F(ModelBuild, CloneIsIndependent) {
   ModelPtr m = M()->Where("id", 1)->Args(5);
   ModelPtr c = m->Clone();
@@ -188,7 +196,7 @@ TEST_F(ModelBuild, LinksByTypeAndTransaction) {
 }
 
 TEST_F(ModelBuild, RawAndWith) {
-  ModelPtr raw = db_->GetCore()->Raw("SELECT * FROM user WHERE id=?", {1});
+  ModelPtr raw = db_->GetCore()->RawModel("SELECT * FROM user WHERE id=?", {1});
   EXPECT_EQ(raw->rawSql, "SELECT * FROM user WHERE id=?");
   EXPECT_EQ(raw->tables, "");
   EXPECT_EQ(rt::Sprintf("%v", raw->extraArgs), "[1]");

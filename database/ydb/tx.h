@@ -63,7 +63,7 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
   bool IsClosed() override { return isClosed_; }
   // Query builders bound to the transaction (model.cc).
   rt::Ptr<ydb::Model> Model(const rt::AnyList& tableNameQueryOrStruct = {});
-  rt::Ptr<ydb::Model> Raw(std::string_view rawSql, const rt::AnyList& args = {});
+  rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
   rt::Ptr<ydb::Model> With(const rt::Any& object);
 
   const PoolPtr& master() const { return master_; }

@@ -197,20 +197,14 @@ bool skipped(const rt::Any& value, bool omitNil, bool omitEmpty) {
   return (omitNil && empty::IsNil(value)) || (omitEmpty && empty::IsEmpty(value));
 }
 
-// Whether the handle has a table of the name in the schema.
-bool knowsTable(const rt::Context& ctx, DB& db, std::string_view name, std::string_view schema) {
-  auto [tables, err] = db.Tables(ctx, schema);
-  if (err) return false;
-  return std::find(tables.begin(), tables.end(), name) != tables.end();
-}
-
 void formatRecord(const rt::Context& ctx, DB& db, const formatWhereHolderInput& in, bool omitNil,
                   formatWhereKeyValueInput& kv) {
   const WhereHolder& h = in.holder;
   rt::AnyMap data = DataToMapDeep(h.Where);
   std::string table = in.Table;
   if (!h.Prefix.empty()) {
-    table = knowsTable(ctx, db, h.Prefix, in.Schema) ? h.Prefix : getTableNameFromOrmTag(h.Where);
+    auto [known, err] = db.HasTable(h.Prefix);
+    table = !err && known ? h.Prefix : getTableNameFromOrmTag(h.Where);
   }
   if (!table.empty()) {
     auto [mapped, err] = db.GetCore()->mappingAndFilterData(ctx, in.Schema, table, data, true);
