@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/ydb/commit_fixture_test.h"
 #include "database/ydb/test_driver_test.h"
 #include "database/ydb/ydb.h"
 #include "errors/yerror/yerror.h"
@@ -47,13 +48,12 @@ class SqliteKeyDriver : public ydb::Driver {
   }
 };
 
-class ModelTest : public testutil::TempFolder {
+class ModelTest : public CommitStep {
  public:
   void SetUp() override {
-    TempFolder::SetUp();
-    rec_ = RegisterSqliteDriver();
+    CommitStep::SetUp();
     ydb::Register("sqlitemodel", rt::Ptr<ydb::Driver>(std::make_shared<SqliteKeyDriver>()));
-    db_ = Build();
+    db_ = Handle();
     Exec("CREATE TABLE user(id INTEGER PRIMARY KEY, nickname TEXT, password TEXT, age INTEGER, uid INTEGER)");
     Exec("INSERT INTO user VALUES(1,'ann','a1',16,10),(2,'bob','b2',18,20),(3,'cid',NULL,30,30),(4,'',"
          "'d4',NULL,40)");
@@ -65,7 +65,7 @@ class ModelTest : public testutil::TempFolder {
   }
 
   // An object of a group of its own, with the table prefix given.
-  rt::Ptr<ydb::DB> Build(const std::string& prefix = "") {
+  rt::Ptr<ydb::DB> Handle(const std::string& prefix = "") {
     ydb::ConfigNode node{};
     node.Type = "sqlitemodel";
     node.Name = At("a.db");
@@ -98,7 +98,6 @@ class ModelTest : public testutil::TempFolder {
     return ids;
   }
 
-  std::shared_ptr<ysqltest::Recorder> rec_;
   rt::Ptr<ydb::DB> db_;
   inline static int groups_ = 0;
 };

@@ -21,7 +21,7 @@ struct UserDetail {
 class ModelBuild : public ydbtest::ModelTest {};
 
 TEST_F(ModelBuild, NewModelHasItsInitialValues) {
-  rt::Ptr<ydb::DB> prefixed = Build("t_");
+  rt::Ptr<ydb::DB> prefixed = Handle("t_");
   ModelPtr m = prefixed->GetCore()->Model({"user"});
   EXPECT_EQ(m->tables, "`t_user`");
   EXPECT_EQ(m->tablesInit, "`t_user`");
@@ -85,7 +85,7 @@ TEST_F(ModelBuild, SubQueryTableKeepsItsTextAndArguments) {
 }
 
 TEST_F(ModelBuild, JoinOnFieldSelectsTheJoinedRows) {
-  rt::Ptr<ydb::DB> prefixed = Build("t_");
+  rt::Ptr<ydb::DB> prefixed = Handle("t_");
   Exec("CREATE TABLE t_user(id INTEGER PRIMARY KEY, uid INTEGER)");
   Exec("CREATE TABLE t_user_detail(uid INTEGER PRIMARY KEY, address TEXT)");
   Exec("INSERT INTO t_user VALUES(1,10),(2,20)");
@@ -174,25 +174,17 @@ TEST_F(ModelBuild, PrimaryKeyIsTheFirstKeyColumnInColumnOrder) {
 TEST_F(ModelBuild, LinksByTypeAndTransaction) {
   EXPECT_TRUE(M()->getLink(true)->IsOnMaster());
   EXPECT_FALSE(M()->getLink(false)->IsTransaction());
-  auto [pool, perr] = db_->Master();
-  ASSERT_EQ(perr, nullptr);
-  ydb::DoCommitInput in;
-  in.Db = pool;
-  in.Sql = "BEGIN";
-  in.Type = std::string(ydb::kCommitBegin);
-  in.IsTransaction = true;
-  auto [out, err] = db_->DoCommit(rt::Background(), std::move(in));
-  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
-  auto* tx = static_cast<ydb::TXCore*>(out.Tx.get());
+  rt::Ptr<ydb::TX> begun = Begin(db_);
+  ASSERT_TRUE(begun);
+  auto* tx = static_cast<ydb::TXCore*>(begun.get());
   ModelPtr m = tx->Model({"user"})->Slave();
-  EXPECT_EQ(m->tx.get(), out.Tx.get());
+  EXPECT_EQ(m->tx.get(), begun.get());
   EXPECT_TRUE(m->getLink(false)->IsTransaction());
-  EXPECT_TRUE(M()->TX(out.Tx)->getLink(false)->IsTransaction());
+  EXPECT_TRUE(M()->TX(begun)->getLink(false)->IsTransaction());
   ModelPtr raw = m->Raw("SELECT 1");
   EXPECT_EQ(raw->rawSql, "SELECT 1");
-  EXPECT_EQ(raw->tx.get(), out.Tx.get());
-  ASSERT_EQ(out.Tx->GetSqlTX()->Rollback(), nullptr);
-  tx->setClosed();
+  EXPECT_EQ(raw->tx.get(), begun.get());
+  ASSERT_EQ(Finish(begun, false), nullptr);
 }
 
 TEST_F(ModelBuild, RawAndWith) {
