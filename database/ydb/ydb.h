@@ -10,6 +10,9 @@
 //   auto [fields, ferr] = db->TableFields(ctx, "user");  // read once per table
 //   auto [rows, qerr] = db->Query(ctx, "SELECT * FROM user WHERE id IN(?)", {rt::Slice<rt::Int>{1, 2}});
 //   auto [res, xerr] = db->Exec(ctx, "DELETE FROM user WHERE id=?", {7});  // res.RowsAffected()
+//   rt::error terr = db->Transaction(ctx, [&](const rt::Context& txctx, rt::Ptr<ydb::TX> tx) {
+//     return db->Exec(txctx, "UPDATE user SET n=n+1 WHERE id=?", {7}).err;  // committed unless an error
+//   });
 //
 // Drivers derive from ydb::Core, supply Open and register with
 // ydb::Register in their own start-up; "default" is there from the start.
