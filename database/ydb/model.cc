@@ -220,11 +220,8 @@ rt::Ptr<Model> Model::Handler(std::initializer_list<ModelHandler> handlers) {
 }
 
 rt::Context Model::GetCtx() {
-  if (tx) {
-    // A transaction always carries the context it was begun or rebound with.
-    return tx->GetCtx();
-  }
-  return db->GetCtx();
+  // A transaction always has the context it was begun or rebound with.
+  return tx ? tx->GetCtx() : db->GetCtx();
 }
 
 LinkPtr Model::getLink(bool master) {
