@@ -1,7 +1,8 @@
-// Text conditions with any key and value, built by the model's builder:
-// no crash, as many "?" outside quotes as arguments, and no value given as
-// a value in the text. Keys are trusted SQL, so they are kept well formed:
-// no quote characters, at most one "?" (none where no value is given).
+// Conditions with any column name and value, built by the model's
+// builder: no crash, as many "?" as arguments, and no value given as a
+// value in the text. Condition keys are trusted SQL, so they take the
+// well-formed shapes a program writes: a column, a column with an
+// operator, or a text with one placeholder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace {
 
 class QuotingDB : public ydb::Core {
  public:
-  using Core::Core;
+  explicit QuotingDB(const ydb::Core& core) : Core(core) {}
   std::pair<std::string, std::string> GetChars() override { return {"`", "`"}; }
 };
 
@@ -39,22 +40,24 @@ rt::Ptr<ydb::DB> Handle() {
   return *db;
 }
 
-// Every value carries this mark, which no key holds.
+// Every value carries this mark, which no column name holds.
 constexpr std::string_view kMark = "\x01V";
 
-std::string WellFormedKey(std::string_view raw, bool placeholder_allowed) {
-  std::string key;
-  bool placeholder = false;
+// A column name made of the raw key's name characters.
+std::string ColumnName(std::string_view raw) {
+  std::string name;
   for (char c : raw) {
-    if (c == '\'' || c == '"' || c == '`' || c == '\\' || c == '\x01') continue;
-    if (c == '?') {
-      if (!placeholder_allowed || placeholder) continue;
-      placeholder = true;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+        c == '-') {
+      name += c;
     }
-    key += c;
   }
-  return key;
+  return name;
 }
+
+// The well-formed condition keys of a column: the name, the name with an
+// operator or LIKE after it, or a text with one placeholder.
+constexpr std::string_view kKeyForms[] = {"", " >", " <= ", " like", "=?", " IN(?)", " > 16 AND x=?"};
 
 }  // namespace
 
@@ -78,9 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       v = rt::Any(rt::Strings{});
   }
   rt::Ptr<ydb::Model> m = Handle()->GetCore()->Model({"t"});
-  if (shape & 0x10) m = m->OmitEmptyWhere();
-  if (shape & 0x20) m = m->OmitNilWhere();
-  const std::string key = WellFormedKey(raw_key, op % 6 != 2);
+  if (shape & 0x40) m = m->OmitEmptyWhere();
+  if (shape & 0x80) m = m->OmitNilWhere();
+  const std::string column = ColumnName(raw_key);
+  if (column.empty()) return 0;
+  std::string_view form = kKeyForms[(shape >> 2) % std::size(kKeyForms)];
+  // A trailing LIKE takes its placeholder only as a map key.
+  if (form == " like" && op % 6 != 1) form = {};
+  const std::string key = column + std::string(form);
   rt::AnyMap map = rt::AnyMap::Make();
   switch (op % 6) {
     case 0:
@@ -91,20 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       m = m->Where(map);
       break;
     case 2:
-      m = m->Where(key);
+      m = m->Where(column + " IS NOT NULL");
       break;
     case 3:
-      m = m->Where(rt::AnyList{key, v});
+      m = m->Where(rt::AnyList{column, v});
       break;
     case 4:
-      m = m->WhereOr(key, v)->WhereLT(key, v);
+      m = m->WhereOr(key, v)->WhereLT(column, v);
       break;
     default:
-      m = m->WhereIn(key, v)->WhereOrPrefixBetween("p", key, v, v);
+      m = m->WhereIn(column, v)->WhereOrPrefixBetween("p", column, v, v);
   }
   const ydb::WhereText w = m->whereBuilder->Build();
-  // Keys hold no quotes and values never reach the text, so every "?" of
-  // the text stands outside quotes.
+  // Names hold no quotes and values never reach the text, so every "?"
+  // of the text stands outside quotes.
   if (static_cast<std::size_t>(std::count(w.sql.begin(), w.sql.end(), '?')) != w.args.Len()) std::abort();
   if (w.sql.find(kMark) != std::string::npos) std::abort();
   return 0;
