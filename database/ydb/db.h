@@ -33,6 +33,7 @@ class Pool;
 namespace ydb {
 
 class Core;
+class Model;
 class Schema;
 
 // One column of a table as the catalogue gives it.
@@ -279,6 +280,12 @@ class Core : public DB {
   rt::Result<Result> Query(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
   rt::Ptr<ydb::Schema> Schema(std::string_view schema) override;
 
+  // Query builders over the outer object (model.cc).
+  rt::Ptr<ydb::Model> Model(const rt::AnyList& tableNameQueryOrStruct = {});
+  // A raw statement's model; not named Raw, which would hide the Raw text
+  // type inside every member of the core.
+  rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
+  rt::Ptr<ydb::Model> With(const rt::AnyList& objects);
   // The core operations.
   rt::Ptr<DB> Ctx(const rt::Context& ctx) override;
   std::pair<rt::Context, rt::CancelFunc> GetCtxTimeout(const rt::Context& ctx, rt::Int timeoutType) override;

@@ -32,6 +32,8 @@ class Tx;
 
 namespace ydb {
 
+class Model;
+
 // The operations of an open transaction. Its statements run with the
 // context it is bound to.
 class TX {
@@ -121,6 +123,10 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
   rt::Ptr<DB> GetDB() override { return db_; }
   rt::Ptr<ysql::Tx> GetSqlTX() override { return tx_; }
   bool IsClosed() override { return isClosed_; }
+  // Query builders bound to the transaction (model.cc).
+  rt::Ptr<ydb::Model> Model(const rt::AnyList& tableNameQueryOrStruct = {});
+  rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
+  rt::Ptr<ydb::Model> With(const rt::Any& object);
 
   const PoolPtr& master() const { return master_; }
   const std::string& transactionId() const { return transactionId_; }

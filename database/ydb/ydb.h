@@ -33,3 +33,5 @@
 // data to be written.
 #include "database/ydb/convert.h"
 #include "database/ydb/local_type.h"
+// The query builder: models, their conditions and field lists.
+#include "database/ydb/model.h"

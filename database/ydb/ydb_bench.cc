@@ -257,4 +257,23 @@ void BM_PlainRenameLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRenameLoop)->ArgName("exact")->Arg(1)->Arg(0);
 
+// Building a model's point select (table, condition, fields, order) into
+// its statement and arguments with a warm column cache; compare with
+// BM_PointSelectPool, the same select run by the pool itself.
+void BM_ModelBuildPointSelect(benchmark::State& state) {
+  ydb::Core* core = PointDB()->GetCore();
+  auto statement = [&](rt::Int id) {
+    rt::Ptr<ydb::Model> m = core->Model({"p"})->Where("id", id)->Fields("id,name")->Order("id desc");
+    ydb::WhereText s = m->getHolderAndArgsAsSubModel();
+    s.sql += " ORDER BY " + m->orderBy;
+    return s;
+  };
+  (void)statement(1);  // the columns cached
+  rt::Int id = 0;
+  const std::int64_t before = benchutil::Allocations();
+  for (auto _ : state) benchmark::DoNotOptimize(statement(id++ % kPointRows + 1));
+  benchutil::CountAllocations(state, before);
+}
+BENCHMARK(BM_ModelBuildPointSelect);
+
 }  // namespace

@@ -1,0 +1,404 @@
+// The chained query builder: a model of one table text with its joins,
+// alias, order, group, lock, omit options, conditions and field lists.
+//
+//   auto m = db->GetCore()->Model({"user", "u"})            // `user` AS `u`
+//                ->LeftJoin("user_detail", "ud", "ud.uid=u.uid")
+//                ->Where("u.id", 1)->WhereGT("age", 18)
+//                ->Fields("id,nickname")->Order("id desc");
+//   auto [where, args] = m->whereBuilder->Build();         // "(`u`.`id`=?) AND (`age` > ?)", [1 18]
+//   auto base = db->GetCore()->Model({"user"})->Safe();    // every chained call copies it
+//
+// Texts marked "trusted SQL" below are written into the statement as they
+// are: they must come from the program, never from outside input. Values
+// always travel as arguments.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "database/ydb/config.h"
+#include "database/ydb/link.h"
+#include "internal/rt/any.h"
+#include "internal/rt/context.h"
+#include "internal/rt/func.h"
+#include "internal/rt/map.h"
+#include "internal/rt/ptr.h"
+#include "internal/rt/record.h"
+
+namespace ydb {
+
+class DB;
+class TX;
+class Model;
+struct TableField;
+
+// The link a model's statements run on.
+inline constexpr rt::Int linkTypeMaster = 1;
+inline constexpr rt::Int linkTypeSlave = 2;
+
+// The bits of a model's option.
+inline constexpr rt::Int optionOmitEmptyWhere = 8;
+inline constexpr rt::Int optionOmitEmptyData = 16;
+inline constexpr rt::Int optionOmitNilWhere = 32;
+inline constexpr rt::Int optionOmitNilData = 64;
+inline constexpr rt::Int optionOmitNilDataList = 128;
+inline constexpr rt::Int optionOmitEmpty = optionOmitEmptyWhere | optionOmitEmptyData;
+inline constexpr rt::Int optionOmitNil = optionOmitNilWhere | optionOmitNilData;
+inline constexpr rt::Int optionOmitNilDataInternal = optionOmitNilData | optionOmitNilDataList;
+
+// The join words of a condition.
+inline constexpr rt::Int whereHolderOperatorWhere = 1;
+inline constexpr rt::Int whereHolderOperatorAnd = 2;
+inline constexpr rt::Int whereHolderOperatorOr = 3;
+
+// The kinds of a condition for the omit rule.
+inline constexpr std::string_view whereHolderTypeDefault = "Default";
+inline constexpr std::string_view whereHolderTypeNoArgs = "NoArgs";
+inline constexpr std::string_view whereHolderTypeIn = "In";
+
+using ModelHandler = rt::Func<rt::Ptr<Model>(rt::Ptr<Model>)>;
+
+// One condition, kept unformatted until the builder is built.
+struct WhereHolder {
+  std::string Type;
+  rt::Int Operator = 0;
+  rt::Any Where;
+  rt::AnyList Args;
+  // Table prefix or alias of its columns, trusted SQL; empty means the
+  // model's automatic prefix.
+  std::string Prefix;
+};
+
+// What the formatter of one condition takes.
+struct formatWhereHolderInput {
+  WhereHolder holder;
+  bool OmitNil = false;
+  bool OmitEmpty = false;
+  std::string Schema;
+  // The table text whose columns are consulted.
+  std::string Table;
+};
+
+// A condition as text with "?" placeholders and its arguments.
+struct WhereText {
+  std::string sql;
+  rt::AnyList args;
+};
+
+// One condition formatted with the handle's quoting and catalogue.
+WhereText formatWhereHolder(const rt::Context& ctx, DB& db, const formatWhereHolderInput& in);
+
+// The column conditions, each in four forms: Where<Op>, WherePrefix<Op>,
+// WhereOr<Op> and WhereOrPrefix<Op>. The column (and prefix) are quoted as
+// words, except by WhereOrLT, WhereOrLTE, WhereOrGT, WhereOrGTE and
+// WhereOrNot, which write the column as given: there it is trusted SQL.
+#define YDB_WHERE_COLUMN_FORMS(R, Q, Op, ...)                                             \
+  R Where##Op(std::string_view column __VA_ARGS__) Q;                                    \
+  R WherePrefix##Op(std::string_view prefix, std::string_view column __VA_ARGS__) Q;     \
+  R WhereOr##Op(std::string_view column __VA_ARGS__) Q;                                  \
+  R WhereOrPrefix##Op(std::string_view prefix, std::string_view column __VA_ARGS__) Q;
+#define YDB_WHERE_COLUMN_DECLS(R, Q)                                                            \
+  YDB_WHERE_COLUMN_FORMS(R, Q, LT, , const rt::Any& value)                                       \
+  YDB_WHERE_COLUMN_FORMS(R, Q, LTE, , const rt::Any& value)                                      \
+  YDB_WHERE_COLUMN_FORMS(R, Q, GT, , const rt::Any& value)                                       \
+  YDB_WHERE_COLUMN_FORMS(R, Q, GTE, , const rt::Any& value)                                      \
+  YDB_WHERE_COLUMN_FORMS(R, Q, Between, , const rt::Any& min, const rt::Any& max)                \
+  YDB_WHERE_COLUMN_FORMS(R, Q, NotBetween, , const rt::Any& min, const rt::Any& max)             \
+  YDB_WHERE_COLUMN_FORMS(R, Q, Like, , const rt::Any& pattern)                                   \
+  YDB_WHERE_COLUMN_FORMS(R, Q, NotLike, , const rt::Any& pattern)                                \
+  YDB_WHERE_COLUMN_FORMS(R, Q, Not, , const rt::Any& value)                                      \
+  YDB_WHERE_COLUMN_FORMS(R, Q, In, , const rt::Any& list)                                        \
+  YDB_WHERE_COLUMN_FORMS(R, Q, NotIn, , const rt::Any& list)                                     \
+  R WhereNull(const rt::Strings& columns) Q;                                                   \
+  R WherePrefixNull(std::string_view prefix, const rt::Strings& columns) Q;                    \
+  R WhereOrNull(const rt::Strings& columns) Q;                                                 \
+  R WhereOrPrefixNull(std::string_view prefix, const rt::Strings& columns) Q;                  \
+  R WhereNotNull(const rt::Strings& columns) Q;                                                \
+  R WherePrefixNotNull(std::string_view prefix, const rt::Strings& columns) Q;                 \
+  R WhereOrNotNull(const rt::Strings& columns) Q;                                              \
+  R WhereOrPrefixNotNull(std::string_view prefix, const rt::Strings& columns) Q;
+
+// The conditions of a model. Never changed once made: every adding
+// operation gives a new builder, so one may be shared.
+class WhereBuilder : public std::enable_shared_from_this<WhereBuilder> {
+ public:
+  YX_RECORD(WhereBuilder, kPkgPath);
+  using Holders = std::shared_ptr<const std::vector<WhereHolder>>;
+  WhereBuilder() = default;
+  WhereBuilder(std::weak_ptr<ydb::Model> model, Holders holders)
+      : model_(std::move(model)), whereHolder_(std::move(holders)) {}
+
+  // The conditions as one text and its arguments; empty for none.
+  WhereText Build() const;
+  rt::Ptr<WhereBuilder> Clone() const;
+
+  // A condition: a text with "?" (trusted SQL), a column name and its
+  // value, a map or record of columns to values, a list of column and
+  // value pairs, or another builder.
+  template <class... A>
+  rt::Ptr<WhereBuilder> Where(const rt::Any& where, const A&... args) const {
+    return doWhere(whereHolderOperatorWhere, {}, where, {rt::Any(args)...});
+  }
+  template <class... A>
+  rt::Ptr<WhereBuilder> WhereOr(const rt::Any& where, const A&... args) const {
+    return doWhere(whereHolderOperatorOr, {}, where, {rt::Any(args)...});
+  }
+  // The prefix is trusted SQL.
+  template <class... A>
+  rt::Ptr<WhereBuilder> WherePrefix(std::string_view prefix, const rt::Any& where, const A&... args) const {
+    return doWhere(whereHolderOperatorWhere, prefix, where, {rt::Any(args)...});
+  }
+  template <class... A>
+  rt::Ptr<WhereBuilder> WhereOrPrefix(std::string_view prefix, const rt::Any& where, const A&... args) const {
+    return doWhere(whereHolderOperatorOr, prefix, where, {rt::Any(args)...});
+  }
+  // The verbs of the trusted SQL format take the values before the last n,
+  // n being the format's count of "?"; the last n are its arguments.
+  // Fewer values than "?" raise an error.
+  template <class... A>
+  rt::Ptr<WhereBuilder> Wheref(std::string_view format, const A&... args) const {
+    return doWheref(whereHolderOperatorWhere, format, {rt::Any(args)...});
+  }
+  template <class... A>
+  rt::Ptr<WhereBuilder> WhereOrf(std::string_view format, const A&... args) const {
+    return doWheref(whereHolderOperatorOr, format, {rt::Any(args)...});
+  }
+  // A plain value (or list) given alone is a value of the primary key.
+  template <class... A>
+  rt::Ptr<WhereBuilder> WherePri(const rt::Any& where, const A&... args) const {
+    return doWherePri(where, {rt::Any(args)...});
+  }
+  YDB_WHERE_COLUMN_DECLS(rt::Ptr<WhereBuilder>, const)
+
+  rt::Ptr<WhereBuilder> doWhere(rt::Int op, std::string_view prefix, const rt::Any& where, rt::AnyList args) const;
+  rt::Ptr<WhereBuilder> doWheref(rt::Int op, std::string_view format, const rt::AnyList& values) const;
+  rt::Ptr<WhereBuilder> doWherePri(const rt::Any& where, const rt::AnyList& args) const;
+  // The same conditions for another model.
+  rt::Ptr<WhereBuilder> boundTo(std::weak_ptr<ydb::Model> model) const;
+  const std::vector<WhereHolder>& whereHolder() const;
+
+ private:
+  rt::Ptr<WhereBuilder> add(WhereHolder holder) const;
+  rt::Ptr<WhereBuilder> column(int op, bool orJoin, const std::string_view* prefix, std::string_view column,
+                               rt::AnyList values) const;
+  rt::Ptr<WhereBuilder> nulls(int op, bool orJoin, const std::string_view* prefix, const rt::Strings& columns) const;
+
+  std::weak_ptr<ydb::Model> model_;
+  Holders whereHolder_;
+};
+
+// A model of one table text. Without safe, a chained call changes the
+// model and returns it; with safe, it changes and returns a copy.
+class Model : public std::enable_shared_from_this<Model> {
+ public:
+  YX_RECORD(Model, kPkgPath);
+
+  // ---- binding ----
+  // An absent context returns the model as it is.
+  rt::Ptr<Model> Ctx(const std::optional<rt::Context>& ctx);
+  rt::Ptr<Model> DB(rt::Ptr<ydb::DB> db);
+  rt::Ptr<Model> TX(rt::Ptr<ydb::TX> tx);
+  rt::Ptr<Model> Schema(std::string_view schema);
+  rt::Ptr<Model> Master();
+  rt::Ptr<Model> Slave();
+  // Sets the flag on this model itself.
+  rt::Ptr<Model> Safe(bool safe = true);
+  // The values as one list-valued element of the extra arguments.
+  template <class... A>
+  rt::Ptr<Model> Args(const A&... args) {
+    return doArgs({rt::Any(args)...});
+  }
+  rt::Ptr<Model> Handler(std::initializer_list<ModelHandler> handlers);
+  // A raw statement (trusted SQL) on this model's handle and transaction.
+  rt::Ptr<Model> Raw(std::string_view rawSql, const rt::AnyList& args = {});
+  rt::Ptr<Model> With(const rt::AnyList& objects);
+  rt::Ptr<Model> WithAll();
+
+  // ---- table text ----
+  // The alias is trusted SQL.
+  rt::Ptr<Model> As(std::string_view alias);
+  // Table or sub-query (trusted SQL), then alias and ON condition, or the
+  // ON condition alone; the ON condition is trusted SQL.
+  rt::Ptr<Model> LeftJoin(const rt::Strings& tableAliasOn);
+  rt::Ptr<Model> RightJoin(const rt::Strings& tableAliasOn);
+  rt::Ptr<Model> InnerJoin(const rt::Strings& tableAliasOn);
+  template <class... S>
+  rt::Ptr<Model> LeftJoin(std::string_view table, const S&... more) {
+    return LeftJoin(rt::Strings{std::string(table), std::string(more)...});
+  }
+  template <class... S>
+  rt::Ptr<Model> RightJoin(std::string_view table, const S&... more) {
+    return RightJoin(rt::Strings{std::string(table), std::string(more)...});
+  }
+  template <class... S>
+  rt::Ptr<Model> InnerJoin(std::string_view table, const S&... more) {
+    return InnerJoin(rt::Strings{std::string(table), std::string(more)...});
+  }
+  rt::Ptr<Model> LeftJoinOnField(std::string_view table, std::string_view field);
+  rt::Ptr<Model> RightJoinOnField(std::string_view table, std::string_view field);
+  rt::Ptr<Model> InnerJoinOnField(std::string_view table, std::string_view field);
+
+  // ---- lock, omit, order, group ----
+  rt::Ptr<Model> LockUpdate();
+  rt::Ptr<Model> LockShared();
+  rt::Ptr<Model> OmitEmpty();
+  rt::Ptr<Model> OmitEmptyWhere();
+  rt::Ptr<Model> OmitEmptyData();
+  rt::Ptr<Model> OmitNil();
+  rt::Ptr<Model> OmitNilWhere();
+  rt::Ptr<Model> OmitNilData();
+  // Columns with an optional direction, or a Raw text (trusted SQL).
+  template <class... A>
+  rt::Ptr<Model> Order(const A&... values) {
+    return doOrder({rt::Any(values)...});
+  }
+  rt::Ptr<Model> OrderAsc(std::string_view column);
+  rt::Ptr<Model> OrderDesc(std::string_view column);
+  rt::Ptr<Model> OrderRandom();
+  // Column texts; what follows a column's first word is trusted SQL.
+  template <class... S>
+  rt::Ptr<Model> Group(const S&... columns) {
+    return doGroup(rt::Strings{std::string(columns)...});
+  }
+
+  // ---- conditions: the builder's operations on the model's builder ----
+  template <class... A>
+  rt::Ptr<Model> Where(const rt::Any& where, const A&... args) {
+    return callWhereBuilder(whereBuilder->Where(where, args...));
+  }
+  template <class... A>
+  rt::Ptr<Model> WhereOr(const rt::Any& where, const A&... args) {
+    return callWhereBuilder(whereBuilder->WhereOr(where, args...));
+  }
+  template <class... A>
+  rt::Ptr<Model> WherePrefix(std::string_view prefix, const rt::Any& where, const A&... args) {
+    return callWhereBuilder(whereBuilder->WherePrefix(prefix, where, args...));
+  }
+  template <class... A>
+  rt::Ptr<Model> WhereOrPrefix(std::string_view prefix, const rt::Any& where, const A&... args) {
+    return callWhereBuilder(whereBuilder->WhereOrPrefix(prefix, where, args...));
+  }
+  template <class... A>
+  rt::Ptr<Model> Wheref(std::string_view format, const A&... args) {
+    return callWhereBuilder(whereBuilder->Wheref(format, args...));
+  }
+  template <class... A>
+  rt::Ptr<Model> WhereOrf(std::string_view format, const A&... args) {
+    return callWhereBuilder(whereBuilder->WhereOrf(format, args...));
+  }
+  template <class... A>
+  rt::Ptr<Model> WherePri(const rt::Any& where, const A&... args) {
+    return callWhereBuilder(whereBuilder->WherePri(where, args...));
+  }
+  YDB_WHERE_COLUMN_DECLS(rt::Ptr<Model>, )
+
+  // ---- fields ----
+  // Names, lists of names, records, maps or a Raw expression (trusted SQL).
+  template <class... A>
+  rt::Ptr<Model> Fields(const A&... values) {
+    return appendFieldsByStr(joinFields(getFieldsFrom({rt::Any(values)...})));
+  }
+  // The prefix is trusted SQL.
+  template <class... A>
+  rt::Ptr<Model> FieldsPrefix(std::string_view prefix, const A&... values) {
+    return doFieldsPrefix(prefix, false, {rt::Any(values)...});
+  }
+  template <class... A>
+  rt::Ptr<Model> FieldsEx(const A&... values) {
+    return appendFieldsExByStr(joinFields(getFieldsFrom({rt::Any(values)...})));
+  }
+  template <class... A>
+  rt::Ptr<Model> FieldsExPrefix(std::string_view prefix, const A&... values) {
+    return doFieldsPrefix(prefix, true, {rt::Any(values)...});
+  }
+  rt::Ptr<Model> FieldCount(std::string_view column, std::string_view as = {});
+  rt::Ptr<Model> FieldSum(std::string_view column, std::string_view as = {});
+  rt::Ptr<Model> FieldMin(std::string_view column, std::string_view as = {});
+  rt::Ptr<Model> FieldMax(std::string_view column, std::string_view as = {});
+  rt::Ptr<Model> FieldAvg(std::string_view column, std::string_view as = {});
+  // Every column of the table in column order, each after the prefix;
+  // raises when the columns cannot be read or there are none.
+  std::string GetFieldsStr(std::string_view prefix = {});
+  std::string GetFieldsExStr(std::string_view fieldsEx, std::string_view prefix = {});
+  rt::Result<bool> HasField(std::string_view field);
+
+  // ---- others ----
+  rt::Context GetCtx();
+  rt::Ptr<Model> Clone();
+  // A new empty builder of this model, for nested conditions.
+  rt::Ptr<WhereBuilder> Builder();
+
+  // ---- what the statement builders of the package use ----
+  rt::Ptr<Model> getModel();
+  // The link of a write (master) or a read; raises the handle's error.
+  LinkPtr getLink(bool master);
+  std::string getPrimaryKey();
+  // The columns of the primary table of a table text (the model's own by default).
+  rt::Result<rt::Map<std::string, TableField>> TableFields(std::string_view tableStr = {},
+                                                           std::string_view schema = {});
+  // Plain names matched loosely to the table's columns; unmatched plain
+  // names dropped when filter is on.
+  rt::Strings mappingAndFilterToTableFields(std::string_view table, const rt::Strings& fields, bool filter);
+  rt::Strings getFieldsFrom(const rt::AnyList& values);
+  rt::Ptr<Model> appendFieldsByStr(const std::string& fields);
+  rt::Ptr<Model> appendFieldsExByStr(const std::string& fieldsEx);
+  // The quoted primary table when the FROM text joins, else empty.
+  std::string getAutoPrefix();
+  // The select text of this model as a sub-query, and its arguments.
+  WhereText getHolderAndArgsAsSubModel();
+  rt::Ptr<Model> callWhereBuilder(const rt::Ptr<WhereBuilder>& builder);
+  rt::Ptr<Model> doArgs(const rt::AnyList& args);
+  rt::Ptr<Model> doOrder(const rt::AnyList& values);
+  rt::Ptr<Model> doGroup(const rt::Strings& columns);
+  rt::Ptr<Model> doJoin(std::string_view op, const rt::Strings& tableAliasOn);
+  rt::Ptr<Model> doJoinOnField(std::string_view op, std::string_view table, std::string_view field);
+  rt::Ptr<Model> doFieldsPrefix(std::string_view prefix, bool excluded, const rt::AnyList& values);
+  rt::Ptr<Model> doAggregate(std::string_view function, std::string_view column, std::string_view as);
+  rt::Ptr<Model> addOption(rt::Int bits);
+  static std::string joinFields(const rt::Strings& names);
+
+  // The model's state, read by the statement builders of the package.
+  rt::Ptr<ydb::DB> db;
+  rt::Ptr<ydb::TX> tx;
+  std::string rawSql;
+  std::string schema;
+  rt::Int linkType = 0;
+  std::string tablesInit;
+  std::string tables;
+  std::string fields = "*";
+  std::string fieldsEx;
+  rt::AnyList withArray;
+  bool withAll = false;
+  rt::AnyList extraArgs;
+  rt::Ptr<WhereBuilder> whereBuilder;
+  std::string groupBy;
+  std::string orderBy;
+  rt::AnyList having;
+  rt::Int start = -1;
+  rt::Int limit = 0;
+  rt::Int option = 0;
+  rt::Int offset = -1;
+  rt::Any data;
+  rt::Int batch = 0;
+  bool filter = true;
+  std::string distinct;
+  std::string lockInfo;
+  bool cacheEnabled = false;
+  bool unscoped = false;
+  bool safe = false;
+  rt::Any onDuplicate;
+  rt::Any onDuplicateEx;
+};
+
+// A new model on db with an empty builder bound to it.
+rt::Ptr<Model> newModel(rt::Ptr<DB> db);
+// A condition value or argument as the model keeps it: lists, maps,
+// records and pointers copied through, so later changes of the caller's
+// value do not reach the statement.
+rt::Any copyConditionValue(const rt::Any& value);
+
+}  // namespace ydb
