@@ -66,6 +66,7 @@ bool IsCharsetName(std::string_view s) {
 
 rt::error ApplyOption(MysqlSource& s, const std::string& key, const std::string& value) {
   if (key == "charset") {
+    if (value.empty()) return nullptr;  // the default
     if (!IsCharsetName(value)) return rt::NewError(rt::Sprintf("mysql: option charset: %q is not a character set name", value));
     // "utf8" is the 3-byte utf8mb3 on the server, which refuses or cuts
     // 4-byte characters: the connection asks for the full form.
@@ -150,6 +151,7 @@ rt::Result<MysqlSource> ParseMysqlSource(std::string_view text) {
     return {{}, rt::NewError("mysql: the source lacks the \"/\" before the database name")};
   }
   rest.remove_prefix(i + 1);
+  s.database_at = static_cast<std::size_t>(rest.data() - text.data());
   const std::size_t question = rest.find('?');
   s.database = std::string(rest.substr(0, question));
   if (rt::error err = ApplyAddress(s)) return {{}, err};

@@ -37,6 +37,7 @@ struct MysqlSource {
   std::string address;        // as written, inside the parentheses
   bool has_address = false;   // parentheses after the protocol
   std::string database;
+  std::size_t database_at = 0;  // where the database name starts in the parsed text
   // The options as written, unescaped, in order.
   std::vector<std::pair<std::string, std::string>> options;
 

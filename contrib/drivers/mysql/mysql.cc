@@ -1,0 +1,129 @@
+#include "contrib/drivers/mysql/mysql.h"
+
+#include "database/ydb/result.h"
+#include "database/ysql/mysql_source.h"
+#include "database/ysql/pool.h"
+#include "database/ysql/sqlite_source.h"
+#include "errors/ycode/ycode.h"
+#include "errors/yerror/yerror.h"
+#include "internal/rt/format.h"
+
+namespace mysql {
+
+namespace {
+
+constexpr const char* kWireName = "mysql";
+
+// The node's connection without its password, for messages: from the
+// native link when the node has one.
+std::string Description(const ydb::ConfigNode& node, const std::string& source) {
+  if (!node.Link.empty()) {
+    auto [s, err] = ysql::ParseMysqlSource(source);
+    if (!err) {
+      const std::string protocol = s.protocol.empty() ? "tcp" : s.protocol;
+      return rt::Sprintf("%s@%s(%s)/%s", s.user, protocol, s.address, s.database);
+    }
+    return rt::Sprintf("%s@%s(%s:%s)/%s", node.User, node.Protocol, node.Host, node.Port, node.Name);
+  }
+  return rt::Sprintf("%s@%s(%s:%s)/%s", node.User, node.Protocol, node.Host, node.Port, node.Name);
+}
+
+// A name quoted for the catalogue statement: a plain name as QuoteWord
+// writes it, any other with its backquotes doubled, so it stays one name.
+std::string QuoteName(ydb::Core& core, std::string_view name) {
+  const std::string quoted = core.QuoteWord(name);
+  if (quoted != name) return quoted;
+  std::string out = "`";
+  for (char c : name) {
+    out += c;
+    if (c == '`') out += '`';
+  }
+  return out + "`";
+}
+
+std::string Text(const ydb::Record& row, std::string_view column) {
+  const rt::Ptr<yvar::Var> v = row.Get(column);
+  return v ? v->String() : std::string();
+}
+
+}  // namespace
+
+std::string Source(ydb::ConfigNode& node) {
+  if (!node.Link.empty()) {
+    if (node.Name.empty()) return node.Link;
+    // Only the database part after the address names the database; a "/"
+    // inside an option's value ("loc=Asia/Shanghai") stays as it is.
+    auto [s, err] = ysql::ParseMysqlSource(node.Link);
+    if (err) return node.Link;
+    return node.Link.substr(0, s.database_at) + node.Name + node.Link.substr(s.database_at + s.database.size());
+  }
+  std::string source = rt::Sprintf("%s:%s@%s(%s:%s)/%s?charset=%s", node.User, node.Pass, node.Protocol, node.Host,
+                                   node.Port, node.Name, node.Charset);
+  if (!node.Timezone.empty()) {
+    if (node.Timezone.find('/') != std::string::npos) node.Timezone = ysql::QueryEscape(node.Timezone);
+    source = rt::Sprintf("%s&loc=%s", source, node.Timezone);
+  }
+  if (!node.Extra.empty()) source = rt::Sprintf("%s&%s", source, node.Extra);
+  return source;
+}
+
+rt::Result<rt::Ptr<ydb::DB>> Driver::New(const ydb::Core& core, const ydb::ConfigNode&) {
+  return {rt::Ptr<ydb::DB>(std::make_shared<Driver>(core)), nullptr};
+}
+
+rt::Result<ydb::PoolPtr> Driver::Open(const ydb::ConfigNode& config) {
+  ydb::ConfigNode node = config;
+  const std::string source = Source(node);
+  auto [pool, err] = ysql::Pool::Open(kWireName, source);
+  if (err) {
+    return {nullptr, yerror::WrapCodef(ycode::CodeDbOperationError, err, "sql.Open failed for driver \"%s\" by source \"%s\"",
+                                       std::string(kWireName), Description(node, source))};
+  }
+  return {pool, nullptr};
+}
+
+rt::Result<rt::Strings> Driver::Tables(const rt::Context& ctx, std::string_view schema) {
+  auto [link, lerr] = SlaveLink(schema);
+  if (lerr) return {{}, lerr};
+  auto [result, err] = db()->DoQuery(ctx, link, "SHOW TABLES");
+  if (err) return {{}, err};
+  rt::Strings tables;
+  for (const ydb::Record& row : result) {
+    for (std::size_t i = 0; i < row.Len(); ++i) tables.Append(row.Value(i) ? row.Value(i)->String() : std::string());
+  }
+  return {tables, nullptr};
+}
+
+rt::Result<ydb::TableFieldMap> Driver::TableFields(const rt::Context& ctx, std::string_view table,
+                                                   std::string_view schema) {
+  std::string use = std::string(schema);
+  if (use.empty()) use = GetSchema();
+  if (use.empty()) use = GetConfig().Name;
+  auto [link, lerr] = SlaveLink(use);
+  if (lerr) return {{}, lerr};
+  auto [result, err] = db()->DoQuery(ctx, link, rt::Sprintf("SHOW FULL COLUMNS FROM %s", QuoteName(*this, table)));
+  if (err) return {{}, err};
+  ydb::TableFieldMap fields = ydb::TableFieldMap::Make();
+  rt::Int index = 0;
+  for (const ydb::Record& row : result) {
+    ydb::TableField f{};
+    f.Index = index++;
+    f.Name = Text(row, "Field");
+    f.Type = Text(row, "Type");
+    f.Null = yconv::Bool(rt::Any(Text(row, "Null")));
+    f.Key = Text(row, "Key");
+    if (const rt::Ptr<yvar::Var> d = row.Get("Default")) f.Default = d->Val();
+    f.Extra = Text(row, "Extra");
+    f.Comment = Text(row, "Comment");
+    fields.Set(f.Name, f);
+  }
+  return {fields, nullptr};
+}
+
+void Init() {
+  const auto driver = rt::Ptr<ydb::Driver>(std::make_shared<Driver>());
+  // The registry files each name in a wrapper of its own.
+  for (const char* name : {"mysql", "mariadb", "tidb"}) ydb::Register(name, driver);
+}
+
+}  // namespace mysql
