@@ -60,7 +60,14 @@ rt::AnyList GetPrimaryKeyCondition(std::string_view primary, const rt::AnyList& 
 }
 
 rt::AnyMap DataToMapDeep(const rt::Any& value) {
-  rt::AnyMap data = yconv::MapDeep(value, structTagPriority());
+  // The top level only, so that nested records (a Counter, a time) stay
+  // values; a map given itself is copied, the caller's stays as it was.
+  rt::AnyMap data = yconv::Map(value, structTagPriority());
+  if (value.As<rt::AnyMap>()) {
+    rt::AnyMap copy = rt::AnyMap::Make(data.Len());
+    for (const auto& [key, v] : data) copy.Set(key, v);
+    data = std::move(copy);
+  }
   for (auto& [key, v] : data) {
     const rt::Type* t = v.type();
     if (!t) continue;

@@ -10,15 +10,15 @@ namespace detail {
 
 rt::Result<ScanForm> ScanFormOf(const yconv::Pointer& pointer) {
   reflection::OriginTypeAndKindOutput kinds;
-  if (pointer.is_cpp_pointer()) {
-    kinds = reflection::OriginTypeAndKind(pointer.value().type());
-    kinds.InputKind = rt::Kind::Ptr;
-  } else if (!pointer.any().IsNil()) {
+  std::string type_name;
+  if (!pointer.any().IsNil()) {
     kinds = reflection::OriginTypeAndKind(pointer.any());
+    if (kinds.InputType) type_name = kinds.InputType->name;
   } else if (pointer.value().IsValid()) {
-    // A handle stands for the variable it refers to.
+    // A C++ pointer or a handle: the variable it refers to.
     kinds = reflection::OriginTypeAndKind(pointer.value().type());
     kinds.InputKind = rt::Kind::Ptr;
+    type_name = "*" + pointer.value().type()->name;
   }
   if (kinds.InputKind != rt::Kind::Ptr) {
     return {ScanForm::kRecord, yerror::NewCodef(ycode::CodeInvalidParameter,
@@ -35,7 +35,7 @@ rt::Result<ScanForm> ScanFormOf(const yconv::Pointer& pointer) {
       return {ScanForm::kRecord,
               yerror::NewCodef(ycode::CodeInvalidParameter,
                                "in valid parameter type \"%v\", of which element type should be type of struct/slice",
-                               kinds.InputType ? kinds.InputType->name : std::string("<nil>"))};
+                               type_name)};
   }
 }
 
