@@ -1,11 +1,11 @@
 #include "contrib/drivers/mysql/mysql.h"
 
+#include <mutex>
+
 #include "database/ydb/result.h"
 #include "database/ysql/mysql_source.h"
 #include "database/ysql/pool.h"
 #include "database/ysql/sqlite_source.h"
-#include "errors/ycode/ycode.h"
-#include "errors/yerror/yerror.h"
 #include "internal/rt/format.h"
 
 namespace mysql {
@@ -19,13 +19,9 @@ constexpr const char* kWireName = "mysql";
 std::string Description(const ydb::ConfigNode& node, const std::string& source) {
   if (!node.Link.empty()) {
     auto [s, err] = ysql::ParseMysqlSource(source);
-    if (!err) {
-      const std::string protocol = s.protocol.empty() ? "tcp" : s.protocol;
-      return rt::Sprintf("%s@%s(%s)/%s", s.user, protocol, s.address, s.database);
-    }
-    return rt::Sprintf("%s@%s(%s:%s)/%s", node.User, node.Protocol, node.Host, node.Port, node.Name);
+    if (!err) return rt::Sprintf("%s@%s(%s)/%s", s.user, s.protocol.empty() ? "tcp" : s.protocol, s.address, s.database);
   }
-  return rt::Sprintf("%s@%s(%s:%s)/%s", node.User, node.Protocol, node.Host, node.Port, node.Name);
+  return ydb::FilteredNodeLink(node);
 }
 
 // A name quoted for the catalogue statement: a plain name as QuoteWord
@@ -67,41 +63,22 @@ std::string Source(ydb::ConfigNode& node) {
   return source;
 }
 
-rt::Result<rt::Ptr<ydb::DB>> Driver::New(const ydb::Core& core, const ydb::ConfigNode&) {
-  return {rt::Ptr<ydb::DB>(std::make_shared<Driver>(core)), nullptr};
-}
-
 rt::Result<ydb::PoolPtr> Driver::Open(const ydb::ConfigNode& config) {
   ydb::ConfigNode node = config;
   const std::string source = Source(node);
-  auto [pool, err] = ysql::Pool::Open(kWireName, source);
-  if (err) {
-    return {nullptr, yerror::WrapCodef(ycode::CodeDbOperationError, err, "sql.Open failed for driver \"%s\" by source \"%s\"",
-                                       std::string(kWireName), Description(node, source))};
-  }
-  return {pool, nullptr};
+  return ydb::OpenPool(kWireName, source, Description(node, source));
 }
 
 rt::Result<rt::Strings> Driver::Tables(const rt::Context& ctx, std::string_view schema) {
-  auto [link, lerr] = SlaveLink(schema);
-  if (lerr) return {{}, lerr};
-  auto [result, err] = db()->DoQuery(ctx, link, "SHOW TABLES");
+  auto [result, err] = ydb::CatalogueQuery(*this, ctx, schema, "SHOW TABLES");
   if (err) return {{}, err};
-  rt::Strings tables;
-  for (const ydb::Record& row : result) {
-    for (std::size_t i = 0; i < row.Len(); ++i) tables.Append(row.Value(i) ? row.Value(i)->String() : std::string());
-  }
-  return {tables, nullptr};
+  return {ydb::ValueTexts(result), nullptr};
 }
 
 rt::Result<ydb::TableFieldMap> Driver::TableFields(const rt::Context& ctx, std::string_view table,
                                                    std::string_view schema) {
-  std::string use = std::string(schema);
-  if (use.empty()) use = GetSchema();
-  if (use.empty()) use = GetConfig().Name;
-  auto [link, lerr] = SlaveLink(use);
-  if (lerr) return {{}, lerr};
-  auto [result, err] = db()->DoQuery(ctx, link, rt::Sprintf("SHOW FULL COLUMNS FROM %s", QuoteName(*this, table)));
+  auto [result, err] =
+      ydb::CatalogueQuery(*this, ctx, schema, rt::Sprintf("SHOW FULL COLUMNS FROM %s", QuoteName(*this, table)));
   if (err) return {{}, err};
   ydb::TableFieldMap fields = ydb::TableFieldMap::Make();
   rt::Int index = 0;
@@ -121,9 +98,8 @@ rt::Result<ydb::TableFieldMap> Driver::TableFields(const rt::Context& ctx, std::
 }
 
 void Init() {
-  const auto driver = rt::Ptr<ydb::Driver>(std::make_shared<Driver>());
-  // The registry files each name in a wrapper of its own.
-  for (const char* name : {"mysql", "mariadb", "tidb"}) ydb::Register(name, driver);
+  static std::once_flag once;
+  std::call_once(once, [] { ydb::RegisterDriver(rt::New<Driver>(), {"mysql", "mariadb", "tidb"}); });
 }
 
 }  // namespace mysql

@@ -11,16 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "database/ydb/db.h"
+#include "database/ydb/driver_conventions.h"
 
 namespace mysql {
 
-class Driver : public ydb::Driver, public ydb::Core {
+class Driver : public ydb::DriverBase<Driver> {
  public:
-  Driver() = default;
-  explicit Driver(const ydb::Core& core) : Core(core) {}
+  using DriverBase::DriverBase;
 
-  rt::Result<rt::Ptr<ydb::DB>> New(const ydb::Core& core, const ydb::ConfigNode& node) override;
   rt::Result<ydb::PoolPtr> Open(const ydb::ConfigNode& node) override;
   std::pair<std::string, std::string> GetChars() override { return {"`", "`"}; }
   rt::Result<std::pair<std::string, rt::AnyList>> DoFilter(const rt::Context& ctx, const ydb::LinkPtr& link,
