@@ -128,6 +128,7 @@ rt::Result<MysqlSource> ParseMysqlSource(std::string_view text) {
   std::string_view rest = text;
   const std::size_t at = CredentialsEnd(text);
   if (at != std::string_view::npos) {
+    s.has_user = true;
     const std::string_view cred = text.substr(0, at);
     const std::size_t colon = cred.find(':');
     s.user = std::string(cred.substr(0, colon));
@@ -175,7 +176,7 @@ rt::Result<MysqlSource> ParseMysqlSource(std::string_view text) {
 
 std::string MysqlSource::String() const {
   std::string out;
-  if (!user.empty() || has_password) {
+  if (has_user || !user.empty() || has_password) {
     out += user;
     if (has_password) out += ":" + password;
     out += "@";

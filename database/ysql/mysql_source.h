@@ -30,6 +30,7 @@
 namespace ysql {
 
 struct MysqlSource {
+  bool has_user = false;      // an "@" ends the user part
   std::string user;
   std::string password;
   bool has_password = false;  // a ":" after the user

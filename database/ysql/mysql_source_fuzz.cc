@@ -9,7 +9,7 @@
 namespace {
 
 bool Same(const ysql::MysqlSource& a, const ysql::MysqlSource& b) {
-  return a.user == b.user && a.password == b.password && a.has_password == b.has_password &&
+  return a.has_user == b.has_user && a.user == b.user && a.password == b.password && a.has_password == b.has_password &&
          a.protocol == b.protocol && a.address == b.address && a.has_address == b.has_address &&
          a.database == b.database && a.options == b.options && a.host == b.host && a.port == b.port &&
          a.socket == b.socket && a.charset == b.charset && a.loc == b.loc && a.parse_time == b.parse_time &&

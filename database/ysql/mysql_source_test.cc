@@ -21,6 +21,7 @@ TEST(MysqlSource, ReadsTheWrittenForms) {
       {"u:pw@unix(/tmp/my.sock)/d?charset=latin1", "u", "pw", "127.0.0.1", 3306, "/tmp/my.sock", "d", "latin1"},
       {"u@(h:7)/d", "u", "", "h", 7, "", "d", "utf8mb4"},  // an empty protocol is tcp
       {"/d", "", "", "127.0.0.1", 3306, "", "d", "utf8mb4"},
+      {"@tcp(a@/b)/d", "", "", "a@/b", 3306, "", "d", "utf8mb4"},  // the "@" kept before the address
       {"u:p@/", "u", "p", "127.0.0.1", 3306, "", "", "utf8mb4"},
   };
   for (const Case& c : cases) {
