@@ -157,19 +157,11 @@ rt::Result<MysqlSource> ParseMysqlSource(std::string_view text) {
   s.database = std::string(rest.substr(0, question));
   if (rt::error err = ApplyAddress(s)) return {{}, err};
   if (question == std::string_view::npos) return {std::move(s), nullptr};
-  std::string_view query = rest.substr(question + 1);
-  while (!query.empty()) {
-    const std::size_t amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    if (pair.empty()) continue;
-    const std::size_t eq = pair.find('=');
-    auto [key, kerr] = QueryUnescape(pair.substr(0, eq));
-    if (kerr) return {{}, rt::NewError(rt::Sprintf("mysql: option %q: %s", std::string(pair), kerr->Error()))};
-    auto [value, verr] = QueryUnescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
-    if (verr) return {{}, rt::NewError(rt::Sprintf("mysql: option %s: %s", key, verr->Error()))};
-    if (rt::error err = ApplyOption(s, key, value)) return {{}, err};
-    s.options.emplace_back(std::move(key), std::move(value));
+  auto [pairs, perr] = ParseQuery(rest.substr(question + 1));
+  if (perr) return {{}, rt::NewError(rt::Sprintf("mysql: the options: %s", perr->Error()))};
+  for (QueryPair& p : pairs) {
+    if (rt::error err = ApplyOption(s, p.key, p.value)) return {{}, err};
+    s.options.emplace_back(std::move(p.key), std::move(p.value));
   }
   return {std::move(s), nullptr};
 }

@@ -69,7 +69,7 @@ TEST(MysqlSource, RefusesWhatItCannotUse) {
       {"u:p@unix()/d", "mysql: the unix protocol needs the socket's path"},
       {"u:p@tcp(h:1", "mysql: the address in the source lacks its \")\""},
       {"u:p@tcp(h:1)", "mysql: the source lacks the \"/\" before the database name"},
-      {"u:p@tcp(h:1)/d?loc=%zz", "mysql: option loc:"},
+      {"u:p@tcp(h:1)/d?loc=%zz", "mysql: the options:"},
       {"u:p@/x?y@tcp", "mysql: unknown option \"y@tcp\" in the source"},
   };
   for (const Case& c : cases) {
