@@ -56,19 +56,31 @@ rt::Result<MYSQL*> MysqlConnect(const MysqlSource& s) {
   return {m, nullptr};
 }
 
+MysqlCancel::MysqlCancel(const MysqlSource& source) : side_(source) {
+  // A stop that cannot reach the server gives up soon and drops the socket.
+  constexpr unsigned kSideTimeout = 5;
+  for (unsigned* t : {&side_.connect_timeout, &side_.read_timeout, &side_.write_timeout}) {
+    if (*t == 0 || *t > kSideTimeout) *t = kSideTimeout;
+  }
+}
+
 MysqlCancel::~MysqlCancel() {
   if (killer_.joinable()) killer_.join();
 }
 
 MysqlCancel::Running::Running(MysqlCancel& cancel, MYSQL* conn) : cancel_(cancel) {
+  const unsigned long thread = mysql_thread_id(conn);
+  const my_socket socket = mysql_get_socket(conn);
   std::lock_guard lock(cancel_.mu_);
-  cancel_.running_ = conn;
+  cancel_.running_ = true;
+  cancel_.thread_ = thread;
+  cancel_.socket_ = socket;
 }
 
 MysqlCancel::Running::~Running() {
   {
     std::lock_guard lock(cancel_.mu_);
-    cancel_.running_ = nullptr;
+    cancel_.running_ = false;
   }
   // No stop may land after the call: wait for the one under way.
   if (cancel_.killer_.joinable()) cancel_.killer_.join();
@@ -76,9 +88,9 @@ MysqlCancel::Running::~Running() {
 
 void MysqlCancel::Fire() {
   std::lock_guard lock(mu_);
-  if (running_ == nullptr || fired_) return;
+  if (!running_ || fired_) return;
   fired_ = true;
-  killer_ = std::thread(Kill, std::cref(source_), mysql_thread_id(running_), mysql_get_socket(running_));
+  killer_ = std::thread(Kill, std::cref(side_), thread_, socket_);
 }
 
 bool MysqlCancel::Fired() const {

@@ -22,7 +22,8 @@ rt::Result<MYSQL*> MysqlConnect(const MysqlSource& source);
 
 class MysqlCancel {
  public:
-  explicit MysqlCancel(const MysqlSource& source) : source_(source) {}
+  // The side connection is made for source, within a few seconds.
+  explicit MysqlCancel(const MysqlSource& source);
   ~MysqlCancel();
 
   // Marks one blocking call on conn; its end waits for a stop under way.
@@ -44,9 +45,11 @@ class MysqlCancel {
   bool Fired() const;
 
  private:
-  const MysqlSource& source_;
+  MysqlSource side_;
   mutable std::mutex mu_;
-  MYSQL* running_ = nullptr;
+  bool running_ = false;
+  unsigned long thread_ = 0;  // the server's id of the running call's connection
+  my_socket socket_ = 0;
   bool fired_ = false;
   std::thread killer_;
 };

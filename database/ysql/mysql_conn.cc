@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <list>
 #include <unordered_map>
 
@@ -69,6 +70,7 @@ class MysqlConn final : public DriverConn {
   rt::error StmtFail(MYSQL_STMT* st) { return Fail(mysql_stmt_errno(st), mysql_stmt_sqlstate(st), mysql_stmt_error(st)); }
   // Runs sql through the text protocol; rows (when not null) gets its result.
   rt::error RunText(const std::string& sql, MysqlRows* rows);
+  rt::error DrainResults();
   // Runs sql as a prepared statement with args.
   rt::error RunPrepared(const std::string& sql, const Values& args, MysqlRows* rows);
   rt::Result<MYSQL_STMT*> Take(const std::string& sql);
@@ -113,7 +115,7 @@ rt::error MysqlConn::RunText(const std::string& sql, MysqlRows* rows) {
     if (mysql_field_count(conn_) != 0) return ConnFail();
     affected_ = static_cast<std::int64_t>(mysql_affected_rows(conn_));
     insert_id_ = static_cast<std::int64_t>(mysql_insert_id(conn_));
-    return nullptr;
+    return DrainResults();
   }
   if (rows != nullptr) {
     const unsigned n = mysql_num_fields(res);
@@ -131,7 +133,16 @@ rt::error MysqlConn::RunText(const std::string& sql, MysqlRows* rows) {
   }
   mysql_free_result(res);
   affected_ = 0;
-  return nullptr;
+  return DrainResults();
+}
+
+rt::error MysqlConn::DrainResults() {
+  // A procedure's call ends with a status result after its own ones.
+  int more;
+  while ((more = mysql_next_result(conn_)) == 0) {
+    if (MYSQL_RES* extra = mysql_store_result(conn_)) mysql_free_result(extra);
+  }
+  return more > 0 ? ConnFail() : nullptr;
 }
 
 rt::Result<MYSQL_STMT*> MysqlConn::Take(const std::string& sql) {

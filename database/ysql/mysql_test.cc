@@ -148,6 +148,19 @@ TEST_F(Mysql, ErrorsCarryTheServersCode) {
   EXPECT_EQ(qerr->Error(), "mysql: the statement takes 1 arguments, got 2");
 }
 
+// A procedure's results and its closing status all read, the connection
+// serves the next statement.
+TEST_F(Mysql, AProcedureCallLeavesTheConnectionReady) {
+  Must(pool_, "CREATE PROCEDURE two() BEGIN SELECT 1; SELECT 2; END");
+  pool_->SetMaxOpenConns(1);
+  for (int i = 0; i < 2; ++i) {
+    const auto rows = All(pool_, "CALL two()");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0][0] == Value(std::int64_t(1)));
+  }
+  EXPECT_EQ(All(pool_, "SELECT ?", {rt::Int(3)}).size(), 1u);
+}
+
 TEST_F(Mysql, ARefusedLoginNamesNoPassword) {
   auto [s, perr] = ParseMysqlSource(link_);
   ASSERT_EQ(perr, nullptr);
