@@ -143,9 +143,9 @@ void BM_RawPreparedReused(benchmark::State& state) {
 }
 BENCHMARK(BM_RawPreparedReused);
 
-// 32 tasks of point selects against a pool of 8: throughput, the 99th
-// percentile, and the connections opened (default limits: how many a
-// pool of the default idle limit opens beyond the first ones).
+// 32 tasks of point selects against a pool of 8 (argument 1) and with the
+// default limits (0): throughput, the 99th percentile, and the churn:
+// connections opened and closed over the idle limit.
 void BM_Pool32Tasks(benchmark::State& state) {
   if (!Source()) return state.SkipWithError("YX_TEST_MYSQL_LINK is not set");
   const bool limited = state.range(0) != 0;
@@ -182,7 +182,9 @@ void BM_Pool32Tasks(benchmark::State& state) {
   std::sort(latencies.begin(), latencies.end());
   state.counters["p99_us"] = latencies.empty() ? 0 : latencies[latencies.size() * 99 / 100];
   state.counters["queries_per_s"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate);
-  state.counters["opened"] = static_cast<double>(pool->Stats().OpenConnections);
+  const ysql::PoolStats stats = pool->Stats();
+  state.counters["opened"] = static_cast<double>(stats.Opened);
+  state.counters["idle_closed"] = static_cast<double>(stats.MaxIdleClosed);
   (void)pool->Close();
 }
 BENCHMARK(BM_Pool32Tasks)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
