@@ -14,12 +14,14 @@
 //     return db->Exec(txctx, "UPDATE user SET n=n+1 WHERE id=?", {7}).err;  // committed unless an error
 //   });
 //
-// Drivers derive from ydb::Core, supply Open and register with
-// ydb::Register in their own start-up; "default" is there from the start.
+// Drivers derive from ydb::DriverBase, supply Open and register with
+// ydb::RegisterDriver in their own start-up (driver_conventions.h);
+// "default" is there from the start.
 #pragma once
 
 #include "database/ydb/config.h"
 #include "database/ydb/db.h"
+#include "database/ydb/driver_conventions.h"
 #include "database/ydb/args.h"
 #include "database/ydb/format.h"
 #include "database/ydb/helpers.h"

@@ -110,14 +110,8 @@ std::string SqliteSource::String() const {
   return out;
 }
 
-rt::Result<SqliteSource> ParseSqliteSource(std::string_view source) {
-  SqliteSource out;
-  const std::size_t q = source.find('?');
-  out.path = std::string(source.substr(0, q));
-  if (out.path.empty()) return {{}, rt::NewError("sqlite: the source names no database file")};
-  out.uri = out.path.starts_with("file:");
-  if (q == std::string_view::npos) return {std::move(out), nullptr};
-  std::string_view query = source.substr(q + 1);
+rt::Result<std::vector<QueryPair>> ParseQuery(std::string_view query) {
+  std::vector<QueryPair> pairs;
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
@@ -128,15 +122,30 @@ rt::Result<SqliteSource> ParseSqliteSource(std::string_view source) {
     if (kerr) return {{}, kerr};
     auto [value, verr] = QueryUnescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
     if (verr) return {{}, verr};
-    if (key != "_pragma") {
+    pairs.push_back(QueryPair{std::move(key), std::move(value), pair});
+  }
+  return {std::move(pairs), nullptr};
+}
+
+rt::Result<SqliteSource> ParseSqliteSource(std::string_view source) {
+  SqliteSource out;
+  const std::size_t q = source.find('?');
+  out.path = std::string(source.substr(0, q));
+  if (out.path.empty()) return {{}, rt::NewError("sqlite: the source names no database file")};
+  out.uri = out.path.starts_with("file:");
+  if (q == std::string_view::npos) return {std::move(out), nullptr};
+  auto [pairs, perr] = ParseQuery(source.substr(q + 1));
+  if (perr) return {{}, perr};
+  for (QueryPair& p : pairs) {
+    if (p.key != "_pragma") {
       // SQLite's own URI parameters stay with the URI.
-      if (!out.uri) return {{}, SourceError("unknown option", key)};
+      if (!out.uri) return {{}, SourceError("unknown option", p.key)};
       out.path += out.path.find('?') == std::string::npos ? '?' : '&';
-      out.path += pair;
+      out.path += p.text;
       continue;
     }
-    if (!IsPlainPragma(value)) return {{}, SourceError("refused pragma", value)};
-    out.pragmas.push_back(std::move(value));
+    if (!IsPlainPragma(p.value)) return {{}, SourceError("refused pragma", p.value)};
+    out.pragmas.push_back(std::move(p.value));
   }
   return {std::move(out), nullptr};
 }

@@ -38,4 +38,14 @@ rt::Result<SqliteSource> ParseSqliteSource(std::string_view source);
 std::string QueryEscape(std::string_view s);
 rt::Result<std::string> QueryUnescape(std::string_view s);
 
+// One "key=value" of a query, unescaped, with its text as written.
+struct QueryPair {
+  std::string key;
+  std::string value;
+  std::string_view text;
+};
+// The pairs of a query ("a=1&b=2"), empty ones left out; a bad escape is
+// the unescaping error.
+rt::Result<std::vector<QueryPair>> ParseQuery(std::string_view query);
+
 }  // namespace ysql
