@@ -7,7 +7,9 @@
 
 #include "contrib/drivers/sqlite/sqlite_fixture_test.h"
 #include "errors/ycode/ycode.h"
+#include "database/ydb/quote.h"
 #include "errors/yerror/yerror.h"
+#include "util/yconv/yconv.h"
 
 namespace sqlitetest {
 namespace {
@@ -84,27 +86,13 @@ TEST_F(SqliteOpen, FileInTheWorkingFolderOpensByItsFullPath) {
 }
 
 TEST_F(SqliteOpen, PragmaRunsOnTheConnection) {
-  ydb::ConfigNode node{};
-  node.Type = "sqlite";
-  node.Name = At("a.db");
-  node.Extra = "busy_timeout=4321";
-  ydb::SetConfigGroup("pragma_runs", {node});
-  auto [db, err] = ydb::NewByGroup("pragma_runs");
-  ASSERT_EQ(err, nullptr);
-  auto [value, verr] = db->GetValue(rt::Background(), "PRAGMA busy_timeout");
+  auto [value, verr] = Build("a.db", "", "busy_timeout=4321")->GetValue(rt::Background(), "PRAGMA busy_timeout");
   ASSERT_EQ(verr, nullptr) << testutil::ErrorText(verr);
   EXPECT_EQ(value.Int(), rt::Int(4321));
 }
 
 TEST_F(SqliteOpen, RefusalShowsTheSourceWithKeysMasked) {
-  ydb::ConfigNode node{};
-  node.Type = "sqlite";
-  node.Name = At("a.db");
-  node.Extra = "key=Sup3r;Secret&busy_timeout=5000";
-  ydb::SetConfigGroup("refused", {node});
-  auto [db, err] = ydb::NewByGroup("refused");
-  ASSERT_EQ(err, nullptr);
-  auto [pool, perr] = db->Master();
+  auto [pool, perr] = Build("a.db", "", "key=Sup3r;Secret&busy_timeout=5000")->Master();
   ASSERT_NE(perr, nullptr);
   EXPECT_EQ(yerror::Code(perr), ycode::CodeDbOperationError);
   const std::string text = perr->Error();
