@@ -91,6 +91,19 @@ TEST_F(SqliteOpen, PragmaRunsOnTheConnection) {
   EXPECT_EQ(value.Int(), rt::Int(4321));
 }
 
+TEST_F(SqliteOpen, LinkOfTheFileProtocolOpensItsPath) {
+  ydb::ConfigNode node{};
+  node.Link = "sqlite::@file(" + At("linked.db") + ")";
+  ydb::SetConfigGroup("linked", {node});
+  auto [db, err] = ydb::NewByGroup("linked");
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+  MustExec(db, "CREATE TABLE t(id INTEGER)");
+  EXPECT_TRUE(std::filesystem::exists(At("linked.db")));
+  auto [tables, terr] = db->Tables(rt::Background());
+  ASSERT_EQ(terr, nullptr) << testutil::ErrorText(terr);
+  EXPECT_EQ(tables, (rt::Strings{"t"}));
+}
+
 TEST_F(SqliteOpen, RefusalShowsTheSourceWithKeysMasked) {
   auto [pool, perr] = Build("a.db", "", "key=Sup3r;Secret&busy_timeout=5000")->Master();
   ASSERT_NE(perr, nullptr);
