@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "contrib/drivers/sqlite/sqlite.h"
 #include "database/ysql/sqlite_source.h"

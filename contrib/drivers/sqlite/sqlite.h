@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "database/ydb/driver_conventions.h"
-#include "database/ydb/ydb.h"
 
 namespace sqlite {
 

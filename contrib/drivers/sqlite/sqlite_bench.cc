@@ -11,6 +11,7 @@
 
 #include "contrib/drivers/sqlite/sqlite.h"
 #include "database/ysql/pool.h"
+#include "database/ydb/tx.h"
 #include "database/ysql/tx.h"
 #include "internal/benchutil/benchutil.h"
 

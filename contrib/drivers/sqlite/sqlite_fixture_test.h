@@ -38,11 +38,13 @@ class SqliteFixture : public testutil::TempFolder {
   }
 
   // An object of a group of the test's own on the file.
-  rt::Ptr<ydb::DB> Build(const std::string& file = "a.db", const std::string& prefix = "") {
+  rt::Ptr<ydb::DB> Build(const std::string& file = "a.db", const std::string& prefix = "",
+                         const std::string& extra = "") {
     ydb::ConfigNode node{};
     node.Type = "sqlite";
     node.Name = At(file);
     node.Prefix = prefix;
+    node.Extra = extra;
     const std::string group = ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("_") + file;
     ydb::SetConfigGroup(group, {node});
     auto [db, err] = ydb::NewByGroup(group);

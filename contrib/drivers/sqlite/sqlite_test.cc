@@ -7,7 +7,9 @@
 
 #include "contrib/drivers/sqlite/sqlite_fixture_test.h"
 #include "errors/ycode/ycode.h"
+#include "database/ydb/quote.h"
 #include "errors/yerror/yerror.h"
+#include "util/yconv/yconv.h"
 
 namespace sqlitetest {
 namespace {
@@ -84,27 +86,26 @@ TEST_F(SqliteOpen, FileInTheWorkingFolderOpensByItsFullPath) {
 }
 
 TEST_F(SqliteOpen, PragmaRunsOnTheConnection) {
-  ydb::ConfigNode node{};
-  node.Type = "sqlite";
-  node.Name = At("a.db");
-  node.Extra = "busy_timeout=4321";
-  ydb::SetConfigGroup("pragma_runs", {node});
-  auto [db, err] = ydb::NewByGroup("pragma_runs");
-  ASSERT_EQ(err, nullptr);
-  auto [value, verr] = db->GetValue(rt::Background(), "PRAGMA busy_timeout");
+  auto [value, verr] = Build("a.db", "", "busy_timeout=4321")->GetValue(rt::Background(), "PRAGMA busy_timeout");
   ASSERT_EQ(verr, nullptr) << testutil::ErrorText(verr);
   EXPECT_EQ(value.Int(), rt::Int(4321));
 }
 
-TEST_F(SqliteOpen, RefusalShowsTheSourceWithKeysMasked) {
+TEST_F(SqliteOpen, LinkOfTheFileProtocolOpensItsPath) {
   ydb::ConfigNode node{};
-  node.Type = "sqlite";
-  node.Name = At("a.db");
-  node.Extra = "key=Sup3r;Secret&busy_timeout=5000";
-  ydb::SetConfigGroup("refused", {node});
-  auto [db, err] = ydb::NewByGroup("refused");
-  ASSERT_EQ(err, nullptr);
-  auto [pool, perr] = db->Master();
+  node.Link = "sqlite::@file(" + At("linked.db") + ")";
+  ydb::SetConfigGroup("linked", {node});
+  auto [db, err] = ydb::NewByGroup("linked");
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+  MustExec(db, "CREATE TABLE t(id INTEGER)");
+  EXPECT_TRUE(std::filesystem::exists(At("linked.db")));
+  auto [tables, terr] = db->Tables(rt::Background());
+  ASSERT_EQ(terr, nullptr) << testutil::ErrorText(terr);
+  EXPECT_EQ(tables, (rt::Strings{"t"}));
+}
+
+TEST_F(SqliteOpen, RefusalShowsTheSourceWithKeysMasked) {
+  auto [pool, perr] = Build("a.db", "", "key=Sup3r;Secret&busy_timeout=5000")->Master();
   ASSERT_NE(perr, nullptr);
   EXPECT_EQ(yerror::Code(perr), ycode::CodeDbOperationError);
   const std::string text = perr->Error();
@@ -209,32 +210,30 @@ class SqliteInsert : public SqliteFixture {
   rt::Ptr<ydb::DB> db_;
 };
 
-TEST_F(SqliteInsert, ReplaceOfTwoRowsIsOneStatement) {
-  MustExec(db_, "INSERT INTO t_user(id, name) VALUES(1, 'old')");
-  rec_->Clear();
-  auto [res, err] = Insert({Row({{"id", rt::Int(1)}, {"name", std::string("a")}}),
-                            Row({{"id", rt::Int(2)}, {"name", std::string("b")}})},
-                           Option(ydb::InsertOptionReplace));
-  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
-  EXPECT_EQ(Execs(), (std::vector<Call>{{"exec", "INSERT OR REPLACE INTO `t_user`(`id`,`name`) VALUES(?,?),(?,?) ",
-                                         {std::int64_t(1), std::string("a"), std::int64_t(2), std::string("b")}}}));
-  EXPECT_EQ(res.Affected, 2);
-  EXPECT_EQ(NameOf(rt::Int(1)), "a");
-  EXPECT_EQ(NameOf(rt::Int(2)), "b");
-}
-
-TEST_F(SqliteInsert, IgnoreKeepsTheRowThere) {
-  MustExec(db_, "INSERT INTO t_user(id, name) VALUES(1, 'old')");
-  rec_->Clear();
-  auto [res, err] = Insert({Row({{"id", rt::Int(1)}, {"name", std::string("a")}}),
-                            Row({{"id", rt::Int(2)}, {"name", std::string("b")}})},
-                           Option(ydb::InsertOptionIgnore));
-  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
-  ASSERT_EQ(Execs().size(), 1u);
-  EXPECT_EQ(Execs()[0].sql, "INSERT OR IGNORE INTO `t_user`(`id`,`name`) VALUES(?,?),(?,?) ");
-  EXPECT_EQ(res.Affected, 1);
-  EXPECT_EQ(NameOf(rt::Int(1)), "old");
-  EXPECT_EQ(NameOf(rt::Int(2)), "b");
+// Two rows in one statement; replace overwrites the row of an existing
+// key, insert-ignore keeps it.
+TEST_F(SqliteInsert, ReplaceAndIgnoreOfTwoRowsAreOneStatement) {
+  struct Case {
+    ydb::InsertOption option;
+    std::string word;
+    std::int64_t affected;
+    std::string first;
+  };
+  for (const Case& c : {Case{ydb::InsertOptionReplace, "INSERT OR REPLACE", 2, "a"},
+                        Case{ydb::InsertOptionIgnore, "INSERT OR IGNORE", 1, "old"}}) {
+    MustExec(db_, "DELETE FROM t_user");
+    MustExec(db_, "INSERT INTO t_user(id, name) VALUES(1, 'old')");
+    rec_->Clear();
+    auto [res, err] = Insert({Row({{"id", rt::Int(1)}, {"name", std::string("a")}}),
+                              Row({{"id", rt::Int(2)}, {"name", std::string("b")}})},
+                             Option(c.option));
+    ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+    EXPECT_EQ(Execs(), (std::vector<Call>{{"exec", c.word + " INTO `t_user`(`id`,`name`) VALUES(?,?),(?,?) ",
+                                           {std::int64_t(1), std::string("a"), std::int64_t(2), std::string("b")}}}));
+    EXPECT_EQ(res.Affected, c.affected) << c.word;
+    EXPECT_EQ(NameOf(rt::Int(1)), c.first) << c.word;
+    EXPECT_EQ(NameOf(rt::Int(2)), "b") << c.word;
+  }
 }
 
 TEST_F(SqliteInsert, RawValueStandsUnquoted) {
