@@ -5,9 +5,11 @@
 #include "cmd/yx/internal/cmd/gen_dao_internal.h"
 #include "cmd/yx/internal/cmd/gen_dao_runs.h"
 #include "cmd/yx/internal/utility/mlog/mlog.h"
+#include "container/yvar/yvar.h"
 #include "frame/yins/yins.h"
+#include "os/ycfg/ycfg.h"
 #include "os/yfile/yfile.h"
-#include "util/ytag/ytag.h"
+#include "util/yconv/yconv.h"
 
 namespace cmd {
 namespace {
@@ -18,7 +20,7 @@ constexpr std::string_view kConfigNode = "yxcli.gen.dao";
 rt::Ptr<ydb::DB> RunDatabase(const CGenDaoInput& in) {
   rt::Ptr<ydb::DB> db;
   if (!in.Link.empty()) {
-    ydb::ConfigNode node;
+    ydb::ConfigNode node{};
     node.Link = in.Link;
     auto [linked, err] = gendao::LinkDatabase(node);
     if (err) mlog::Fatalf("database initialization failed: %+v", err);
@@ -30,8 +32,22 @@ rt::Ptr<ydb::DB> RunDatabase(const CGenDaoInput& in) {
   return db;
 }
 
+// The command-line framework hands orphan options to the input as flags, so
+// the type mapping of a single configuration record, a map, is read here.
+void FillTypeMappingOfRecord(const rt::Context& ctx, CGenDaoInput& in) {
+  rt::Ptr<ycfg::Config> cfg = ycfg::Instance();
+  if (!in.TypeMapping.Empty() || !cfg->Available(ctx)) return;
+  const std::string key = std::string(kConfigNode) + ".typeMapping";
+  yvar::Var mapping = cfg->MustGet(ctx, key);
+  if (mapping.IsNil()) return;
+  rt::AnyMap only = rt::AnyMap::Make();
+  only.Set("typeMapping", mapping.Val());
+  if (rt::error err = yconv::Struct(rt::Any(only), &in)) mlog::Fatalf("invalid configuration of \"%s\": %+v", key, err);
+}
+
 void doGenDaoForArray(const rt::Context& ctx, rt::Int index, const CGenDaoInput& given) {
-  const CGenDaoInput in = gendao::RunInput(ctx, given, kConfigNode, index);
+  CGenDaoInput in = gendao::RunInput(ctx, given, kConfigNode, index);
+  if (index < 0) FillTypeMappingOfRecord(ctx, in);
   if (yfile::RealPath(in.Path).empty()) mlog::Fatalf("path \"%s\" does not exist", in.Path);
   gendao::CGenDaoInternalInput run{in, RunDatabase(in), {}, {}};
   auto [tables, err] = gendao::RunTables(*run.DB, in.Tables, in.TablesEx);

@@ -51,13 +51,17 @@ bool Provided(const utils::GoMod& mod, std::string_view path) {
   return false;
 }
 
-// Adds the module of a custom import with "go get"; the path reaches it as
-// an argument, never as shell text, and one that would read as an option
-// or holds white space is refused.
-void GoGet(const rt::Context& ctx, const std::string& path) {
+// A custom import that would read as an option of "go get" or holds white
+// space ends the process.
+void CheckImportPath(const std::string& path) {
   if (path.starts_with("-") || ystr::ContainsAny(path, " \t\r\n\v\f")) {
     mlog::Fatalf("invalid import path \"%s\" in typeMapping", path);
   }
+}
+
+// Adds the module of a custom import with "go get"; the path reaches it as
+// an argument, never as shell text.
+void GoGet(const rt::Context& ctx, const std::string& path) {
   const std::string go = yproc::SearchBinary("go");
   if (go.empty()) mlog::Fatal("command \"go\" not found in your environment");
   if (rt::error err = yproc::NewProcess(go, {"get", path})->Run(ctx)) mlog::Fatalf("%+v", err);
@@ -94,6 +98,7 @@ std::string getImportPartContent(const rt::Context& ctx, std::string_view struct
   if (!is_do && !custom_imports.Empty()) {
     const utils::GoMod& mod = ProjectGoMod();
     for (const std::string& path : custom_imports) {
+      CheckImportPath(path);
       if (!Provided(mod, path)) GoGet(ctx, path);
       imports.Append(path);
     }

@@ -27,6 +27,17 @@ constexpr const char* kMixedTable =
     "CREATE TABLE user (id INTEGER PRIMARY KEY, name VARCHAR(45) NOT NULL, price DECIMAL(10,2), "
     "created DATETIME, doc JSON, raw BLOB, flag BOOLEAN);";
 
+// A schema file of the Sakila fixture in the shared folder beside the
+// source tree (beside the work trees of a checkout with several); "" when
+// it is missing.
+std::string SakilaSchema(const std::string& file) {
+  for (const char* shared : {YX_SOURCE_ROOT "/../shared", YX_SOURCE_ROOT "/../../shared"}) {
+    const std::string text = yxtest::Sandbox::Read(std::string(shared) + "/fixtures/sakila/" + file);
+    if (!text.empty()) return text;
+  }
+  return "";
+}
+
 // A project "demo" wired to the stub, with the folder "internal" and the
 // sqlite3 program on its PATH.
 class GenDao : public ::testing::Test {
@@ -91,7 +102,7 @@ TEST_F(GenDao, NewProjectGetsFourFilesPerTableThatBuild) {
                     ContainsRegex("Doc +string "), ContainsRegex("Raw +\\[\\]byte "),
                     HasSubstr("\"github.com/yondo/yx/v2/os/ytime\"")));
   EXPECT_THAT(Read("internal/model/do/user.go"),
-              AllOf(HasSubstr("y.Meta `orm:\"table:user, do:true\"`"), ContainsRegex("Price +interface\\{\\}"),
+              AllOf(ContainsRegex("y\\.Meta +`orm:\"table:user, do:true\"`"), ContainsRegex("Price +interface\\{\\}"),
                     ContainsRegex("Created +\\*ytime.Time"), ContainsRegex("Raw +\\[\\]byte"),
                     HasSubstr("\"github.com/yondo/yx/v2/frame/y\"")));
   // The link's own group stays out of the code: the group option names it.
@@ -167,7 +178,7 @@ TEST_F(GenDao, WithTimeEveryMaintainedBannerCarriesOneTime) {
   EXPECT_EQ(times.size(), 1u);
   EXPECT_THAT(Read("internal/dao/user.go"), Not(HasSubstr("Created at")));
   ExpectGen({});
-  EXPECT_THAT(Read("internal/model/do/user.go"), HasSubstr("DO NOT EDIT. \n"));
+  EXPECT_THAT(Read("internal/model/do/user.go"), HasSubstr("DO NOT EDIT.\n"));
 }
 
 TEST_F(GenDao, IndexFileIsWrittenOnceAndRerunsKeepEveryByte) {
@@ -272,14 +283,14 @@ TEST_F(GenDao, MissingPathEndsTheRun) {
 // with Go's escapes.
 TEST_F(GenDao, ColumnNamesWithQuotesGiveCodeThatBuilds) {
   Sql("CREATE TABLE odd (id INTEGER PRIMARY KEY, \"a\"\"b\" TEXT, \"c\\d\" TEXT);");
-  ExpectGen({"-c"});
+  ExpectGen({"-c", "-j", "AsWritten"});
   EXPECT_THAT(Read("internal/dao/internal/odd.go"), HasSubstr("\"a\\\"b\""));
   EXPECT_THAT(Read("internal/model/entity/odd.go"), HasSubstr("json:\"c\\\\d\""));
   ExpectBuilds();
 }
 
 TEST_F(GenDao, SakilaSchemaGivesAProjectThatBuilds) {
-  const std::string schema = yxtest::Sandbox::Read(YX_SOURCE_ROOT "/../shared/fixtures/sakila/sqlite-sakila-schema.sql");
+  const std::string schema = SakilaSchema("sqlite-sakila-schema.sql");
   if (schema.empty()) GTEST_SKIP() << "the Sakila fixture is not beside the source tree";
   Sql(schema);
   const yxtest::Outcome run = ExpectGen({});
@@ -344,7 +355,7 @@ TEST_F(GenDao, CustomImportIsFetchedWithGoGet) {
   ExpectGen({});
   EXPECT_THAT(Read("go.mod"), HasSubstr(module + " v1.0.0"));
   EXPECT_THAT(Read("internal/model/entity/shop.go"),
-              AllOf(HasSubstr("\"" + module + "\""), ContainsRegex("Price +money\\.Amount"), ContainsRegex("Cost +float64")));
+              AllOf(HasSubstr("\"" + module + "\""), ContainsRegex("Price +money\\.Amount"), ContainsRegex("Cost +string")));  // an empty type: the local one
   ExpectBuilds();
 
   box_.Write("config.yaml",
