@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "cmd/yx/internal/cmd/gen_dao_internal.h"
+#include "internal/rt/format.h"
 #include "internal/rt/panic.h"
 #include "internal/tablewriter/tablewriter.h"
 #include "text/yregex/yregex.h"
@@ -62,26 +62,8 @@ std::vector<ydb::TableField> ColumnsInOrder(const ydb::TableFieldMap& fields) {
 }
 
 std::string GoEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          char hex[5];
-          std::snprintf(hex, sizeof(hex), "\\x%02x", static_cast<unsigned char>(c));
-          out += hex;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
+  const std::string quoted = rt::Quote(text);
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 std::string formatComment(std::string_view comment) { return ystr::Trim(ystr::Replace(OneLine(comment), "\\n", " ")); }
