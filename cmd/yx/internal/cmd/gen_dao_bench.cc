@@ -25,7 +25,7 @@ struct Project {
   bool ready = true;
 
   Project() {
-    ready = box.Link("sqlite3") && box.Link("goimports");
+    ready = box.Link("sqlite3");
     // The floor script's shell tools.
     box.path.push_back("/usr/bin");
     box.path.push_back("/bin");
@@ -54,7 +54,7 @@ Project& Shared() {
 // machine; the counters give mean times and the ratio of the sums.
 void BM_GenDaoAgainstFloor(benchmark::State& state) {
   Project& p = Shared();
-  if (!p.ready) return state.SkipWithError("sqlite3 and goimports are needed");
+  if (!p.ready) return state.SkipWithError("sqlite3 is needed");
   const std::string script = YX_SOURCE_ROOT "/cmd/yx/internal/cmd/gen_dao_bench_floor.sh";
   using Clock = std::chrono::steady_clock;
   Clock::duration floor{}, yx{}, rerun{}, format{};
@@ -69,7 +69,7 @@ void BM_GenDaoAgainstFloor(benchmark::State& state) {
     const Clock::time_point second = Clock::now();
     if (!p.Gen()) return state.SkipWithError("yx gen dao failed on a rerun");
     const Clock::time_point formatter = Clock::now();
-    if (p.box.Exec(p.box.Root() + "/bin/goimports", {"-l", "internal"}).status != 0) {
+    if (p.box.Shell("goimports -l internal").status != 0) {
       return state.SkipWithError("goimports failed");
     }
     floor += fresh - start;
