@@ -12,7 +12,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 ydb::TableField Column(rt::Int index, std::string name, std::string type, std::string comment = "") {
-  ydb::TableField f;
+  ydb::TableField f{};
   f.Index = index;
   f.Name = std::move(name);
   f.Type = std::move(type);
