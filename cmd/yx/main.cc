@@ -4,6 +4,7 @@
 #include "cmd/yx/internal/utility/mlog/mlog.h"
 #include "cmd/yx/internal/utility/utils/http_client.h"
 #include "cmd/yx/yxcmd/yxcmd.h"
+#include "contrib/drivers/sqlite/sqlite.h"
 #include "errors/yerror/yerror.h"
 #include "os/ybuild/ybuild.h"
 #include "os/yctx/yctx.h"
@@ -11,11 +12,13 @@
 namespace {
 
 // What runs before the entry, in order: libcurl's global state (before any
-// task runs), the framework's start-up state that the tool relies on, then
-// the tool's logger, its help texts and the project templates.
+// task runs), the framework's start-up state that the tool relies on, the
+// database drivers that gen dao reaches through links, then the tool's
+// logger, its help texts and the project templates.
 void StartUp() {
   utils::HTTPGlobalInit();
   (void)yctx::GetInitCtx();
+  sqlite::Init();
   (void)mlog::Logger();
   cmd::RegisterTexts();
   packed::AddTemplates();

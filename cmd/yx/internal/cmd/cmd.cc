@@ -20,6 +20,7 @@ void RegisterTexts() {
   RegisterGenCtrlTexts();
   RegisterGenPbTexts();
   RegisterGenServiceTexts();
+  RegisterGenDaoTexts();
   RegisterRunTexts();
   RegisterPackTexts();
   RegisterBuildTexts();
