@@ -9,16 +9,19 @@
 
 namespace ydbtest {
 
+// With statements given, db_ is an object of a group named after the
+// test, on which they have run; the recorder is cleared afterwards.
 class CoreOps : public CommitStep {
  protected:
-  // An object of a group named after the test, with the tables made by
-  // the statements and the recorder cleared.
-  rt::Ptr<ydb::DB> BuildWith(const std::vector<std::string>& statements) {
-    rt::Ptr<ydb::DB> db = Build(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-                                std::string("_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (const std::string& sql : statements) MustExec(db, sql);
+  explicit CoreOps(std::vector<std::string> statements = {}) : statements_(std::move(statements)) {}
+
+  void SetUp() override {
+    CommitStep::SetUp();
+    if (statements_.empty()) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    db_ = Build(test->test_suite_name() + std::string("_") + test->name());
+    for (const std::string& sql : statements_) MustExec(db_, sql);
     rec_->Clear();
-    return db;
   }
   // The texts of the writes sent since the last Clear.
   std::vector<std::string> Execs() const { return Texts("exec"); }
@@ -33,7 +36,10 @@ class CoreOps : public CommitStep {
   }
   static std::int64_t CodeOf(const rt::error& err) { return yerror::Code(err).Code(); }
 
+  rt::Ptr<ydb::DB> db_;
+
  private:
+  std::vector<std::string> statements_;
   std::vector<std::string> Texts(const std::string& kind) const {
     std::vector<std::string> out;
     for (const ysqltest::Call& c : rec_->Calls()) {

@@ -81,7 +81,6 @@ class HasTable : public ydbtest::CoreOps {
     MustExec(db_, "CREATE TABLE t1(id INTEGER)");
     TheListings().count = 0;
   }
-  rt::Ptr<ydb::DB> db_;
 };
 
 TEST_F(HasTable, AnswersStayUntilTheCacheIsCleared) {

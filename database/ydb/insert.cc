@@ -1,4 +1,5 @@
 // The insert statements of the core.
+#include <algorithm>
 #include <string>
 
 #include "container/ymap/list_map.h"
@@ -30,12 +31,35 @@ rt::Result<rt::Strings> OrderedColumns(Core& core, const rt::Context& ctx, std::
   return {ordered, nullptr};
 }
 
-rt::Strings Present(const rt::Strings& ordered, const rt::AnyMap& row) {
-  rt::Strings out;
-  for (const std::string& column : ordered) {
-    if (!column.empty() && row.Contains(column)) out.Append(column);
+// The positions of the columns the row has, two bytes each: a group key
+// that is cheap to make for every row.
+std::string PresentKey(const rt::Strings& ordered, const rt::AnyMap& row) {
+  std::string key;
+  for (std::size_t i = 0; i < ordered.Len(); ++i) {
+    if (ordered[i].empty() || !row.Contains(ordered[i])) continue;
+    key += static_cast<char>(i >> 8);
+    key += static_cast<char>(i & 0xFF);
+  }
+  return key;
+}
+
+rt::Strings ColumnsOfKey(const rt::Strings& ordered, std::string_view key) {
+  rt::Strings out = rt::Strings::Make(0, key.size() / 2);
+  for (std::size_t k = 0; k + 1 < key.size(); k += 2) {
+    const std::size_t i = (static_cast<unsigned char>(key[k]) << 8) | static_cast<unsigned char>(key[k + 1]);
+    out.Append(ordered[i]);
   }
   return out;
+}
+
+rt::Strings Present(const rt::Strings& ordered, const rt::AnyMap& row) {
+  return ColumnsOfKey(ordered, PresentKey(ordered, row));
+}
+
+// An empty argument list with room for the next statement's arguments.
+rt::AnyList ArgsFor(std::size_t rows_left, rt::Int batchCount, std::size_t columns) {
+  const std::size_t rows = batchCount.v > 0 ? std::min(rows_left, static_cast<std::size_t>(batchCount.v)) : rows_left;
+  return rt::AnyList::Make(0, rows * columns);
 }
 
 }  // namespace
@@ -48,20 +72,14 @@ rt::Result<std::vector<InsertGroup>> GroupRowsByColumns(Core& core, const rt::Co
   if (err) return {groups, err};
   ymap::ListMap index(false);
   for (const rt::AnyMap& row : list) {
-    rt::Strings columns = Present(ordered, row);
-    if (columns.Len() == 0) {
-      return {{}, yerror::NewCode(ycode::CodeMissingParameter, "data list cannot be empty")};
-    }
-    std::string key;
-    for (const std::string& c : columns) {
-      if (!key.empty()) key += ',';
-      key += c;
-    }
-    auto [found, present] = index.Search(rt::Any(key));
+    std::string key = PresentKey(ordered, row);
+    if (key.empty()) return {{}, yerror::NewCode(ycode::CodeMissingParameter, "data list cannot be empty")};
+    rt::Any held(std::move(key));
+    auto [found, present] = index.Search(held);
     if (!present) {
       found = rt::Any(rt::Int(static_cast<std::int64_t>(groups.size())));
-      index.Set(rt::Any(std::move(key)), found);
-      groups.push_back({std::move(columns), {}});
+      groups.push_back({ColumnsOfKey(ordered, *held.As<std::string>()), {}});
+      index.Set(std::move(held), found);
     }
     groups[static_cast<std::size_t>(found.As<rt::Int>()->v)].rows.Append(row);
   }
@@ -86,21 +104,21 @@ rt::Result<SqlResult> InsertBatches(DB& db, const rt::Context& ctx, const LinkPt
 
   SqlResult out;
   std::string values;
-  rt::AnyList args;
-  std::int64_t gathered = 0;
   const std::size_t rows = group.rows.Len();
+  rt::AnyList args = ArgsFor(rows, batchCount, group.columns.Len());
+  std::int64_t gathered = 0;
   for (std::size_t r = 0; r < rows; ++r) {
     const rt::AnyMap& row = group.rows[r];
     if (gathered > 0) values += ',';
     values += '(';
     for (std::size_t i = 0; i < group.columns.Len(); ++i) {
       if (i > 0) values += ',';
-      const rt::Any value = row.Get(group.columns[i]);
+      rt::Any value = row.Get(group.columns[i]);
       if (const auto* raw = value.As<Raw>()) {
         values += raw->v;
       } else {
         values += '?';
-        args.Append(value);
+        args.Append(std::move(value));
       }
     }
     values += ')';
@@ -117,7 +135,7 @@ rt::Result<SqlResult> InsertBatches(DB& db, const rt::Context& ctx, const LinkPt
     out.Result = result.Result;
     out.Affected += affected;
     values.clear();
-    args = rt::AnyList();
+    args = ArgsFor(rows - r - 1, batchCount, group.columns.Len());
     gathered = 0;
   }
   return {out, nullptr};

@@ -2,8 +2,9 @@
 // DoInsert with 100, 500 and 1,000 rows per statement, against libsqlite3
 // itself with one prepared multi-row statement of the same size reused for
 // every batch. Both roll the transaction back, so every run starts from
-// an empty table. A batch above SQLite's 32,766 parameters fails; the
-// benchmark of 4,000 rows per statement reports the error it gives.
+// an empty table. 4,000 rows per statement bind 40,000 parameters, above
+// SQLite's default limit of 32,766 (a library built with a higher limit
+// runs them).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -34,9 +35,10 @@ std::string CreateTable() {
 rt::Ptr<ydb::DB> InsertDB() {
   static rt::Ptr<ydb::DB>* db = [] {
     std::filesystem::remove(InsertFile());
-    ydbtest::RegisterSqliteDriver();
+    // The test driver straight over the SQLite adapter, without recording.
+    ydb::Register("sqlitebench", rt::Ptr<ydb::Driver>(std::make_shared<ydbtest::SqliteDriver>("sqlite")));
     ydb::ConfigNode n{};
-    n.Type = "sqlitetest";
+    n.Type = "sqlitebench";
     n.Name = InsertFile();
     ydb::SetConfigGroup("insert_bench", {n});
     auto [made, err] = ydb::NewByGroup("insert_bench");

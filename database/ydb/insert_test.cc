@@ -9,11 +9,8 @@ using testutil::ErrorText;
 
 class Insert : public ydbtest::CoreOps {
  protected:
-  void SetUp() override {
-    CoreOps::SetUp();
-    db_ = BuildWith({"CREATE TABLE user(id INTEGER PRIMARY KEY, name TEXT, created_at TEXT)",
-                     "CREATE TABLE ab(a INTEGER, b TEXT DEFAULT 'dflt')"});
-  }
+  Insert() : CoreOps({"CREATE TABLE user(id INTEGER PRIMARY KEY, name TEXT, created_at TEXT)",
+                    "CREATE TABLE ab(a INTEGER, b TEXT DEFAULT 'dflt')"}) {}
 
   rt::Result<ydb::SqlResult> Run(std::string_view table, const rt::Slice<rt::AnyMap>& rows, rt::Int batch = 0,
                                  ydb::InsertOption option = ydb::InsertOptionDefault) {
@@ -29,7 +26,6 @@ class Insert : public ydbtest::CoreOps {
     return rows;
   }
 
-  rt::Ptr<ydb::DB> db_;
 };
 
 TEST_F(Insert, BatchesOfTheBatchCountAndTheRowsAffectedSummed) {

@@ -18,12 +18,8 @@ struct Item {
 
 class Select : public ydbtest::CoreOps {
  protected:
-  void SetUp() override {
-    CoreOps::SetUp();
-    db_ = BuildWith({"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)", "CREATE TABLE e(id INTEGER)",
-                     "INSERT INTO t(id, name) VALUES(1, 'a'), (2, 'b'), (3, 'b')"});
-  }
-  rt::Ptr<ydb::DB> db_;
+  Select() : CoreOps({"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)", "CREATE TABLE e(id INTEGER)",
+                    "INSERT INTO t(id, name) VALUES(1, 'a'), (2, 'b'), (3, 'b')"}) {}
 };
 
 TEST_F(Select, CountRewritesThatEveryDialectRuns) {

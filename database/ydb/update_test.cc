@@ -15,17 +15,13 @@ struct Post {
 
 class Update : public ydbtest::CoreOps {
  protected:
-  void SetUp() override {
-    CoreOps::SetUp();
-    db_ = BuildWith({"CREATE TABLE t(id INTEGER PRIMARY KEY, title TEXT, views INTEGER, a INTEGER)",
-                     "INSERT INTO t(id, title, views, a) VALUES(1, 'x', 10, 0)"});
-  }
+  Update() : CoreOps({"CREATE TABLE t(id INTEGER PRIMARY KEY, title TEXT, views INTEGER, a INTEGER)",
+                    "INSERT INTO t(id, title, views, a) VALUES(1, 'x', 10, 0)"}) {}
   rt::Int Views() {
     auto [v, err] = db_->GetValue(rt::Background(), "SELECT views FROM t WHERE id=1");
     EXPECT_EQ(err, nullptr) << ErrorText(err);
     return v.Int();
   }
-  rt::Ptr<ydb::DB> db_;
 };
 
 TEST_F(Update, CounterSubtractsItsAbsoluteValue) {
