@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "database/ydb/db.h"
+#include "database/ydb/driver_conventions.h"
 #include "database/ysql/pool.h"
 #include "database/ydb/state.h"
 #include "errors/ycode/ycode.h"
@@ -227,7 +228,7 @@ rt::Result<PoolPtr> Core::getSqlDb(bool master, std::string_view schema_arg) {
     opened->SetConnMaxLifetime(limits.MaxConnLifeTime.v > 0 ? limits.MaxConnLifeTime : defaultMaxConnLifeTime);
     auto held = rt::New<openedPool>();
     held->pool = std::move(opened);
-    held->node = rt::Sprintf("%s@%s(%s:%s)/%s", node->User, node->Protocol, node->Host, node->Port, node->Name);
+    held->node = FilteredNodeLink(*node);
     return rt::Any(std::move(held));
   }));
   if (open_err) return {nullptr, open_err};

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "crypto/ymd5/ymd5.h"
+#include "database/ydb/driver_conventions.h"
 #include "database/ydb/state.h"
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
@@ -24,7 +25,7 @@ rt::Ptr<ydb::Schema> Core::Schema(std::string_view schema) {
 }
 
 std::string Core::FilteredLink() const {
-  return rt::Sprintf("%s@%s(%s:%s)/%s", config_.User, config_.Protocol, config_.Host, config_.Port, config_.Name);
+  return FilteredNodeLink(config_);
 }
 
 rt::Result<bool> Core::HasField(const rt::Context& ctx, std::string_view table, std::string_view field,
