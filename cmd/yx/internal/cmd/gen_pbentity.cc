@@ -5,6 +5,7 @@
 #include "cmd/yx/internal/cmd/gen_pbentity_internal.h"
 #include "cmd/yx/internal/utility/mlog/mlog.h"
 #include "container/yvar/yvar.h"
+#include "contrib/drivers/sqlite/sqlite.h"
 #include "database/ydb/ydb.h"
 #include "frame/yins/yins.h"
 #include "os/ycfg/ycfg.h"
@@ -85,6 +86,7 @@ void doGenPbEntityForArray(const rt::Context& ctx, rt::Int index, CGenPbEntityIn
 }  // namespace genpbentity
 
 rt::Result<rt::Ptr<CGenPbEntityOutput>> CGenPbEntity::PbEntity(const rt::Context& ctx, CGenPbEntityInput in) {
+  sqlite::Init();
   const rt::Ptr<ycfg::Config> cfg = ycfg::Instance();
   yvar::Var node;
   if (cfg->Available(ctx)) node = cfg->MustGet(ctx, genpbentity::kConfigNode);
