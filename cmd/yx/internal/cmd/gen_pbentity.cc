@@ -2,18 +2,14 @@
 
 #include <string>
 
+#include "cmd/yx/internal/cmd/gen_dao_runs.h"
 #include "cmd/yx/internal/cmd/gen_pbentity_internal.h"
 #include "cmd/yx/internal/utility/mlog/mlog.h"
-#include "container/yvar/yvar.h"
 #include "contrib/drivers/sqlite/sqlite.h"
-#include "database/ydb/ydb.h"
 #include "frame/yins/yins.h"
-#include "os/ycfg/ycfg.h"
 #include "os/yfile/yfile.h"
-#include "os/ytime/ytime.h"
 #include "text/yregex/yregex.h"
 #include "text/ystr/ystr.h"
-#include "util/yconv/yconv.h"
 
 namespace cmd {
 namespace genpbentity {
@@ -39,17 +35,7 @@ rt::Ptr<ydb::DB> RunDatabase(const std::string& link) {
   ydb::ConfigNode node;
   node.Type = ystr::Trim(match[1]);
   node.Link = ystr::Trim(match[2]);
-  const std::string group = ytime::TimestampNanoStr();
-  ydb::AddConfigNode(group, node);
-  return ydb::Instance(group).value;
-}
-
-// The table names with each prefix, in order, removed once from the front.
-std::string NewTableName(std::string name, const rt::Strings& removePrefixes) {
-  for (const std::string& prefix : removePrefixes) {
-    if (ystr::HasPrefix(name, prefix)) name.erase(0, prefix.size());
-  }
-  return name;
+  return gendao::LinkDatabase(node).value;
 }
 
 }  // namespace
@@ -61,41 +47,22 @@ std::string packageFromGoMod(std::string_view goMod) {
 }
 
 void doGenPbEntityForArray(const rt::Context& ctx, rt::Int index, CGenPbEntityInput in) {
-  if (index >= 0) {
-    auto [value, get_err] = ycfg::Instance()->Get(ctx, std::string(kConfigNode) + "." + std::to_string(index));
-    rt::error err = get_err ? get_err : yconv::Struct(value.Val(), &in);
-    if (err) mlog::Fatalf("invalid configuration of \"%s\": %+v", kConfigNode, err);
-  }
+  in = gendao::RunInput(ctx, in, kConfigNode, index);
   if (in.Package.empty()) in.Package = PackageFromWorkingGoMod();
-  const rt::Strings removePrefixes = ystr::SplitAndTrim(in.RemovePrefix, ",");
   const rt::Ptr<ydb::DB> db = RunDatabase(in.Link);
   if (!db) mlog::Fatal("database initialization failed");
-  rt::Strings tables;
-  if (!in.Tables.empty()) {
-    tables = ystr::SplitAndTrim(in.Tables, ",");
-  } else {
-    auto [all, err] = db->Tables(rt::Background());
-    if (err) mlog::Fatalf("fetching tables failed: \n %v", err);
-    tables = all;
-  }
-  for (const std::string& table : tables) {
-    generatePbEntityContentFile(ctx, {in, db, table, NewTableName(table, removePrefixes)});
-  }
+  auto [tables, err] = gendao::RunTables(*db, in.Tables, "");
+  if (err) mlog::Fatalf("fetching tables failed: \n %v", err);
+  const rt::Strings newNames = gendao::NewTableNames(tables, in.RemovePrefix, "");
+  for (rt::Int i = 0; i < tables.Len(); ++i) generatePbEntityContentFile(ctx, {in, db, tables[i], newNames[i]});
 }
 
 }  // namespace genpbentity
 
 rt::Result<rt::Ptr<CGenPbEntityOutput>> CGenPbEntity::PbEntity(const rt::Context& ctx, CGenPbEntityInput in) {
   sqlite::Init();
-  const rt::Ptr<ycfg::Config> cfg = ycfg::Instance();
-  yvar::Var node;
-  if (cfg->Available(ctx)) node = cfg->MustGet(ctx, genpbentity::kConfigNode);
-  if (node.IsSlice()) {
-    const rt::Int runs = node.Slice().Len();
-    for (rt::Int i = 0; i < runs; ++i) genpbentity::doGenPbEntityForArray(ctx, i, in);
-  } else {
-    genpbentity::doGenPbEntityForArray(ctx, -1, in);
-  }
+  gendao::ForEachRun(ctx, genpbentity::kConfigNode,
+                     [&](rt::Int index) { genpbentity::doGenPbEntityForArray(ctx, index, in); });
   mlog::Print("done!");
   return {nullptr, nullptr};
 }
