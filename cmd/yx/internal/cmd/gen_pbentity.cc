@@ -54,7 +54,7 @@ void doGenPbEntityForArray(const rt::Context& ctx, rt::Int index, CGenPbEntityIn
   auto [tables, err] = gendao::RunTables(*db, in.Tables, "");
   if (err) mlog::Fatalf("fetching tables failed: \n %v", err);
   const rt::Strings newNames = gendao::NewTableNames(tables, in.RemovePrefix, "");
-  for (rt::Int i = 0; i < tables.Len(); ++i) generatePbEntityContentFile(ctx, {in, db, tables[i], newNames[i]});
+  for (std::size_t i = 0; i < tables.Len(); ++i) generatePbEntityContentFile(ctx, {in, db, tables[i], newNames[i]});
 }
 
 }  // namespace genpbentity

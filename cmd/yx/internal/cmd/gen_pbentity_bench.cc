@@ -42,7 +42,7 @@ struct Project {
     for (const auto& e : std::filesystem::directory_iterator(box.Work() + "/manifest/protobuf/pbentity")) {
       files.emplace_back(e.path().string(), yxtest::Sandbox::Read(e.path().string()));
     }
-    ready = files.size() == kTables;
+    ready = files.size() == static_cast<std::size_t>(kTables);
   }
 };
 

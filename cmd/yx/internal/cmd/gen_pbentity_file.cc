@@ -101,13 +101,13 @@ rt::Strings generateMessageFieldForPbEntity(rt::Int number, const ydb::TableFiel
 std::string alignFieldLines(const rt::Slice<rt::Strings>& rows) {
   std::vector<rt::Int> widths;
   for (const rt::Strings& row : rows) {
-    widths.resize(std::max(widths.size(), static_cast<std::size_t>(row.Len())), 0);
-    for (rt::Int i = 0; i < row.Len(); ++i) widths[i] = std::max(widths[i], tablewriter::DisplayWidth(row[i]));
+    widths.resize(std::max(widths.size(), row.Len()), 0);
+    for (std::size_t i = 0; i < row.Len(); ++i) widths[i] = std::max(widths[i], tablewriter::DisplayWidth(row[i]));
   }
   std::string out;
   for (const rt::Strings& row : rows) {
     out += "    ";
-    for (rt::Int i = 0; i < row.Len(); ++i) {
+    for (std::size_t i = 0; i < row.Len(); ++i) {
       if (i > 0) out += ' ';
       AppendPadded(out, row[i], widths[i]);
     }
