@@ -131,6 +131,20 @@ TEST_F(GenPbEntity, RunsOfAConfigurationList) {
   EXPECT_FALSE(fs::exists(box_.Work() + "/manifest"));
 }
 
+TEST_F(GenPbEntity, WithoutALinkTheConfiguredDatabase) {
+  box_.Write("config.yaml", "database:\n  default:\n    link: \"sqlite:./test.db\"\n");
+  yxtest::Outcome run = box_.Yx({"gen", "pbentity", "-t", "note"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(box_.Read(box_.Work() + "/manifest/protobuf/pbentity/note.proto"), HasSubstr("message Note {"));
+
+  // Neither a link nor a database configuration: the command fails.
+  box_.Write("config.yaml", "other: 1\n");
+  run = box_.Yx({"gen", "pbentity", "-t", "user"});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_THAT(run.out, Not(HasSubstr("done!")));
+  EXPECT_FALSE(fs::exists(box_.Work() + "/manifest/protobuf/pbentity/user.proto"));
+}
+
 TEST_F(GenPbEntity, FailuresEndWithTheirMessage) {
   fs::create_directories(box_.Work() + "/sub");
   box_.Write("sub/go.mod", "// generated\nmodule demo\n");
