@@ -149,6 +149,7 @@ TEST_F(GenPbEntity, FailuresEndWithTheirMessage) {
   fs::create_directories(box_.Work() + "/sub");
   box_.Write("sub/go.mod", "// generated\nmodule demo\n");
   box_.Write("blocker", "a file where the folder should be");
+  box_.Write("garbage.db", std::string(512, 'x'));
   const struct {
     const char* name;
     const char* dir;
@@ -159,6 +160,9 @@ TEST_F(GenPbEntity, FailuresEndWithTheirMessage) {
       {"go.mod opening with a comment", "sub", {"-l", "sqlite:../test.db"}, "module name does not found in go.mod"},
       {"link without a type", ".", {"-l", "./test.db"}, "database initialization failed"},
       {"unknown driver", ".", {"-l", "nodriver:./test.db"}, "database initialization failed"},
+      {"file that is no database", ".", {"-l", "sqlite:./garbage.db"}, "fetching tables failed: \n "},
+      {"columns of a file that is no database", ".", {"-l", "sqlite:./garbage.db", "-t", "user"},
+       "fetching tables fields failed for table 'user':\n"},
       {"folder is a file", ".", {"-l", "sqlite:./test.db", "-p", "blocker", "-t", "user"},
        "writing content to 'blocker/user.proto' failed: "},
   };
