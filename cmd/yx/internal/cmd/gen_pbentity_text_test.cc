@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 ydb::TableField Field(rt::Int index, std::string name, std::string type, std::string comment = "") {
-  ydb::TableField f;
+  ydb::TableField f{};
   f.Index = index;
   f.Name = std::move(name);
   f.Type = std::move(type);
@@ -25,7 +25,7 @@ ydb::TableField Field(rt::Int index, std::string name, std::string type, std::st
 }
 
 CGenPbEntityInput Input(std::string nameCase = "Camel", std::string jsonCase = "CamelLower") {
-  CGenPbEntityInput in;
+  CGenPbEntityInput in{};
   in.NameCase = std::move(nameCase);
   in.JsonCase = std::move(jsonCase);
   return in;
