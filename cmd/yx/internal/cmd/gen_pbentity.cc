@@ -32,7 +32,7 @@ rt::Ptr<ydb::DB> RunDatabase(const std::string& link) {
   if (link.empty()) return yins::Database();
   auto [match, err] = yregex::MatchString("([a-z]+):(.+)", link);
   if (err || match.Len() < 3) return nullptr;
-  ydb::ConfigNode node;
+  ydb::ConfigNode node{};
   node.Type = ystr::Trim(match[1]);
   node.Link = ystr::Trim(match[2]);
   return gendao::LinkDatabase(node).value;
