@@ -12,6 +12,7 @@ void RegisterGenTexts() {
        "It's currently supporting generating go files for ORM models, protobuf and protobuf entity files.\n"
        "Please use \"yx gen dao -h\" for specified type help.\n"},
   });
+  RegisterGenPbEntityTexts();
 }
 
 }  // namespace cmd

@@ -5,6 +5,7 @@
 #include "cmd/yx/internal/cmd/gen_dao.h"
 #include "cmd/yx/internal/cmd/gen_enums.h"
 #include "cmd/yx/internal/cmd/gen_pb.h"
+#include "cmd/yx/internal/cmd/gen_pbentity.h"
 #include "cmd/yx/internal/cmd/gen_service.h"
 #include "internal/rt/record.h"
 #include "util/ymeta/ymeta.h"
@@ -18,6 +19,7 @@ struct cGen {
   YX_EMBED(CGenEnums, "", ::cmd::CGenEnums);
   YX_EMBED(CGenCtrl, "", ::cmd::CGenCtrl);
   YX_EMBED(CGenPb, "", ::cmd::CGenPb);
+  YX_EMBED(CGenPbEntity, "", ::cmd::CGenPbEntity);
   YX_EMBED(CGenService, "", ::cmd::CGenService);
 };
 
