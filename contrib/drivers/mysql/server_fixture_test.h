@@ -83,7 +83,7 @@ class Server : public ::testing::Test {
     auto [pool, err] = ysql::Pool::Open("mysql", source_.String());
     ASSERT_EQ(err, nullptr);
     pool->SetMaxOpenConns(1);
-    std::ifstream in(std::string(std::getenv("YX_TEST_SOURCE_DIR")) + "/contrib/drivers/mysql/testdata/sakila-schema.sql");
+    std::ifstream in(std::string(std::getenv("YX_TEST_SOURCE_DIR")) + "/testdata/sakila/mysql-sakila-schema.sql");
     ASSERT_TRUE(in) << "the Sakila schema is missing";
     std::string line, statement, delimiter = ";";
     while (std::getline(in, line)) {

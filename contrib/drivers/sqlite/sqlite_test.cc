@@ -124,7 +124,7 @@ class SqliteCatalogue : public SqliteFixture {
     SqliteFixture::SetUp();
     const char* root = std::getenv("YX_TEST_SOURCE_DIR");
     const std::string script =
-        Read(std::string(root ? root : ".") + "/contrib/drivers/sqlite/testdata/sakila/sqlite-sakila-schema.sql");
+        Read(std::string(root ? root : ".") + "/testdata/sakila/sqlite-sakila-schema.sql");
     ASSERT_FALSE(script.empty()) << "the Sakila schema is missing";
     LoadScript("sakila.db", script);
     db_ = Build("sakila.db");

@@ -31,11 +31,7 @@ constexpr const char* kMixedTable =
 // source tree (beside the work trees of a checkout with several); "" when
 // it is missing.
 std::string SakilaSchema(const std::string& file) {
-  for (const char* shared : {YX_SOURCE_ROOT "/../shared", YX_SOURCE_ROOT "/../../shared"}) {
-    const std::string text = yxtest::Sandbox::Read(std::string(shared) + "/fixtures/sakila/" + file);
-    if (!text.empty()) return text;
-  }
-  return "";
+  return yxtest::Sandbox::Read(std::string(YX_SOURCE_ROOT) + "/testdata/sakila/" + file);
 }
 
 // A project "demo" wired to the stub, with the folder "internal" and the
@@ -291,7 +287,7 @@ TEST_F(GenDao, ColumnNamesWithQuotesGiveCodeThatBuilds) {
 
 TEST_F(GenDao, SakilaSchemaGivesAProjectThatBuilds) {
   const std::string schema = SakilaSchema("sqlite-sakila-schema.sql");
-  if (schema.empty()) GTEST_SKIP() << "the Sakila fixture is not beside the source tree";
+  ASSERT_FALSE(schema.empty()) << "the Sakila fixture is missing from testdata/sakila";
   Sql(schema);
   const yxtest::Outcome run = ExpectGen({});
   EXPECT_THAT(run.out, AllOf(HasSubstr("generated: internal/model/entity/film_actor.go\n"),

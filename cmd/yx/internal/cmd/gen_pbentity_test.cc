@@ -24,7 +24,7 @@ CREATE TABLE sys_t_login (id INTEGER, ip VARCHAR(15));
 )";
 
 std::string Sakila(const std::string& dialect) {
-  return yxtest::Sandbox::Read(std::string(YX_SOURCE_ROOT) + "/cmd/yx/internal/cmd/testdata/gen_pbentity_sakila/" +
+  return yxtest::Sandbox::Read(std::string(YX_SOURCE_ROOT) + "/testdata/sakila/" +
                                dialect + "-sakila-schema.sql");
 }
 
