@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "database/ysql/driver.h"
+#include "database/ysql/pg_driver.h"
 #include "database/ysql/sqlite_driver.h"
 
 namespace ysql {
@@ -18,6 +19,7 @@ Registry& TheRegistry() {
   static Registry* r = [] {
     auto* reg = new Registry();
     reg->drivers["sqlite"] = NewSqliteDriver();
+    reg->drivers["postgres"] = NewPgDriver();
     return reg;
   }();
   return *r;
