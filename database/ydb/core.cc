@@ -5,6 +5,8 @@
 #include "database/ydb/state.h"
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
+#include "internal/intlog/intlog.h"
+#include "os/ycache/ycache.h"
 #include "internal/utils/text.h"
 #include "os/yctx/yctx.h"
 
@@ -89,10 +91,12 @@ rt::Context Core::InjectIgnoreResult(const rt::Context& ctx) {
 bool Core::GetIgnoreResultFromCtx(const rt::Context& ctx) { return !ctx.Value(CtxKeyIgnoreResult()).IsNil(); }
 
 namespace {
-// What links keeps per node key.
+// What links keeps per node key: the pool and its node's description
+// without the password, for the log.
 struct openedPool {
   YX_RECORD(openedPool, kPkgPath);
   PoolPtr pool;
+  std::string node;
 };
 
 std::string StripQuotes(DB& db, std::string_view schema) {
@@ -110,19 +114,45 @@ rt::Result<PoolPtr> Core::Slave(std::string_view schema) {
 }
 
 namespace {
-rt::error Ping(const rt::Context& ctx, const rt::Result<PoolPtr>& pool) {
+rt::error Ping(const rt::Context& ctx, const rt::Result<PoolPtr>& pool, const char* failed) {
   if (pool.err) return pool.err;
-  return pool.value ? pool.value->PingContext(ctx) : nullptr;
+  if (!pool.value) return nullptr;
+  if (rt::error err = pool.value->PingContext(ctx)) return yerror::WrapCode(ycode::CodeDbOperationError, err, failed);
+  return nullptr;
 }
 }  // namespace
+
+rt::error Core::Close(const rt::Context& ctx) {
+  if (cache_) {
+    if (rt::error err = cache_->Close(ctx)) return err;
+  }
+  rt::error first;
+  links_.LockFunc([&](rt::AnyMap links) {
+    rt::Strings closed;
+    for (const auto& [key, value] : links) {
+      const auto* held = value.As<rt::Ptr<openedPool>>();
+      if (!held || !*held) continue;
+      rt::error err = (*held)->pool ? (*held)->pool->Close() : nullptr;
+      if (err) err = yerror::WrapCode(ycode::CodeDbOperationError, err, "db.Close failed");
+      intlog::Printf(ctx, "close link: %s, err: %v", (*held)->node, err);
+      if (err) {
+        first = err;
+        break;
+      }
+      closed.Append(key);
+    }
+    for (const std::string& key : closed) links.Delete(key);
+  });
+  return first;
+}
 
 rt::Result<PoolPtr> Core::Open(const ConfigNode& node) {
   return {nullptr, yerror::NewCodef(ycode::CodeNotSupported, "database driver of type \"%s\" supplies no Open",
                                     node.Type)};
 }
 
-rt::error Core::PingMaster() { return Ping(db_->GetCtx(), db_->Master()); }
-rt::error Core::PingSlave() { return Ping(db_->GetCtx(), db_->Slave()); }
+rt::error Core::PingMaster() { return Ping(db_->GetCtx(), db_->Master(), "master.Ping failed"); }
+rt::error Core::PingSlave() { return Ping(db_->GetCtx(), db_->Slave(), "slave.Ping failed"); }
 
 rt::Result<TableFieldMap> Core::TableFields(const rt::Context&, std::string_view, std::string_view) {
   return {};
@@ -194,6 +224,7 @@ rt::Result<PoolPtr> Core::getSqlDb(bool master, std::string_view schema_arg) {
     opened->SetConnMaxLifetime(limits.MaxConnLifeTime.v > 0 ? limits.MaxConnLifeTime : defaultMaxConnLifeTime);
     auto held = rt::New<openedPool>();
     held->pool = std::move(opened);
+    held->node = rt::Sprintf("%s@%s(%s:%s)/%s", node->User, node->Protocol, node->Host, node->Port, node->Name);
     return rt::Any(std::move(held));
   }));
   if (open_err) return {nullptr, open_err};

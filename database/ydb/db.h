@@ -12,6 +12,7 @@
 #include "container/ytype/ytype.h"
 #include "database/ydb/commit.h"
 #include "database/ydb/config.h"
+#include "database/ydb/insert_option.h"
 #include "internal/rt/context.h"
 #include "internal/rt/error.h"
 #include "internal/rt/map.h"
@@ -103,6 +104,48 @@ class DB : public std::enable_shared_from_this<DB> {
   // An object of the same group bound to another schema; raises when the
   // group cannot be built.
   virtual rt::Ptr<ydb::Schema> Schema(std::string_view schema) = 0;
+
+  // The core operations.
+  // An object bound to ctx: a new core and a new driver object; raises the
+  // driver's failure.
+  virtual rt::Ptr<DB> Ctx(const rt::Context& ctx) = 0;
+  // ctx (the object's own when nil) with the node's deadline of the kind:
+  // ctxTimeoutTypeExec, ctxTimeoutTypeQuery or ctxTimeoutTypePrepare;
+  // raises on any other kind.
+  virtual std::pair<rt::Context, rt::CancelFunc> GetCtxTimeout(const rt::Context& ctx, rt::Int timeoutType) = 0;
+  // Closes the cache, then every open pool.
+  virtual rt::error Close(const rt::Context& ctx) = 0;
+  virtual rt::Result<Result> GetAll(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // A read on the link (chosen by the commit step when nil).
+  virtual rt::Result<Result> DoSelect(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                                      const rt::AnyList& args = {}) = 0;
+  // The first row; an empty record when there is none.
+  virtual rt::Result<Record> GetOne(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // Every row's value of the first column.
+  virtual rt::Result<yvar::Vars> GetArray(const rt::Context& ctx, std::string_view sql,
+                                          const rt::AnyList& args = {}) = 0;
+  // The first row's first value; an empty Var when there is no row.
+  virtual rt::Result<yvar::Var> GetValue(const rt::Context& ctx, std::string_view sql,
+                                         const rt::AnyList& args = {}) = 0;
+  // The rows the statement reads, counted by the database.
+  virtual rt::Result<rt::Int> GetCount(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // Fills a record from the first row or a list from all rows.
+  virtual rt::error GetScan(const rt::Context& ctx, const yconv::Pointer& pointer, std::string_view sql,
+                            const rt::AnyList& args = {}) = 0;
+  // The rows grouped by column set, each group in statements of at most
+  // BatchCount rows.
+  virtual rt::Result<SqlResult> DoInsert(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                         const rt::Slice<rt::AnyMap>& list, const DoInsertOption& option) = 0;
+  // UPDATE table SET <data> <condition>: a map or record gives the
+  // assignments, any other data is the assignments' text.
+  virtual rt::Result<SqlResult> DoUpdate(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                         const rt::Any& data, std::string_view condition,
+                                         const rt::AnyList& args = {}) = 0;
+  virtual rt::Result<SqlResult> DoDelete(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                         std::string_view condition, const rt::AnyList& args = {}) = 0;
+  // Whether the default schema has the table; each answer is kept in the
+  // object's cache until it is cleared.
+  virtual rt::Result<bool> HasTable(std::string_view name) = 0;
 };
 
 // Kept in a context under "InternalCtxData" and shared through it by
@@ -146,6 +189,11 @@ struct DynamicConfig {
   ytime::Duration MaxConnLifeTime{};
 };
 
+// The deadline kinds of GetCtxTimeout.
+inline constexpr std::int64_t ctxTimeoutTypeExec = 0;
+inline constexpr std::int64_t ctxTimeoutTypeQuery = 1;
+inline constexpr std::int64_t ctxTimeoutTypePrepare = 2;
+
 inline constexpr rt::Int defaultMaxIdleConnCount = 10;
 inline constexpr rt::Int defaultMaxOpenConnCount = 0;
 inline const ytime::Duration defaultMaxConnLifeTime{30'000'000'000};
@@ -169,7 +217,8 @@ class Core : public DB {
   std::string guessPrimaryTableName(std::string_view table);
   ConfigNode GetConfig() override;
   Core* GetCore() override { return this; }
-  rt::Context GetCtx() override { return ctx_; }
+  // The bound context, or a to-do one, carrying internal data.
+  rt::Context GetCtx() override;
   bool GetDebug() override { return debug_.Val(); }
   bool GetDryRun() override;
   std::string GetGroup() override { return group_; }
@@ -218,10 +267,40 @@ class Core : public DB {
   rt::Result<Result> Query(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
   rt::Ptr<ydb::Schema> Schema(std::string_view schema) override;
 
+  // The core operations.
+  rt::Ptr<DB> Ctx(const rt::Context& ctx) override;
+  std::pair<rt::Context, rt::CancelFunc> GetCtxTimeout(const rt::Context& ctx, rt::Int timeoutType) override;
+  rt::error Close(const rt::Context& ctx) override;
+  rt::Result<Result> GetAll(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<Result> DoSelect(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                              const rt::AnyList& args = {}) override;
+  rt::Result<Record> GetOne(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<yvar::Vars> GetArray(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<yvar::Var> GetValue(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<rt::Int> GetCount(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::error GetScan(const rt::Context& ctx, const yconv::Pointer& pointer, std::string_view sql,
+                    const rt::AnyList& args = {}) override;
+  rt::Result<SqlResult> DoInsert(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                 const rt::Slice<rt::AnyMap>& list, const DoInsertOption& option) override;
+  rt::Result<SqlResult> DoUpdate(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                 const rt::Any& data, std::string_view condition,
+                                 const rt::AnyList& args = {}) override;
+  rt::Result<SqlResult> DoDelete(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                 std::string_view condition, const rt::AnyList& args = {}) override;
+  rt::Result<bool> HasTable(std::string_view name) override;
+  // The names that are columns of the table, in the table's column order.
+  rt::Result<rt::Strings> fieldsToSequence(const rt::Context& ctx, std::string_view table, const rt::Strings& fields);
+  // "ON DUPLICATE KEY UPDATE ..." for the columns of an insert.
+  std::string formatOnDuplicate(const rt::Strings& columns, const DoInsertOption& option);
+  // Whether the column holds the soft created time.
+  bool isSoftCreatedFieldName(std::string_view fieldName);
+
   // The outer object as a handle.
   rt::Ptr<DB> GetDB() const;
   rt::Result<LinkPtr> MasterLink(std::string_view schema = {});
   rt::Result<LinkPtr> SlaveLink(std::string_view schema = {});
+  // The link itself, or a master link when there is none.
+  rt::Result<LinkPtr> LinkOrMaster(const LinkPtr& link);
   // The open transaction of the group that ctx carries, else a master or
   // slave link.
   rt::Result<LinkPtr> GetLink(const rt::Context& ctx, bool master, std::string_view schema = {});
@@ -355,6 +434,48 @@ class ForwardingDB : public DB {
     return inner_->Query(ctx, sql, args);
   }
   rt::Ptr<ydb::Schema> Schema(std::string_view schema) override { return inner_->Schema(schema); }
+  rt::Ptr<DB> Ctx(const rt::Context& ctx) override { return inner_->Ctx(ctx); }
+  std::pair<rt::Context, rt::CancelFunc> GetCtxTimeout(const rt::Context& ctx, rt::Int timeoutType) override {
+    return inner_->GetCtxTimeout(ctx, timeoutType);
+  }
+  rt::error Close(const rt::Context& ctx) override { return inner_->Close(ctx); }
+  rt::Result<Result> GetAll(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override {
+    return inner_->GetAll(ctx, sql, args);
+  }
+  rt::Result<Result> DoSelect(const rt::Context& ctx, const LinkPtr& link, std::string_view sql,
+                              const rt::AnyList& args = {}) override {
+    return inner_->DoSelect(ctx, link, sql, args);
+  }
+  rt::Result<Record> GetOne(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override {
+    return inner_->GetOne(ctx, sql, args);
+  }
+  rt::Result<yvar::Vars> GetArray(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override {
+    return inner_->GetArray(ctx, sql, args);
+  }
+  rt::Result<yvar::Var> GetValue(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override {
+    return inner_->GetValue(ctx, sql, args);
+  }
+  rt::Result<rt::Int> GetCount(const rt::Context& ctx, std::string_view sql, const rt::AnyList& args = {}) override {
+    return inner_->GetCount(ctx, sql, args);
+  }
+  rt::error GetScan(const rt::Context& ctx, const yconv::Pointer& pointer, std::string_view sql,
+                    const rt::AnyList& args = {}) override {
+    return inner_->GetScan(ctx, pointer, sql, args);
+  }
+  rt::Result<SqlResult> DoInsert(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                 const rt::Slice<rt::AnyMap>& list, const DoInsertOption& option) override {
+    return inner_->DoInsert(ctx, link, table, list, option);
+  }
+  rt::Result<SqlResult> DoUpdate(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                 const rt::Any& data, std::string_view condition,
+                                 const rt::AnyList& args = {}) override {
+    return inner_->DoUpdate(ctx, link, table, data, condition, args);
+  }
+  rt::Result<SqlResult> DoDelete(const rt::Context& ctx, const LinkPtr& link, std::string_view table,
+                                 std::string_view condition, const rt::AnyList& args = {}) override {
+    return inner_->DoDelete(ctx, link, table, condition, args);
+  }
+  rt::Result<bool> HasTable(std::string_view name) override { return inner_->HasTable(name); }
 
  private:
   rt::Ptr<DB> inner_;

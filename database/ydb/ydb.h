@@ -11,12 +11,14 @@
 //   auto [rows, qerr] = db->Query(ctx, "SELECT * FROM user WHERE id IN(?)", {rt::Slice<rt::Int>{1, 2}});
 //   auto [res, xerr] = db->Exec(ctx, "DELETE FROM user WHERE id=?", {7});  // res.RowsAffected()
 //
-// Drivers derive from ydb::Core, supply Open and register with
-// ydb::Register in their own start-up; "default" is there from the start.
+// Drivers derive from ydb::DriverBase, supply Open and register with
+// ydb::RegisterDriver in their own start-up (driver_conventions.h);
+// "default" is there from the start.
 #pragma once
 
 #include "database/ydb/config.h"
 #include "database/ydb/db.h"
+#include "database/ydb/driver_conventions.h"
 #include "database/ydb/args.h"
 #include "database/ydb/format.h"
 #include "database/ydb/helpers.h"
