@@ -2,6 +2,7 @@
 // and their registry.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,9 @@ struct TableField {
 };
 using TableFieldMap = rt::Map<std::string, TableField>;
 using PoolPtr = std::shared_ptr<ysql::Pool>;
+// The function a transaction runs: the context that carries the
+// transaction, and the transaction.
+using TXFunc = std::function<rt::error(const rt::Context& ctx, rt::Ptr<TX> tx)>;
 
 // Every database object. Core supplies every operation except Open.
 class DB : public std::enable_shared_from_this<DB> {
@@ -146,6 +150,13 @@ class DB : public std::enable_shared_from_this<DB> {
   // Whether the default schema has the table; each answer is kept in the
   // object's cache until it is cleared.
   virtual rt::Result<bool> HasTable(std::string_view name) = 0;
+  // Transactions.
+  // Opens a new transaction on a master pool.
+  virtual rt::Result<rt::Ptr<TX>> Begin(const rt::Context& ctx) = 0;
+  // Runs f in a transaction, or in a nested level of the one ctx carries;
+  // commits when f returns no error, rolls back otherwise (a throw of f
+  // counts as its error).
+  virtual rt::error Transaction(const rt::Context& ctx, const TXFunc& f) = 0;
 };
 
 // Kept in a context under "InternalCtxData" and shared through it by
@@ -294,6 +305,10 @@ class Core : public DB {
   std::string formatOnDuplicate(const rt::Strings& columns, const DoInsertOption& option);
   // Whether the column holds the soft created time.
   bool isSoftCreatedFieldName(std::string_view fieldName);
+  // Transactions (tx_begin.cc).
+  rt::Result<rt::Ptr<TX>> Begin(const rt::Context& ctx) override;
+  rt::Result<rt::Ptr<TX>> doBeginCtx(const rt::Context& ctx);
+  rt::error Transaction(const rt::Context& ctx, const TXFunc& f) override;
 
   // The outer object as a handle.
   rt::Ptr<DB> GetDB() const;
@@ -476,6 +491,10 @@ class ForwardingDB : public DB {
     return inner_->DoDelete(ctx, link, table, condition, args);
   }
   rt::Result<bool> HasTable(std::string_view name) override { return inner_->HasTable(name); }
+
+  // Transactions.
+  rt::Result<rt::Ptr<TX>> Begin(const rt::Context& ctx) override { return inner_->Begin(ctx); }
+  rt::error Transaction(const rt::Context& ctx, const TXFunc& f) override { return inner_->Transaction(ctx, f); }
 
  private:
   rt::Ptr<DB> inner_;

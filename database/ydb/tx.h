@@ -1,9 +1,14 @@
-// An open transaction of a database object and how it travels in contexts.
+// Transactions of a database object, their nested levels and how they
+// travel in contexts.
 //
-//   auto [out, err] = db->DoCommit(ctx, {.Db = pool, .Sql = "BEGIN", .Type = "DB.Begin"});
-//   rt::Context txctx = ydb::WithTX(out.Tx->GetCtx(), out.Tx);
-//   db->Exec(txctx, "INSERT INTO t(id) VALUES(?)", {1});   // runs inside it
-//   ydb::TXFromCtx(txctx, db->GetGroup());                  // the transaction, while open
+//   rt::error err = db->Transaction(ctx, [&](const rt::Context& txctx, rt::Ptr<ydb::TX> tx) -> rt::error {
+//     db->Exec(txctx, "INSERT INTO t(id) VALUES(?)", {1});   // runs inside it
+//     return db->Transaction(txctx, inner);                  // a nested level (save point)
+//   });                                                      // committed, or rolled back on error
+//
+//   auto [tx, berr] = db->Begin(ctx);
+//   auto [res, xerr] = tx->Exec("UPDATE t SET n=n+1 WHERE id=?", {1});
+//   rt::error cerr = tx->Commit();
 #pragma once
 
 #include <atomic>
@@ -15,6 +20,9 @@
 #include <vector>
 
 #include "database/ydb/db.h"
+#include "database/ydb/record.h"
+#include "database/ydb/result.h"
+#include "database/ydb/sql_result.h"
 #include "internal/rt/context.h"
 #include "internal/rt/ptr.h"
 
@@ -24,17 +32,46 @@ class Tx;
 
 namespace ydb {
 
-// The operations of an open transaction.
+// The operations of an open transaction. Its statements run with the
+// context it is bound to.
 class TX {
  public:
   virtual ~TX() = default;
+  // Opens a nested level (a save point).
+  virtual rt::error Begin() = 0;
+  // Commits, or releases the innermost save point.
+  virtual rt::error Commit() = 0;
   // Rebinds the transaction to ctx and gives it.
   virtual rt::Ptr<TX> Ctx(const rt::Context& ctx) = 0;
+  virtual rt::Result<SqlResult> Exec(std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // The same as Query.
+  virtual rt::Result<Result> GetAll(std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // The count of a query, its text rewritten as the object's GetCount does.
+  virtual rt::Result<std::int64_t> GetCount(std::string_view sql, const rt::AnyList& args = {}) = 0;
   virtual rt::Context GetCtx() = 0;
   // The database object the transaction belongs to.
   virtual rt::Ptr<DB> GetDB() = 0;
+  // The first row, or an empty record.
+  virtual rt::Result<Record> GetOne(std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // Fills a record (from the first row) or a list of records.
+  virtual rt::error GetScan(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) = 0;
   virtual rt::Ptr<ysql::Tx> GetSqlTX() = 0;
+  virtual rt::error GetStruct(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) = 0;
+  virtual rt::error GetStructs(const yconv::Pointer& target, std::string_view sql,
+                               const rt::AnyList& args = {}) = 0;
+  // The first column of the first row; null when there is no row.
+  virtual rt::Result<rt::Ptr<yvar::Var>> GetValue(std::string_view sql, const rt::AnyList& args = {}) = 0;
   virtual bool IsClosed() = 0;
+  virtual rt::Result<rt::Ptr<Stmt>> Prepare(std::string_view sql) = 0;
+  virtual rt::Result<Result> Query(std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // Rolls back, or rolls back to the innermost save point.
+  virtual rt::error Rollback() = 0;
+  // Rolls back to a save point set with SavePoint.
+  virtual rt::error RollbackTo(std::string_view point) = 0;
+  virtual rt::error SavePoint(std::string_view point) = 0;
+  // Runs f in a nested level: released when f returns no error, rolled
+  // back to otherwise (a throw of f counts as its error).
+  virtual rt::error Transaction(const rt::Context& ctx, const TXFunc& f) = 0;
 };
 
 namespace detail {
@@ -54,6 +91,31 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
       : db_(std::move(db)), tx_(std::move(tx)), ctx_(std::move(ctx)), master_(std::move(master)),
         transactionId_(std::move(transactionId)) {}
 
+  // Nested levels (tx_levels.cc).
+  rt::error Begin() override;
+  rt::error Commit() override;
+  rt::error Rollback() override;
+  rt::error RollbackTo(std::string_view point) override;
+  rt::error SavePoint(std::string_view point) override;
+  rt::error Transaction(const rt::Context& ctx, const TXFunc& f) override;
+  // Lowers the depth to depth: the levels above it failed to finish, and
+  // finishing the level at depth finishes them in the database as well.
+  void forgetLevelsAbove(rt::Int depth);
+  // The quoted save-point name of the current depth.
+  std::string transactionKeyForNestedPoint();
+
+  // Statements on the transaction's connection (tx_statements.cc).
+  rt::Result<SqlResult> Exec(std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<Result> GetAll(std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<std::int64_t> GetCount(std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<Record> GetOne(std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::error GetScan(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::error GetStruct(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::error GetStructs(const yconv::Pointer& target, std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<rt::Ptr<yvar::Var>> GetValue(std::string_view sql, const rt::AnyList& args = {}) override;
+  rt::Result<rt::Ptr<Stmt>> Prepare(std::string_view sql) override;
+  rt::Result<Result> Query(std::string_view sql, const rt::AnyList& args = {}) override;
+
   rt::Ptr<TX> Ctx(const rt::Context& ctx) override;
   rt::Context GetCtx() override { return ctx_; }
   rt::Ptr<DB> GetDB() override { return db_; }
@@ -70,6 +132,12 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
   void keptIn(const rt::Ptr<detail::TxSlot>& slot);
 
  private:
+  // A link over the transaction's connection.
+  LinkPtr link() const;
+  // Runs a save-point statement on the named level.
+  rt::error RunOnPoint(std::string_view statement, std::string_view quotedPoint);
+  rt::error FinishLevel(std::string_view pointStatement, std::string_view sql, std::string_view type);
+
   rt::Ptr<DB> db_;
   rt::Ptr<ysql::Tx> tx_;
   rt::Context ctx_;
