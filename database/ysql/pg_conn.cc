@@ -64,14 +64,17 @@ struct ConnectOptions {
 rt::Result<ConnectOptions> ConnectOptionsOf(const PgSource& source) {
   std::map<std::string, std::string> known;
   std::map<std::string, std::string> settings;
+  rt::Int position = 0;
   for (const auto& [key, value] : source.pairs) {
+    ++position;
     if (LibpqKeys().count(key) != 0) {
       known[key] = value;
     } else if (IsSettingName(key)) {
       settings[key] = value;
     } else {
-      return {{}, rt::NewError(rt::Sprintf("postgres: source: %q is neither a connection option nor a setting name",
-                                           key))};
+      // Not named: a broken source may have split a password into keys.
+      return {{}, rt::NewError(rt::Sprintf("postgres: source: key %d is neither a connection option nor a setting name",
+                                           position))};
     }
   }
   std::string options = known["options"];

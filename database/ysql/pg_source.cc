@@ -58,7 +58,7 @@ rt::Result<PgSource> ParsePgSource(std::string_view s) {
     while (i < s.size() && s[i] != '=' && !IsBlank(s[i])) ++i;
     std::string key(s.substr(key_start, i - key_start));
     skip_blanks();
-    if (i >= s.size() || s[i] != '=') return {{}, SourceError("missing \"=\" after \"" + key + "\"", i)};
+    if (i >= s.size() || s[i] != '=') return {{}, SourceError("missing \"=\" after a key", i)};
     if (key.empty()) return {{}, SourceError("empty key", key_start)};
     ++i;
     skip_blanks();

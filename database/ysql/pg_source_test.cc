@@ -42,7 +42,8 @@ TEST(PgSource, RefusesBrokenText) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"user=u password", R"(missing "=" after "password")"},
+      {"user=u password", R"(missing "=" after a key at offset 15)"},
+      {"password=a b", R"(missing "=" after a key at offset 12)"},
       {"user=u =x", "empty key"},
       {"password='open", "unterminated quoted value"},
       {R"(password='ends in \')", "unterminated quoted value"},

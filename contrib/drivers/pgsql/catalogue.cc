@@ -84,25 +84,15 @@ std::string Driver::NamespaceOf(std::string_view schema) {
 }
 
 rt::Result<rt::Strings> Driver::Tables(const rt::Context& ctx, std::string_view schema) {
-  auto [link, err] = SlaveLink(schema);
+  auto [result, err] = ydb::CatalogueQuery(*this, ctx, schema, TablesSql(NamespaceOf(schema)));
   if (err) return {{}, err};
-  auto [result, qerr] = db()->DoQuery(ctx, link, TablesSql(NamespaceOf(schema)));
-  if (qerr) return {{}, qerr};
-  rt::Strings tables;
-  for (const ydb::Record& row : result) {
-    for (std::size_t i = 0; i < row.Len(); ++i) tables.Append(row.Value(i) ? row.Value(i)->String() : "");
-  }
-  return {tables, nullptr};
+  return {ydb::ValueTexts(result), nullptr};
 }
 
 rt::Result<ydb::TableFieldMap> Driver::TableFields(const rt::Context& ctx, std::string_view table,
                                                    std::string_view schema) {
-  std::string use = schema.empty() ? GetSchema() : std::string(schema);
-  if (use.empty()) use = GetConfig().Name;
-  auto [link, err] = SlaveLink(use);
+  auto [result, err] = ydb::CatalogueQuery(*this, ctx, schema, TableFieldsSql(table, NamespaceOf({})));
   if (err) return {{}, err};
-  auto [result, qerr] = db()->DoQuery(ctx, link, TableFieldsSql(table, NamespaceOf({})));
-  if (qerr) return {{}, qerr};
   ydb::TableFieldMap fields = ydb::TableFieldMap::Make();
   rt::Int index = 0;
   for (const ydb::Record& row : result) {

@@ -4,9 +4,6 @@
 #include "contrib/drivers/pgsql/pgsql.h"
 #include "contrib/drivers/pgsql/placeholders.h"
 #include "database/ysql/pg_source.h"
-#include "database/ysql/pool.h"
-#include "errors/ycode/ycode.h"
-#include "errors/yerror/yerror.h"
 #include "os/yctx/yctx.h"
 #include "text/yregex/yregex.h"
 #include "text/ystr/ystr.h"
@@ -42,11 +39,13 @@ const rt::Any& CtxKeyPrimaryKey() {
   return key;
 }
 
-rt::Result<rt::Ptr<ydb::DB>> Driver::New(const ydb::Core& core, const ydb::ConfigNode&) {
-  return {rt::Ptr<ydb::DB>(std::make_shared<Driver>(core)), nullptr};
-}
-
-std::string Source(const ydb::ConfigNode& node) {
+rt::Result<std::string> Source(const ydb::ConfigNode& node) {
+  if (!node.Link.empty()) {
+    if (node.Name.empty()) return {node.Link, nullptr};
+    const std::string dbname = "dbname=" + ysql::PgSourceValue(node.Name);
+    return yregex::ReplaceStringFunc(R"(dbname=([\w\.\-]+)+)", node.Link,
+                                     [&](const std::string&) { return dbname; });
+  }
   std::string source = "user=" + ysql::PgSourceValue(node.User);
   AppendPair(source, "password", node.Pass);
   AppendPair(source, "host", node.Host);
@@ -55,40 +54,23 @@ std::string Source(const ydb::ConfigNode& node) {
   source += " sslmode=disable";
   if (!node.Namespace.empty()) AppendPair(source, "search_path", node.Namespace);
   if (!node.Timezone.empty()) AppendPair(source, "timezone", node.Timezone);
-  return source;
+  if (!node.Extra.empty()) {
+    auto [extra, err] = ystr::Parse(node.Extra);
+    if (err) return {{}, err};
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : extra) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    // The adapter takes a key's last value: a key of Extra replaces the
+    // same key above (sslmode=require turns the disable off).
+    for (const std::string& key : keys) AppendPair(source, key, yconv::String(*extra.Find(key)));
+  }
+  return {source, nullptr};
 }
 
 rt::Result<ydb::PoolPtr> Driver::Open(const ydb::ConfigNode& node) {
-  std::string source;
-  if (!node.Link.empty()) {
-    source = node.Link;
-    if (!node.Name.empty()) {
-      const std::string dbname = "dbname=" + ysql::PgSourceValue(node.Name);
-      source = yregex::ReplaceStringFunc(R"(dbname=([\w\.\-]+)+)", source,
-                                         [&](const std::string&) { return dbname; })
-                   .value;
-    }
-  } else {
-    source = Source(node);
-    if (!node.Extra.empty()) {
-      auto [extra, err] = ystr::Parse(node.Extra);
-      if (err) return {nullptr, err};
-      std::vector<std::string> keys;
-      for (const auto& [key, value] : extra) keys.push_back(key);
-      std::sort(keys.begin(), keys.end());
-      // Later pairs win: a key of Extra replaces the same key above
-      // (sslmode=require in Extra turns the disable off).
-      for (const std::string& key : keys) AppendPair(source, key, yconv::String(*extra.Find(key)));
-    }
-  }
-  auto [pool, err] = ysql::Pool::Open(kWireName, source);
-  if (err) {
-    return {nullptr, yerror::WrapCodef(ycode::CodeDbOperationError, err,
-                                       "sql.Open failed for driver \"%s\" by source \"%s\"", kWireName,
-                                       node.User + "@" + node.Protocol + "(" + node.Host + ":" + node.Port + ")/" +
-                                           node.Name)};
-  }
-  return {pool, nullptr};
+  auto [source, err] = Source(node);
+  if (err) return {nullptr, err};
+  return ydb::OpenPool(kWireName, source, ydb::FilteredNodeLink(node));
 }
 
 rt::Result<std::pair<std::string, rt::AnyList>> Driver::DoFilter(const rt::Context& ctx, const ydb::LinkPtr& link,
@@ -98,7 +80,7 @@ rt::Result<std::pair<std::string, rt::AnyList>> Driver::DoFilter(const rt::Conte
 
 void Init() {
   static std::once_flag once;
-  std::call_once(once, [] { ydb::Register("pgsql", rt::Ptr<ydb::Driver>(std::make_shared<Driver>())); });
+  std::call_once(once, [] { ydb::RegisterDriver(rt::New<Driver>(), {"pgsql"}); });
 }
 
 }  // namespace pgsql

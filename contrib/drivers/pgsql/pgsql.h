@@ -15,7 +15,8 @@
 #include <cstdint>
 #include <string>
 
-#include "database/ydb/db.h"
+#include "database/ydb/driver_conventions.h"
+#include "database/ydb/insert_option.h"
 
 namespace pgsql {
 
@@ -31,12 +32,10 @@ struct Result {
   ydb::SqlResult ToSqlResult() const;
 };
 
-class Driver : public ydb::Driver, public ydb::Core {
+class Driver : public ydb::DriverBase<Driver> {
  public:
-  Driver() = default;
-  explicit Driver(const ydb::Core& core) : Core(core) {}
+  using DriverBase::DriverBase;
 
-  rt::Result<rt::Ptr<ydb::DB>> New(const ydb::Core& core, const ydb::ConfigNode& node) override;
   rt::Result<ydb::PoolPtr> Open(const ydb::ConfigNode& node) override;
   std::pair<std::string, std::string> GetChars() override { return {"\"", "\""}; }
   rt::Result<std::pair<std::string, rt::AnyList>> DoFilter(const rt::Context& ctx, const ydb::LinkPtr& link,
@@ -48,6 +47,10 @@ class Driver : public ydb::Driver, public ydb::Core {
                                                  const rt::Any& fieldValue) override;
   rt::Result<rt::Any> ConvertValueForLocal(const rt::Context& ctx, std::string_view fieldType,
                                            const rt::Any& fieldValue) override;
+  // Replace, save and insert-ignore are refused (code 59); a plain insert
+  // carries the table's primary key to DoExec in the context.
+  rt::Result<ydb::SqlResult> DoInsert(const rt::Context& ctx, const ydb::LinkPtr& link, std::string_view table,
+                                      const rt::Slice<rt::AnyMap>& list, const ydb::DoInsertOption& option) override;
   rt::Result<ydb::SqlResult> DoExec(const rt::Context& ctx, const ydb::LinkPtr& link, std::string_view sql,
                                     const rt::AnyList& args = {}) override;
 
@@ -57,8 +60,11 @@ class Driver : public ydb::Driver, public ydb::Core {
   std::string NamespaceOf(std::string_view schema);
 };
 
-// The key-value source Open builds from a node (without a native Link).
-std::string Source(const ydb::ConfigNode& node);
+// The key-value source Open gives the adapter: the node's native Link with
+// its database name replaced by Name, or the source built from the fields
+// with the pairs of Extra (a URL query text) after them in key order.
+// Values that are not plain are quoted.
+rt::Result<std::string> Source(const ydb::ConfigNode& node);
 
 // Registers the driver under "pgsql"; calling it again changes nothing.
 void Init();

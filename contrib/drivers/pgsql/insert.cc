@@ -56,6 +56,34 @@ Result ResultOf(const ydb::Result& rows, const ydb::TableField& key) {
 
 }  // namespace
 
+rt::Result<ydb::SqlResult> Driver::DoInsert(const rt::Context& ctx, const ydb::LinkPtr& link, std::string_view table,
+                                            const rt::Slice<rt::AnyMap>& list, const ydb::DoInsertOption& option) {
+  const rt::Int form = option.InsertOption.v;
+  if (form == ydb::InsertOptionReplace.v) {
+    return {{}, yerror::NewCode(ycode::CodeNotSupported, "Replace operation is not supported by pgsql driver")};
+  }
+  if (form == ydb::InsertOptionSave.v) {
+    return {{}, yerror::NewCode(ycode::CodeNotSupported, "Save operation is not supported by pgsql driver")};
+  }
+  if (form == ydb::InsertOptionIgnore.v) {
+    return {{}, yerror::NewCode(ycode::CodeNotSupported, "Insert ignore operation is not supported by pgsql driver")};
+  }
+  rt::Context ictx = ctx;
+  if (form == ydb::InsertOptionDefault.v) {
+    // Without the table's columns the insert goes on without RETURNING.
+    auto [fields, err] = db()->TableFields(ctx, table);
+    if (!err) {
+      for (const auto& [name, field] : fields) {
+        if (field.Key == "pri") {
+          ictx = rt::WithValue(ctx, CtxKeyPrimaryKey(), rt::Any(field));
+          break;
+        }
+      }
+    }
+  }
+  return Core::DoInsert(ictx, link, table, list, option);
+}
+
 rt::Result<ydb::SqlResult> Driver::DoExec(const rt::Context& ctx, const ydb::LinkPtr& link, std::string_view sql,
                                           const rt::AnyList& args) {
   const rt::Any held = ctx.Value(CtxKeyPrimaryKey());
