@@ -49,8 +49,9 @@ bool Prepared() {
     pgsql::Init();
     ydb::ConfigNode node{};
     node.Type = "pgsql";
-    node.Link = Source();
-    node.Namespace = "pgsql_bench";
+    // A native link keeps its own pairs: the search path goes in it.
+    node.Link = std::string(Source()) + " search_path=pgsql_bench";
+    node.Namespace = "pgsql_bench";  // where the catalogue reads look
     ydb::SetConfigGroup("pgsql_bench", ydb::ConfigGroup{node});
     return true;
   }();
@@ -166,7 +167,7 @@ BENCHMARK(BM_Pool32Tasks)->Arg(4)->Arg(2)->UseRealTime()->Unit(benchmark::kMilli
 rt::Slice<rt::AnyMap> InsertRows() {
   rt::Slice<rt::AnyMap> rows;
   for (int i = 0; i < kInsertRows; ++i) {
-    rt::AnyMap row;
+    rt::AnyMap row = rt::AnyMap::Make();
     for (int c = 0; c < kColumns; ++c) {
       const std::string name = "c" + std::to_string(c);
       row.Set(name, c < 5 ? rt::Any(rt::Int(i + c)) : rt::Any("value " + std::to_string(i)));
@@ -184,7 +185,10 @@ void BM_InsertBatch(benchmark::State& state) {
   option.BatchCount = state.range(0);
   for (auto _ : state) {
     auto [r, err] = db->DoInsert(rt::Background(), nullptr, "w", rows, option);
-    if (err) std::abort();
+    if (err) {
+      state.SkipWithError(err->Error().c_str());
+      return;
+    }
     state.PauseTiming();
     (void)db->Exec(rt::Background(), "TRUNCATE w");
     state.ResumeTiming();
