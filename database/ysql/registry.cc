@@ -3,6 +3,7 @@
 
 #include "database/ysql/driver.h"
 #include "database/ysql/mysql_driver.h"
+#include "database/ysql/pg_driver.h"
 #include "database/ysql/sqlite_driver.h"
 
 namespace ysql {
@@ -20,6 +21,7 @@ Registry& TheRegistry() {
     auto* reg = new Registry();
     reg->drivers["sqlite"] = NewSqliteDriver();
     reg->drivers["mysql"] = NewMysqlDriver();
+    reg->drivers["postgres"] = NewPgDriver();
     return reg;
   }();
   return *r;
