@@ -29,9 +29,9 @@ class Project {
     box_.Folder("work/internal");
   }
 
-  // A run of gen dao over the link that ends well.
-  yxtest::Outcome ExpectGen(const std::string& link, std::vector<std::string> args = {}) const {
-    args.insert(args.begin(), {"gen", "dao", "-l", link});
+  // A run of gen dao that ends well.
+  yxtest::Outcome ExpectGen(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"gen", "dao"});
     yxtest::Outcome run = box_.Yx(args);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_THAT(run.out, ::testing::EndsWith("done!\n")) << run.out << run.err;
@@ -42,6 +42,7 @@ class Project {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
   }
   std::string Read(const std::string& rel) const { return yxtest::Sandbox::Read(box_.Work() + "/" + rel); }
+  void Write(const std::string& rel, const std::string& content) const { box_.Write(rel, content); }
 
  private:
   yxtest::Sandbox box_;
@@ -52,8 +53,9 @@ class Project {
 // still be Go.
 constexpr const char* kOddComment = "uses `x` and \"y\"";
 
-void ExpectOddColumnBuilds(const Project& project, const std::string& link) {
-  project.ExpectGen(link, {"-c", "-j", "AsWritten"});
+void ExpectOddColumnBuilds(const Project& project, std::vector<std::string> args) {
+  args.insert(args.end(), {"-c", "-j", "AsWritten"});
+  project.ExpectGen(args);
   EXPECT_THAT(project.Read("internal/dao/internal/odd.go"), HasSubstr("\"a\\\"b\""));
   EXPECT_THAT(project.Read("internal/model/entity/odd.go"),
               AllOf(HasSubstr("json:\"a\\\"b\""), HasSubstr("description:\"uses 'x' and \\\"y\\\"\""),
@@ -61,8 +63,8 @@ void ExpectOddColumnBuilds(const Project& project, const std::string& link) {
   project.ExpectBuilds();
 }
 
-void ExpectSakilaBuilds(const Project& project, const std::string& link) {
-  const yxtest::Outcome run = project.ExpectGen(link);
+void ExpectSakilaBuilds(const Project& project, const std::vector<std::string>& args) {
+  const yxtest::Outcome run = project.ExpectGen(args);
   EXPECT_THAT(run.out, AllOf(HasSubstr("generated: internal/model/entity/film_actor.go\n"),
                              HasSubstr("generated: internal/dao/internal/payment.go\n"),
                              HasSubstr("generated: internal/model/do/customer.go\n")));
@@ -72,8 +74,8 @@ void ExpectSakilaBuilds(const Project& project, const std::string& link) {
 
 class GenDaoMariaDB : public mysql::Server {
  protected:
-  // The gen dao link of the test's database.
-  std::string GenLink() const { return "mysql:" + source_.String(); }
+  // The options of a gen dao run over the test's database.
+  std::vector<std::string> GenArgs() const { return {"-l", "mysql:" + source_.String()}; }
 
   Project project_;
 };
@@ -81,7 +83,7 @@ class GenDaoMariaDB : public mysql::Server {
 TEST_F(GenDaoMariaDB, SakilaGivesAProjectThatBuilds) {
   if (link_.empty()) return;
   LoadSakila();
-  ExpectSakilaBuilds(project_, GenLink());
+  ExpectSakilaBuilds(project_, GenArgs());
 }
 
 TEST_F(GenDaoMariaDB, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
@@ -91,7 +93,7 @@ TEST_F(GenDaoMariaDB, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
   Exec(pool, std::string("CREATE TABLE odd (id INT PRIMARY KEY, `a\"b` TEXT COMMENT '") + kOddComment +
                  "') COMMENT '" + kOddComment + "'");
   (void)pool->Close();
-  ExpectOddColumnBuilds(project_, GenLink());
+  ExpectOddColumnBuilds(project_, GenArgs());
 }
 
 // The Sakila dump in a schema of the test's own: without what only its
@@ -113,12 +115,17 @@ std::string PgSakilaIn(const std::string& ns) {
 
 class GenDaoPostgreSQL : public pgsql::PgsqlServer {
  protected:
-  // The gen dao link of the test's schema.
-  std::string GenLink() const {
+  // The options of a gen dao run over the test's schema. A link has no
+  // place for the schema the catalogue reads (its options reach the
+  // server as settings), so the run takes the group "default" of the
+  // project's configuration: the "pgsql:" link and the schema.
+  std::vector<std::string> GenArgs() const {
     auto [s, err] = ysql::ParsePgSource(source_);
     EXPECT_EQ(err, nullptr);
-    return "pgsql:" + s.Get("user") + ":" + s.Get("password") + "@tcp(" + s.Get("host") + ":" + s.Get("port") + ")/" +
-           s.Get("dbname") + "?namespace=" + ns_;
+    project_.Write("config.yaml", "database:\n  default:\n    link: \"pgsql:" + s.Get("user") + ":" +
+                                      s.Get("password") + "@tcp(" + s.Get("host") + ":" + s.Get("port") + ")/" +
+                                      s.Get("dbname") + "\"\n    namespace: \"" + ns_ + "\"\n");
+    return {"-g", "default"};
   }
 
   Project project_;
@@ -129,7 +136,7 @@ TEST_F(GenDaoPostgreSQL, SakilaGivesAProjectThatBuilds) {
   const std::string sakila = PgSakilaIn(ns_);
   ASSERT_GT(sakila.size(), 10000u) << "the Sakila schema is missing";
   AdminExec(sakila);
-  ExpectSakilaBuilds(project_, GenLink());
+  ExpectSakilaBuilds(project_, GenArgs());
 }
 
 TEST_F(GenDaoPostgreSQL, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
@@ -137,7 +144,7 @@ TEST_F(GenDaoPostgreSQL, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
   const std::string odd = ns_ + ".odd";
   AdminExec("CREATE TABLE " + odd + " (id integer PRIMARY KEY, \"a\"\"b\" text); COMMENT ON COLUMN " + odd +
             ".\"a\"\"b\" IS '" + kOddComment + "'; COMMENT ON TABLE " + odd + " IS '" + kOddComment + "'");
-  ExpectOddColumnBuilds(project_, GenLink());
+  ExpectOddColumnBuilds(project_, GenArgs());
 }
 
 }  // namespace
