@@ -4,6 +4,8 @@
 #include "cmd/yx/internal/utility/mlog/mlog.h"
 #include "cmd/yx/internal/utility/utils/http_client.h"
 #include "cmd/yx/yxcmd/yxcmd.h"
+#include "contrib/drivers/mysql/mysql.h"
+#include "contrib/drivers/pgsql/pgsql.h"
 #include "contrib/drivers/sqlite/sqlite.h"
 #include "errors/yerror/yerror.h"
 #include "os/ybuild/ybuild.h"
@@ -19,6 +21,8 @@ void StartUp() {
   utils::HTTPGlobalInit();
   (void)yctx::GetInitCtx();
   sqlite::Init();
+  mysql::Init();
+  pgsql::Init();
   (void)mlog::Logger();
   cmd::RegisterTexts();
   packed::AddTemplates();

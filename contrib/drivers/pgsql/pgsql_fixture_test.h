@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "contrib/drivers/pgsql/pgsql.h"
@@ -18,6 +19,24 @@
 #include "internal/testutil/testutil.h"
 
 namespace pgsql {
+
+// The Sakila schema in the test's namespace: the dump without what only
+// its owner may do (ownership, the language, the public schema's rights).
+inline std::string SakilaIn(const std::string& ns) {
+  std::ifstream file(std::string(YX_SOURCE_ROOT) + "/testdata/sakila/postgres-sakila-schema.sql");
+  EXPECT_TRUE(file) << "the Sakila fixture is missing from testdata/sakila";
+  std::string line, out;
+  while (std::getline(file, line)) {
+    if (line.find("OWNER TO") != std::string::npos || line.find("PROCEDURAL LANGUAGE") != std::string::npos ||
+        line.rfind("COMMENT ON SCHEMA", 0) == 0 || line.rfind("REVOKE", 0) == 0 || line.rfind("GRANT", 0) == 0 ||
+        line.find("default_with_oids") != std::string::npos) {
+      continue;
+    }
+    if (line.rfind("SET search_path", 0) == 0) line = "SET search_path = " + ns + ", pg_catalog;";
+    out += line + "\n";
+  }
+  return out;
+}
 
 // The statements the driver sends, passed on to the real adapter.
 inline std::shared_ptr<ysqltest::Recorder> Recorded() {

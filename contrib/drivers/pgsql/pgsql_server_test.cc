@@ -1,31 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "contrib/drivers/pgsql/pgsql_fixture_test.h"
 #include "errors/yerror/yerror.h"
 
 namespace pgsql {
 namespace {
-
-// The Sakila schema in the test's namespace: the dump without what only
-// its owner may do (ownership, the language, the public schema's rights).
-std::string SakilaIn(const std::string& ns) {
-  std::ifstream file(std::string(YX_SOURCE_ROOT) + "/testdata/sakila/postgres-sakila-schema.sql");
-  EXPECT_TRUE(file) << "the Sakila fixture is missing from testdata/sakila";
-  std::string line, out;
-  while (std::getline(file, line)) {
-    if (line.find("OWNER TO") != std::string::npos || line.find("PROCEDURAL LANGUAGE") != std::string::npos ||
-        line.rfind("COMMENT ON SCHEMA", 0) == 0 || line.rfind("REVOKE", 0) == 0 || line.rfind("GRANT", 0) == 0 ||
-        line.find("default_with_oids") != std::string::npos) {
-      continue;
-    }
-    if (line.rfind("SET search_path", 0) == 0) line = "SET search_path = " + ns + ", pg_catalog;";
-    out += line + "\n";
-  }
-  return out;
-}
 
 TEST_F(PgsqlServer, TablesAndFieldsOfSakila) {
   if (db_ == nullptr) return;
