@@ -5,7 +5,6 @@
 #include "cmd/yx/internal/cmd/gen_dao_runs.h"
 #include "cmd/yx/internal/cmd/gen_pbentity_internal.h"
 #include "cmd/yx/internal/utility/mlog/mlog.h"
-#include "contrib/drivers/sqlite/sqlite.h"
 #include "frame/yins/yins.h"
 #include "os/yfile/yfile.h"
 #include "text/yregex/yregex.h"
@@ -60,7 +59,6 @@ void doGenPbEntityForArray(const rt::Context& ctx, rt::Int index, CGenPbEntityIn
 }  // namespace genpbentity
 
 rt::Result<rt::Ptr<CGenPbEntityOutput>> CGenPbEntity::PbEntity(const rt::Context& ctx, CGenPbEntityInput in) {
-  sqlite::Init();
   gendao::ForEachRun(ctx, genpbentity::kConfigNode,
                      [&](rt::Int index) { genpbentity::doGenPbEntityForArray(ctx, index, in); });
   mlog::Print("done!");

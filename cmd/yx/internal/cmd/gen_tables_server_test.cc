@@ -1,7 +1,8 @@
-// `yx gen dao` against the MariaDB and PostgreSQL servers of the tests:
-// each test reads a database (MariaDB) or schema (PostgreSQL) of its own,
-// and every generated project builds and vets against the stub of the
-// framework's module, offline.
+// `yx gen dao` and `yx gen pbentity` against the MariaDB and PostgreSQL
+// servers of the tests: each test reads a database (MariaDB) or schema
+// (PostgreSQL) of its own; every generated Go project builds and vets
+// against the stub of the framework's module, offline, and protoc accepts
+// every generated proto file.
 #include <string>
 #include <vector>
 
@@ -27,9 +28,9 @@ class Project {
     box_.Folder("work/internal");
   }
 
-  // A run of gen dao that ends well.
-  yxtest::Outcome ExpectGen(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"gen", "dao"});
+  // A run of gen dao (or another generator) that ends well.
+  yxtest::Outcome ExpectGen(std::vector<std::string> args, const std::string& generator = "dao") const {
+    args.insert(args.begin(), {"gen", generator});
     yxtest::Outcome run = box_.Yx(args);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_THAT(run.out, ::testing::EndsWith("done!\n")) << run.out << run.err;
@@ -38,6 +39,17 @@ class Project {
   void ExpectBuilds() const {
     const yxtest::Outcome run = box_.Shell("go build ./... && go vet ./...");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+  }
+  // gen pbentity over the database into the folder "sakila", whose every
+  // file protoc must accept (the well-known types included).
+  void ExpectSakilaProtoAccepted(std::vector<std::string> args) const {
+    args.insert(args.end(), {"-p", "sakila"});
+    const yxtest::Outcome run = ExpectGen(args, "pbentity");
+    EXPECT_THAT(run.out, AllOf(HasSubstr("generated: sakila/film_actor.proto\n"),
+                               HasSubstr("generated: sakila/payment.proto\n")));
+    ASSERT_TRUE(box_.Link("protoc")) << "protoc is not installed (scripts/setup installs it)";
+    const yxtest::Outcome protoc = box_.Shell("cd sakila && protoc --proto_path=. --descriptor_set_out=/dev/null *.proto");
+    EXPECT_EQ(protoc.status, 0) << protoc.out << protoc.err;
   }
   std::string Read(const std::string& rel) const { return yxtest::Sandbox::Read(box_.Work() + "/" + rel); }
   void Write(const std::string& rel, const std::string& content) const { box_.Write(rel, content); }
@@ -70,7 +82,7 @@ void ExpectSakilaBuilds(const Project& project, const std::vector<std::string>& 
   project.ExpectBuilds();
 }
 
-class GenDaoMariaDB : public mysql::Server {
+class GenFromMariaDB : public mysql::Server {
  protected:
   // The options of a gen dao run over the test's database.
   std::vector<std::string> GenArgs() const { return {"-l", "mysql:" + source_.String()}; }
@@ -78,13 +90,19 @@ class GenDaoMariaDB : public mysql::Server {
   Project project_;
 };
 
-TEST_F(GenDaoMariaDB, SakilaGivesAProjectThatBuilds) {
+TEST_F(GenFromMariaDB, SakilaGivesAProjectThatBuilds) {
   if (link_.empty()) return;
   LoadSakila();
   ExpectSakilaBuilds(project_, GenArgs());
 }
 
-TEST_F(GenDaoMariaDB, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
+TEST_F(GenFromMariaDB, SakilaGivesProtoFilesThatProtocAccepts) {
+  if (link_.empty()) return;
+  LoadSakila();
+  project_.ExpectSakilaProtoAccepted(GenArgs());
+}
+
+TEST_F(GenFromMariaDB, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
   if (link_.empty()) return;
   auto [pool, err] = ysql::Pool::Open("mysql", source_.String());
   ASSERT_EQ(err, nullptr);
@@ -94,7 +112,7 @@ TEST_F(GenDaoMariaDB, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
   ExpectOddColumnBuilds(project_, GenArgs());
 }
 
-class GenDaoPostgreSQL : public pgsql::PgsqlServer {
+class GenFromPostgreSQL : public pgsql::PgsqlServer {
  protected:
   // The options of a gen dao run over the test's schema. A link has no
   // place for the schema the catalogue reads (its options reach the
@@ -112,7 +130,7 @@ class GenDaoPostgreSQL : public pgsql::PgsqlServer {
   Project project_;
 };
 
-TEST_F(GenDaoPostgreSQL, SakilaGivesAProjectThatBuilds) {
+TEST_F(GenFromPostgreSQL, SakilaGivesAProjectThatBuilds) {
   if (source_.empty()) return;
   const std::string sakila = pgsql::SakilaIn(ns_);
   ASSERT_GT(sakila.size(), 10000u) << "the Sakila schema is missing";
@@ -120,7 +138,14 @@ TEST_F(GenDaoPostgreSQL, SakilaGivesAProjectThatBuilds) {
   ExpectSakilaBuilds(project_, GenArgs());
 }
 
-TEST_F(GenDaoPostgreSQL, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
+TEST_F(GenFromPostgreSQL, SakilaGivesProtoFilesThatProtocAccepts) {
+  if (source_.empty()) return;
+  AdminExec(pgsql::SakilaIn(ns_));
+  (void)GenArgs();  // gen pbentity has no group option: it reads the group "default"
+  project_.ExpectSakilaProtoAccepted({});
+}
+
+TEST_F(GenFromPostgreSQL, QuotesInColumnNamesAndCommentsGiveCodeThatBuilds) {
   if (source_.empty()) return;
   const std::string odd = ns_ + ".odd";
   AdminExec("CREATE TABLE " + odd + " (id integer PRIMARY KEY, \"a\"\"b\" text); COMMENT ON COLUMN " + odd +
