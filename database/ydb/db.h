@@ -286,6 +286,10 @@ class Core : public DB {
   // type inside every member of the core.
   rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
   rt::Ptr<ydb::Model> With(const rt::AnyList& objects);
+  // Unions of models.
+
+  // Writes by table name through a model of the table.
+
   // The core operations.
   rt::Ptr<DB> Ctx(const rt::Context& ctx) override;
   std::pair<rt::Context, rt::CancelFunc> GetCtxTimeout(const rt::Context& ctx, rt::Int timeoutType) override;

@@ -326,6 +326,14 @@ class Model : public std::enable_shared_from_this<Model> {
   std::string GetFieldsExStr(std::string_view fieldsEx, std::string_view prefix = {});
   rt::Result<bool> HasField(std::string_view field);
 
+  // ---- reads ----
+
+  // ---- select cache and hooks ----
+
+  // ---- writes and soft time ----
+
+  // ---- relations ----
+
   // ---- others ----
   rt::Context GetCtx();
   rt::Ptr<Model> Clone();
@@ -392,6 +400,13 @@ class Model : public std::enable_shared_from_this<Model> {
   bool safe = false;
   rt::Any onDuplicate;
   rt::Any onDuplicateEx;
+  // state of the reads:
+
+  // state of the select cache and hooks:
+
+  // state of the writes:
+
+  // state of the relations:
 };
 
 // A new model on db with an empty builder bound to it.

@@ -127,6 +127,7 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
   rt::Ptr<ydb::Model> Model(const rt::AnyList& tableNameQueryOrStruct = {});
   rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
   rt::Ptr<ydb::Model> With(const rt::Any& object);
+  // Writes by table name bound to the transaction.
 
   const PoolPtr& master() const { return master_; }
   const std::string& transactionId() const { return transactionId_; }
