@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "internal/rt/error.h"
-#include "internal/rt/type.h"
+#include "internal/rt/scalar.h"
 
 namespace ysql {
 

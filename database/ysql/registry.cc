@@ -3,6 +3,7 @@
 
 #include "database/ysql/driver.h"
 #include "database/ysql/mysql_driver.h"
+#include "database/ysql/odbc_driver.h"
 #include "database/ysql/pg_driver.h"
 #include "database/ysql/sqlite_driver.h"
 
@@ -22,6 +23,8 @@ Registry& TheRegistry() {
     reg->drivers["sqlite"] = NewSqliteDriver();
     reg->drivers["mysql"] = NewMysqlDriver();
     reg->drivers["postgres"] = NewPgDriver();
+    reg->drivers["sqlserver"] = NewOdbcDriver(OdbcDialect::kSqlServer);
+    reg->drivers["oracle"] = NewOdbcDriver(OdbcDialect::kOracle);
     return reg;
   }();
   return *r;

@@ -1,0 +1,50 @@
+#include "database/ysql/odbc_diag.h"
+
+#include <sqlext.h>
+
+#include "database/ysql/errors.h"
+
+namespace ysql::odbc {
+
+Diagnostics ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+  Diagnostics d;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    std::string message(512, '\0');
+    SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
+                                 static_cast<SQLSMALLINT>(message.size()), &length);
+    if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
+      message.assign(static_cast<std::size_t>(length) + 1, '\0');
+      rc = SQLGetDiagRec(type, handle, record, state, &native, reinterpret_cast<SQLCHAR*>(message.data()),
+                         static_cast<SQLSMALLINT>(message.size()), &length);
+    }
+    if (!Succeeded(rc)) break;
+    message.resize(std::min<std::size_t>(static_cast<std::size_t>(length), message.size()));
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\0')) message.pop_back();
+    const std::string code(reinterpret_cast<const char*>(state));
+    if (record == 1) {
+      d.first_state = code;
+      d.native = native;
+    } else {
+      d.text += "; ";
+    }
+    d.text += code + ": " + message;
+  }
+  return d;
+}
+
+rt::error DiagError(std::string_view dialect, std::string_view what, Diagnostics d, SQLRETURN rc,
+                    std::string_view secret) {
+  if (d.text.empty()) d.text = rc == SQL_INVALID_HANDLE ? "invalid handle" : "failed without diagnostics";
+  if (!secret.empty()) {
+    for (std::size_t at = d.text.find(secret); at != std::string::npos; at = d.text.find(secret, at + 5)) {
+      d.text.replace(at, secret.size(), "*****");
+    }
+  }
+  std::string text = std::string(dialect) + ": " + std::string(what) + ": " + d.text;
+  return rt::error(std::make_shared<ServerError>(d.native, d.text, std::move(text)));
+}
+
+}  // namespace ysql::odbc
