@@ -387,12 +387,12 @@ class OdbcConnector final : public Connector {
 
 class OdbcDriver final : public Driver {
  public:
-  explicit OdbcDriver(OdbcDialect dialect) : dialect_(dialect) {}
+  OdbcDriver(OdbcDialect dialect, bool translate) : dialect_(dialect), translate_(translate) {}
 
   rt::Result<std::shared_ptr<Connector>> OpenConnector(const std::string& source) override {
     rt::Result<OdbcSource> translated{OdbcSource{source}, nullptr};
-    if (dialect_ == OdbcDialect::kSqlServer) translated = SqlServerOdbcSource(source);
-    if (dialect_ == OdbcDialect::kOracle) translated = OracleOdbcSource(source);
+    if (translate_ && dialect_ == OdbcDialect::kSqlServer) translated = SqlServerOdbcSource(source);
+    if (translate_ && dialect_ == OdbcDialect::kOracle) translated = OracleOdbcSource(source);
     if (translated.err) return {nullptr, translated.err};
     // The password is masked wherever a driver's message repeats it.
     std::string password;
@@ -407,10 +407,15 @@ class OdbcDriver final : public Driver {
 
  private:
   OdbcDialect dialect_;
+  bool translate_;
 };
 
 }  // namespace
 
-std::shared_ptr<Driver> NewOdbcDriver(OdbcDialect dialect) { return std::make_shared<OdbcDriver>(dialect); }
+std::shared_ptr<Driver> NewOdbcDriver(OdbcDialect dialect) { return std::make_shared<OdbcDriver>(dialect, true); }
+
+std::shared_ptr<Driver> NewOdbcConnectionStringDriver(OdbcDialect marks) {
+  return std::make_shared<OdbcDriver>(marks, false);
+}
 
 }  // namespace ysql

@@ -21,12 +21,17 @@
 namespace ysql {
 
 enum class OdbcDialect {
-  // The source is an ODBC connection string and statements use "?".
+  // Statements use "?" already.
   kPlain,
   kSqlServer,
   kOracle,
 };
 
+// The adapter of a dialect (not kPlain), reading that dialect's source.
 std::shared_ptr<Driver> NewOdbcDriver(OdbcDialect dialect);
+
+// The adapter on a source that is an ODBC connection string as it is, with
+// the placeholders of marks; for connections that no dialect names.
+std::shared_ptr<Driver> NewOdbcConnectionStringDriver(OdbcDialect marks);
 
 }  // namespace ysql
