@@ -61,22 +61,28 @@ std::shared_ptr<ysql::Pool> OpenPool() {
   return pool;
 }
 
-void BM_OdbcPoolPreparedOnce(benchmark::State& state) {
-  auto pool = ConnectionString().empty() ? nullptr : OpenPool();
-  if (pool == nullptr) return state.SkipWithError("set YX_TEST_PGSQL_LINK");
+// Point selects by query(ctx, id) on a pool until the state ends.
+template <class Q>
+void PointSelects(benchmark::State& state, Q&& query) {
   const rt::Context ctx;
-  auto [stmt, err] = pool->PrepareContext(ctx, kSelect);
-  if (err) return state.SkipWithError("prepare");
   std::int64_t id = 0;
   std::string name;
   const std::int64_t before = benchutil::Allocations();
   for (auto _ : state) {
-    auto [rows, qerr] = stmt->QueryContext(ctx, {rt::Int(id++ % kRows + 1)});
+    auto [rows, qerr] = query(ctx, rt::Int(id++ % kRows + 1));
     if (qerr || !rows->Next()) return state.SkipWithError("no row");
     name = std::get<std::string>(rows->Current()[0]);
     (void)rows->Close();
   }
   benchutil::CountAllocations(state, before);
+}
+
+void BM_OdbcPoolPreparedOnce(benchmark::State& state) {
+  auto pool = ConnectionString().empty() ? nullptr : OpenPool();
+  if (pool == nullptr) return state.SkipWithError("set YX_TEST_PGSQL_LINK");
+  auto [stmt, err] = pool->PrepareContext(rt::Context(), kSelect);
+  if (err) return state.SkipWithError("prepare");
+  PointSelects(state, [&](const rt::Context& ctx, rt::Int id) { return stmt->QueryContext(ctx, {id}); });
   (void)stmt->Close();
   (void)pool->Close();
 }
@@ -85,17 +91,7 @@ BENCHMARK(BM_OdbcPoolPreparedOnce)->UseRealTime();
 void BM_OdbcPoolQuery(benchmark::State& state) {
   auto pool = ConnectionString().empty() ? nullptr : OpenPool();
   if (pool == nullptr) return state.SkipWithError("set YX_TEST_PGSQL_LINK");
-  const rt::Context ctx;
-  std::int64_t id = 0;
-  std::string name;
-  const std::int64_t before = benchutil::Allocations();
-  for (auto _ : state) {
-    auto [rows, qerr] = pool->QueryContext(ctx, kSelect, {rt::Int(id++ % kRows + 1)});
-    if (qerr || !rows->Next()) return state.SkipWithError("no row");
-    name = std::get<std::string>(rows->Current()[0]);
-    (void)rows->Close();
-  }
-  benchutil::CountAllocations(state, before);
+  PointSelects(state, [&](const rt::Context& ctx, rt::Int id) { return pool->QueryContext(ctx, kSelect, {id}); });
   (void)pool->Close();
 }
 BENCHMARK(BM_OdbcPoolQuery)->UseRealTime();

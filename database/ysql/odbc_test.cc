@@ -15,31 +15,9 @@
 namespace ysql {
 namespace {
 
-// A value as "kind:text", so that a table shows which alternative came.
-std::string Show(const Value& v) {
-  if (IsNull(v)) return "null";
-  if (const auto* b = std::get_if<bool>(&v)) return std::string("bool:") + (*b ? "true" : "false");
-  if (const auto* i = std::get_if<std::int64_t>(&v)) return "int:" + std::to_string(*i);
-  if (const auto* f = std::get_if<double>(&v)) return "float:" + rt::Sprintf("%v", *f);
-  if (const auto* s = std::get_if<std::string>(&v)) return "text:" + *s;
-  if (const auto* t = std::get_if<ytime::StdTime>(&v)) return "time:" + t->Format("2006-01-02 15:04:05.999999999 -07:00");
-  if (const auto* b = std::get_if<rt::Bytes>(&v)) {
-    std::string out = "bytes:";
-    for (std::uint8_t c : *b) out += rt::Sprintf("%02x", rt::Int(c));
-    return out;
-  }
-  return "other";
-}
-
-std::vector<std::string> ShowRows(const std::vector<Values>& rows) {
-  std::vector<std::string> out;
-  for (const Values& row : rows) {
-    std::string line;
-    for (const Value& v : row) line += (line.empty() ? "" : " | ") + Show(v);
-    out.push_back(line);
-  }
-  return out;
-}
+using Rows = std::vector<Values>;
+Value Text(const char* s) { return std::string(s); }
+Value Int(std::int64_t n) { return n; }
 
 std::string Name(const ::testing::TestParamInfo<OdbcBackend>& info) {
   return info.param == OdbcBackend::kPostgres ? "Postgres" : "Sqlite";
@@ -78,13 +56,10 @@ TEST_P(OdbcDriverTest, BindsAndReadsEachKindWithNulls) {
     EXPECT_EQ(c.database_type, GetParam() == OdbcBackend::kPostgres ? want[i].pg_type : want[i].sqlite_type) << c.name;
     EXPECT_EQ(c.scan_type, want[i].scan) << c.name;
   }
-  std::vector<Values> got;
+  Rows got;
   for (Values row; rows->Next(row).value;) got.push_back(row);
   EXPECT_EQ(rows->Close(), nullptr);
-  EXPECT_EQ(ShowRows(got), (std::vector<std::string>{
-                               "int:1 | text:ann | float:1.5 | bytes:00ff275c | time:2024-01-02 03:04:05.123 +00:00",
-                               "int:2 | null | null | null | null",
-                           }));
+  EXPECT_EQ(got, (Rows{{Int(1), Text("ann"), 1.5, data, at}, {Int(2), Null{}, Null{}, Null{}, Null{}}}));
 }
 
 TEST_P(OdbcDriverTest, HostileValuesTravelOnlyAsValues) {
@@ -111,12 +86,9 @@ TEST_P(OdbcDriverTest, HostileValuesTravelOnlyAsValues) {
   for (std::size_t i = 0; i < hostile.size(); ++i) {
     const std::string& h = hostile[i];
     const auto rows = MustQuery(*conn, "SELECT id, name, data FROM odbc_hostile WHERE name = ?", {h});
-    ASSERT_EQ(rows.size(), 1u) << h;
-    EXPECT_EQ(Show(rows[0][0]), "int:" + std::to_string(i));
-    EXPECT_EQ(Show(rows[0][1]), "text:" + h);
-    EXPECT_EQ(Show(rows[0][2]), Show(rt::Bytes(h.begin(), h.end())));
+    EXPECT_EQ(rows, (Rows{{Int(std::int64_t(i)), h, rt::Bytes(h.begin(), h.end())}})) << h;
   }
-  EXPECT_EQ(Show(MustQuery(*conn, "SELECT COUNT(*) FROM odbc_hostile")[0][0]), "int:" + std::to_string(hostile.size()));
+  EXPECT_EQ(MustQuery(*conn, "SELECT COUNT(*) FROM odbc_hostile"), (Rows{{Int(std::int64_t(hostile.size()))}}));
 }
 
 TEST_P(OdbcDriverTest, CountsRowsAndKeepsOrDropsTransactions) {
@@ -147,16 +119,16 @@ TEST_P(OdbcDriverTest, CountsRowsAndKeepsOrDropsTransactions) {
   const std::string count = "SELECT COUNT(*) FROM odbc_tx";
   ASSERT_EQ(conn->Begin(), nullptr);
   MustExec(*conn, "INSERT INTO odbc_tx VALUES(?, ?)", {std::int64_t(4), std::string("d")});
-  EXPECT_EQ(Show(MustQuery(*conn, count)[0][0]), "int:4");
+  EXPECT_EQ(MustQuery(*conn, count), Rows{{Int(4)}});
   ASSERT_EQ(conn->Rollback(), nullptr);
-  EXPECT_EQ(Show(MustQuery(*other, count)[0][0]), "int:3");
+  EXPECT_EQ(MustQuery(*other, count), Rows{{Int(3)}});
   ASSERT_EQ(conn->Begin(), nullptr);
   MustExec(*conn, "INSERT INTO odbc_tx VALUES(?, ?)", {std::int64_t(5), std::string("e")});
   ASSERT_EQ(conn->Commit(), nullptr);
-  EXPECT_EQ(Show(MustQuery(*other, count)[0][0]), "int:4");
+  EXPECT_EQ(MustQuery(*other, count), Rows{{Int(4)}});
   // Autocommit is back: a write outside a transaction is seen at once.
   MustExec(*conn, "DELETE FROM odbc_tx WHERE id = ?", {std::int64_t(5)});
-  EXPECT_EQ(Show(MustQuery(*other, count)[0][0]), "int:3");
+  EXPECT_EQ(MustQuery(*other, count), Rows{{Int(3)}});
 }
 
 TEST_P(OdbcDriverTest, NumberedPlaceholdersBindInTheirOrder) {
@@ -176,8 +148,8 @@ TEST_P(OdbcDriverTest, NumberedPlaceholdersBindInTheirOrder) {
     ASSERT_NE(conn, nullptr);
     MustExec(*conn, c.insert, {std::string("x"), std::int64_t(7)});
     const std::string mark = c.marks == OdbcDialect::kSqlServer ? "@p" : ":v";
-    EXPECT_EQ(ShowRows(MustQuery(*conn, c.select, {std::int64_t(7), std::string("y")})),
-              std::vector<std::string>{"int:7 | text:x | text:" + mark + "1? | text:" + mark + "2"});
+    EXPECT_EQ(MustQuery(*conn, c.select, {std::int64_t(7), std::string("y")}),
+              (Rows{{Int(7), Text("x"), mark + "1?", mark + "2"}}));
     // Prepared once, run twice.
     auto [stmt, err] = conn->Prepare(c.insert);
     ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
@@ -206,12 +178,12 @@ TEST_P(OdbcDriverTest, PreparedRowsOutliveTheirStatement) {
   ASSERT_EQ(serr, nullptr) << testutil::ErrorText(serr);
   EXPECT_EQ(stmt->Close(), nullptr);
   auto drain = [](DriverRows& rows) {
-    std::vector<Values> out;
+    Rows out;
     for (Values row; rows.Next(row).value;) out.push_back(row);
-    return ShowRows(out);
+    return out;
   };
-  EXPECT_EQ(drain(*second), std::vector<std::string>{"int:3"});
-  EXPECT_EQ(drain(*first), (std::vector<std::string>{"int:1", "int:2", "int:3"}));
+  EXPECT_EQ(drain(*second), Rows{{Int(3)}});
+  EXPECT_EQ(drain(*first), (Rows{{Int(1)}, {Int(2)}, {Int(3)}}));
   EXPECT_EQ(first->Close(), nullptr);
   EXPECT_EQ(second->Close(), nullptr);
 }
@@ -250,7 +222,7 @@ TEST_P(OdbcPostgres, CancelStopsTheRunningStatement) {
   done = true;
   canceller.join();
   EXPECT_NE(testutil::ErrorText(err).find("57014"), std::string::npos) << testutil::ErrorText(err);
-  EXPECT_EQ(Show(MustQuery(*conn, "SELECT 1")[0][0]), "int:1");
+  EXPECT_EQ(MustQuery(*conn, "SELECT 1"), Rows{{Int(1)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcPostgres, ::testing::Values(OdbcBackend::kPostgres), Name);
