@@ -71,8 +71,10 @@ std::string OdbcDriverTest::ConnectionString() const {
   if (GetParam() == OdbcBackend::kSqlite) return "DRIVER={SQLite3};Database=" + At("a.db");
   auto [link, err] = ParsePgSource(pg_link_);
   EXPECT_EQ(err, nullptr) << testutil::ErrorText(err);
+  // psqlODBC reports booleans as text unless BoolsAsChar is off.
   return "DRIVER={PostgreSQL};SERVER=" + link.Get("host") + ";PORT=" + link.Get("port") +
-         ";DATABASE=" + link.Get("dbname") + ";UID=" + link.Get("user") + ";PWD=" + link.Get("password");
+         ";DATABASE=" + link.Get("dbname") + ";UID=" + link.Get("user") + ";PWD=" + link.Get("password") +
+         ";BoolsAsChar=0";
 }
 
 std::unique_ptr<DriverConn> OdbcDriverTest::Open(OdbcDialect marks) {
@@ -102,6 +104,8 @@ std::string OdbcDriverTest::TypeFor(const std::string& kind) const {
   if (kind == "real") return pg ? "double precision" : "double";
   if (kind == "bytes") return pg ? "bytea" : "blob";
   if (kind == "time") return "timestamp";
+  if (kind == "bool") return "boolean";
+  if (kind == "long") return "text";
   return kind;
 }
 

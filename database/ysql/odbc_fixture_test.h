@@ -53,7 +53,7 @@ class OdbcDriverTest : public OdbcFolder, public ::testing::WithParamInterface<O
   std::unique_ptr<DriverConn> OpenWithTable(const std::string& name, const std::string& columns,
                                             OdbcDialect marks = OdbcDialect::kPlain);
   // The backend's column type for a kind ("int", "text", "real", "bytes",
-  // "time").
+  // "time", "bool", "long" for long texts).
   std::string TypeFor(const std::string& kind) const;
 
   static void MustExec(DriverConn& conn, const std::string& sql, const Values& args = {});

@@ -28,15 +28,21 @@ std::string Name(const ::testing::TestParamInfo<OdbcBackend>& info) {
 
 TEST_P(OdbcDriverTest, BindsAndReadsEachKindWithNulls) {
   SKIP_WITHOUT_SERVER();
-  auto conn = OpenWithTable("odbc_kinds", "id {int} PRIMARY KEY, name {text}, score {real}, data {bytes}, at {time}");
+  auto conn = OpenWithTable("odbc_kinds",
+                            "id {int} PRIMARY KEY, name {text}, score {real}, data {bytes}, at {time}, flag {bool}, "
+                            "body {long}");
   ASSERT_NE(conn, nullptr);
   // sqliteodbc keeps milliseconds.
   const ytime::StdTime at = ytime::StdTime::Date(2024, 1, 2, 3, 4, 5, 123000000, ytime::UTCLocation());
   const rt::Bytes data{0x00, 0xff, 0x27, 0x5c};
-  MustExec(*conn, "INSERT INTO odbc_kinds VALUES(?, ?, ?, ?, ?)",
-           {std::int64_t(1), std::string("ann"), 1.5, data, at});
-  MustExec(*conn, "INSERT INTO odbc_kinds VALUES(?, ?, ?, ?, ?)", {std::int64_t(2), Null{}, Null{}, Null{}, Null{}});
-  auto [rows, err] = conn->Query("SELECT id, name, score, data, at FROM odbc_kinds ORDER BY id", {});
+  // Longer than a read piece and than a short parameter.
+  std::string body;
+  for (int i = 0; body.size() < 20000; ++i) body += std::to_string(i) + ",";
+  MustExec(*conn, "INSERT INTO odbc_kinds VALUES(?, ?, ?, ?, ?, ?, ?)",
+           {std::int64_t(1), std::string("ann"), 1.5, data, at, true, body});
+  MustExec(*conn, "INSERT INTO odbc_kinds VALUES(?, ?, ?, ?, ?, ?, ?)",
+           {std::int64_t(2), Null{}, Null{}, Null{}, Null{}, Null{}, Null{}});
+  auto [rows, err] = conn->Query("SELECT id, name, score, data, at, flag, body FROM odbc_kinds ORDER BY id", {});
   ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
   struct Column {
     std::string name, pg_type, sqlite_type;
@@ -48,6 +54,8 @@ TEST_P(OdbcDriverTest, BindsAndReadsEachKindWithNulls) {
       {"score", "FLOAT8", "DOUBLE", rt::TypeOf<double>()},
       {"data", "BYTEA", "BLOB", rt::TypeOf<rt::Bytes>()},
       {"at", "TIMESTAMP WITHOUT TIME ZONE", "TIMESTAMP", rt::TypeOf<ytime::StdTime>()},
+      {"flag", "BOOL", "BOOLEAN", rt::TypeOf<bool>()},
+      {"body", "TEXT", "TEXT", rt::TypeOf<std::string>()},
   };
   ASSERT_EQ(rows->Columns().size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -59,7 +67,8 @@ TEST_P(OdbcDriverTest, BindsAndReadsEachKindWithNulls) {
   Rows got;
   for (Values row; rows->Next(row).value;) got.push_back(row);
   EXPECT_EQ(rows->Close(), nullptr);
-  EXPECT_EQ(got, (Rows{{Int(1), Text("ann"), 1.5, data, at}, {Int(2), Null{}, Null{}, Null{}, Null{}}}));
+  EXPECT_EQ(got, (Rows{{Int(1), Text("ann"), 1.5, data, at, true, body},
+                       {Int(2), Null{}, Null{}, Null{}, Null{}, Null{}, Null{}}}));
 }
 
 TEST_P(OdbcDriverTest, HostileValuesTravelOnlyAsValues) {
