@@ -195,6 +195,13 @@ TEST_P(OdbcDriverTest, PreparedRowsOutliveTheirStatement) {
   EXPECT_EQ(drain(*first), (Rows{{Int(1)}, {Int(2)}, {Int(3)}}));
   EXPECT_EQ(first->Close(), nullptr);
   EXPECT_EQ(second->Close(), nullptr);
+  // A run with an argument missing is refused; it does not reuse the
+  // earlier run's value.
+  auto [insert, ierr] = conn->Prepare("INSERT INTO odbc_prep VALUES(?, ?)");
+  ASSERT_EQ(ierr, nullptr) << testutil::ErrorText(ierr);
+  EXPECT_EQ(insert->Exec({std::int64_t(4), std::string("four")}).err, nullptr);
+  EXPECT_NE(insert->Exec({std::int64_t(5)}).err, nullptr);
+  EXPECT_EQ(MustQuery(*conn, "SELECT COUNT(*) FROM odbc_prep WHERE id = 5"), Rows{{Int(0)}});
 }
 
 TEST_P(OdbcDriverTest, FailuresCarryTheSqlstate) {
