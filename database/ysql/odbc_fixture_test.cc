@@ -39,9 +39,7 @@ void OdbcFolder::SetUp() {
     auto* path = new std::filesystem::path(mkdtemp(pattern.data()));
     std::atexit([] { std::filesystem::remove_all(*folder); });
     std::ofstream(*path / "odbcinst.ini") << "[PostgreSQL]\nDriver=" << libs.postgres << "\n\n[SQLite3]\nDriver="
-                                          << libs.sqlite << "\n\n[FreeTDS]\nDriver=" << libs.freetds
-                                          << "\n\n[Oracle]\nDriver=" << (*path / "missing" / "libsqora.so").string()
-                                          << "\n";
+                                          << libs.sqlite << "\n\n[FreeTDS]\nDriver=" << libs.freetds << "\n";
     std::ofstream(*path / "odbc.ini") << "";
     return path;
   }();

@@ -25,8 +25,7 @@ const OdbcLibraries& FindOdbcLibraries();
 
 // unixODBC reads its driver list once per process: the tests share one,
 // in a folder made on first use and removed when the process ends. It
-// names "PostgreSQL", "SQLite3", "FreeTDS", and "Oracle" at a library that
-// does not exist (a driver that was never installed).
+// names "PostgreSQL", "SQLite3" and "FreeTDS", and no Oracle driver.
 class OdbcFolder : public testutil::TempFolder {
  protected:
   // Points unixODBC at the shared driver list and an empty odbc.ini.

@@ -269,7 +269,7 @@ TEST_F(OdbcDialects, ConnectFailuresNameTheCauseWithoutThePassword) {
        "user id=sa;password=" + SqlServerSourceValue(password) + ";server=127.0.0.1;port=" +
            std::to_string(ClosedPort()) + ";database=d;encrypt=disable;connection timeout=10",
        "sqlserver: connect: 08S01: [FreeTDS][SQL Server]Unable to connect"},
-      // The Oracle driver's library is not there.
+      // No Oracle driver is installed.
       {"oracle", "oracle://scott:" + std::string("S3cr%3Bet%3D%7Dx") + "@127.0.0.1:1521/orcl?CONNECTION%20TIMEOUT=10",
        "oracle: connect: 01000: [unixODBC][Driver Manager]Can't open lib"},
   };
