@@ -3,8 +3,7 @@
 // statement prepared once through raw ODBC calls. The server is the one of
 // YX_TEST_PGSQL_LINK (scripts/servers/pg.sh prints it).
 #include <benchmark/benchmark.h>
-#include <sql.h>
-#include <sqlext.h>
+#include "internal/platform/odbc_api.h"
 #include <unistd.h>
 
 #include <cstdlib>

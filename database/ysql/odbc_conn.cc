@@ -1,5 +1,4 @@
-#include <sql.h>
-#include <sqlext.h>
+#include "internal/platform/odbc_api.h"
 
 #include <atomic>
 #include <mutex>

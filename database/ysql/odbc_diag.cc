@@ -1,6 +1,6 @@
 #include "database/ysql/odbc_diag.h"
 
-#include <sqlext.h>
+#include "internal/platform/odbc_api.h"
 
 #include "database/ysql/errors.h"
 

@@ -2,7 +2,7 @@
 // record the driver left, joined by "; ", after what failed.
 #pragma once
 
-#include <sql.h>
+#include "internal/platform/odbc_api.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "database/ysql/odbc_values.h"
 
-#include <sqlext.h>
+#include "internal/platform/odbc_api.h"
 
 #include <cctype>
 

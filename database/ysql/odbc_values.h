@@ -3,7 +3,7 @@
 // with their SQL_DESC_TYPE_NAME and read into the connection layer's values.
 #pragma once
 
-#include <sql.h>
+#include "internal/platform/odbc_api.h"
 
 #include <vector>
 
