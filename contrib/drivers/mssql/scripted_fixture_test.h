@@ -6,12 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "database/ydb/ydb.h"
 #include "database/ysql/ysqltest/ysqltest.h"
 #include "internal/testutil/testutil.h"
+
+namespace ysqltest {
+
+// A call as a failed comparison shows it: its kind, text and argument count.
+inline void PrintTo(const Call& call, std::ostream* os) {
+  *os << call.kind << " \"" << call.sql << "\" with " << call.args.size() << " arguments";
+}
+
+}  // namespace ysqltest
 
 namespace scripted {
 

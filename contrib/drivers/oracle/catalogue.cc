@@ -24,7 +24,7 @@ WHERE TABLE_NAME = )";
 constexpr std::string_view kTableFieldsOrder = " ORDER BY COLUMN_ID";
 
 std::string TableFieldsSql(std::string_view table) {
-  static const std::string& head = *new std::string(mssql::CollapseBlanks(kTableFieldsSql));
+  static const std::string& head = *new std::string(mssql::CollapseBlanks(kTableFieldsSql) + " ");
   return head + mssql::TextLiteral(ystr::ToUpper(table)) + std::string(kTableFieldsOrder);
 }
 
