@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "contrib/drivers/mssql/odbc_list_fixture_test.h"
 #include "contrib/drivers/mssql/scripted_fixture_test.h"
 #include "contrib/drivers/mssql/statement_text.h"
 #include "database/ysql/odbc_source.h"
@@ -209,6 +210,31 @@ TEST_F(Scripted, ReplaceAndSaveAreRefusedOtherInsertsAreTheCores) {
   const std::vector<Call> sent = Sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1], (Call{"exec", "INSERT INTO user(id,name) VALUES(@p1,@p2) ", {std::int64_t(1), std::string("a'b")}}));
+}
+
+}  // namespace
+}  // namespace mssql
+
+namespace mssql {
+namespace {
+
+// FreeTDS really loads and tries the port; the refusal names no password.
+TEST(Open, AClosedPortFailsWithoutThePassword) {
+  Init();
+  odbclist::UseRealAdapter("sqlserver", ysql::OdbcDialect::kSqlServer);
+  ydb::ConfigNode node = FieldsNode();
+  node.Type = "mssql";
+  node.Host = "127.0.0.1";
+  node.Port = std::to_string(odbclist::ClosedLoopbackPort());
+  node.Pass = "not-the-Secret-9;x";
+  ydb::SetConfigGroup("mssql_closed_port", ydb::ConfigGroup{node});
+  auto [db, err] = ydb::NewByGroup("mssql_closed_port");
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+  auto [tables, terr] = db->Tables(rt::Background());
+  ASSERT_NE(terr, nullptr);
+  const std::string text = testutil::ErrorText(terr);
+  EXPECT_EQ(text.find("not-the-Secret-9"), std::string::npos) << text;
+  EXPECT_NE(text.find("sqlserver"), std::string::npos) << text;
 }
 
 }  // namespace

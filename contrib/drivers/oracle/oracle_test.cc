@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "contrib/drivers/mssql/odbc_list_fixture_test.h"
 #include "contrib/drivers/mssql/scripted_fixture_test.h"
 #include "database/ysql/odbc_source.h"
 #include "errors/yerror/yerror.h"
@@ -218,6 +219,30 @@ TEST_F(Scripted, ReplaceAndSaveAreRefused) {
     EXPECT_EQ(err->Error(), c.message);
   }
   EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace
+}  // namespace oracle
+
+namespace oracle {
+namespace {
+
+// Without an Oracle ODBC driver installed the open fails with the driver
+// manager's reason, and names no password.
+TEST(Open, WithoutAnOracleOdbcDriverFails) {
+  Init();
+  odbclist::UseRealAdapter("oracle", ysql::OdbcDialect::kOracle);
+  ydb::ConfigNode node = FieldsNode();
+  node.Type = "oracle";
+  node.Pass = "not-the-Secret-9";
+  ydb::SetConfigGroup("oracle_no_driver", ydb::ConfigGroup{node});
+  auto [db, err] = ydb::NewByGroup("oracle_no_driver");
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+  auto [tables, terr] = db->Tables(rt::Background());
+  ASSERT_NE(terr, nullptr);
+  const std::string text = testutil::ErrorText(terr);
+  EXPECT_NE(text.find("Can't open lib"), std::string::npos) << text;
+  EXPECT_EQ(text.find("not-the-Secret-9"), std::string::npos) << text;
 }
 
 }  // namespace
