@@ -59,6 +59,16 @@ rt::Result<std::string> Source(const ydb::ConfigNode& node) {
   return {source, nullptr};
 }
 
+rt::error RefusedInsert(const ydb::DoInsertOption& option, std::string_view driver) {
+  if (option.InsertOption == ydb::InsertOptionReplace) {
+    return yerror::NewCodef(ycode::CodeNotSupported, "Replace operation is not supported by %s driver", driver);
+  }
+  if (option.InsertOption == ydb::InsertOptionSave) {
+    return yerror::NewCodef(ycode::CodeNotSupported, "Save operation is not supported by %s driver", driver);
+  }
+  return nullptr;
+}
+
 std::string FilterSql(std::string_view sql) { return RewritePaging(NumberAndUnquote(sql, kSqlServerText)); }
 
 rt::Result<ydb::PoolPtr> Driver::Open(const ydb::ConfigNode& node) {
@@ -74,12 +84,7 @@ rt::Result<std::pair<std::string, rt::AnyList>> Driver::DoFilter(const rt::Conte
 
 rt::Result<ydb::SqlResult> Driver::DoInsert(const rt::Context& ctx, const ydb::LinkPtr& link, std::string_view table,
                                             const rt::Slice<rt::AnyMap>& list, const ydb::DoInsertOption& option) {
-  if (option.InsertOption == ydb::InsertOptionReplace) {
-    return {{}, yerror::NewCode(ycode::CodeNotSupported, "Replace operation is not supported by mssql driver")};
-  }
-  if (option.InsertOption == ydb::InsertOptionSave) {
-    return {{}, yerror::NewCode(ycode::CodeNotSupported, "Save operation is not supported by mssql driver")};
-  }
+  if (rt::error err = RefusedInsert(option, "mssql")) return {{}, err};
   return Core::DoInsert(ctx, link, table, list, option);
 }
 

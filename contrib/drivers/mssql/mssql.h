@@ -54,6 +54,10 @@ std::string RewritePaging(const std::string& sql);
 // "encrypt" can be turned on). Values that are not plain are quoted.
 rt::Result<std::string> Source(const ydb::ConfigNode& node);
 
+// The refusal (code 59) of replace and save by the driver of that name, as
+// the SQL Server and Oracle drivers give it; nil for every other option.
+rt::error RefusedInsert(const ydb::DoInsertOption& option, std::string_view driver);
+
 // Registers the driver under "mssql"; calling it again changes nothing.
 void Init();
 

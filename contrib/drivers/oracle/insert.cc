@@ -1,4 +1,5 @@
 // Multi-row inserts as INSERT ALL statements.
+#include "contrib/drivers/mssql/mssql.h"
 #include "contrib/drivers/oracle/oracle.h"
 #include "database/ydb/insert_internal.h"
 #include "database/ydb/quote.h"
@@ -65,12 +66,7 @@ rt::Result<ydb::SqlResult> InsertGroup(ydb::Core& core, const rt::Context& ctx, 
 
 rt::Result<ydb::SqlResult> Driver::DoInsert(const rt::Context& ctx, const ydb::LinkPtr& link, std::string_view table,
                                             const rt::Slice<rt::AnyMap>& list, const ydb::DoInsertOption& option) {
-  if (option.InsertOption == ydb::InsertOptionReplace) {
-    return {{}, yerror::NewCode(ycode::CodeNotSupported, "Replace operation is not supported by oracle driver")};
-  }
-  if (option.InsertOption == ydb::InsertOptionSave) {
-    return {{}, yerror::NewCode(ycode::CodeNotSupported, "Save operation is not supported by oracle driver")};
-  }
+  if (rt::error refused = mssql::RefusedInsert(option, "oracle")) return {{}, refused};
   // Rows of another column set than the first row's go in statements of
   // their own, so that no row loses a value or gains a null.
   auto [groups, err] = ydb::detail::GroupRowsByColumns(*this, ctx, table, list);
