@@ -161,17 +161,30 @@ rt::Result<ExecResult> OdbcConn::Execute(SQLHSTMT stmt, SQLRETURN rc) {
   return {std::move(result), nullptr};
 }
 
+// The columns of a result with their SQL types.
+struct Described {
+  std::vector<ColumnInfo> columns;
+  std::vector<SQLSMALLINT> types;
+};
+using DescribedPtr = std::shared_ptr<const Described>;
+
 class OdbcRows final : public DriverRows {
  public:
-  OdbcRows(OdbcConn& conn, StmtPtr stmt, odbc::BoundArgs args)
-      : conn_(conn), stmt_(std::move(stmt)), args_(std::move(args)) {}
+  OdbcRows(OdbcConn& conn, StmtPtr stmt, odbc::BoundArgs args, DescribedPtr described)
+      : conn_(conn), stmt_(std::move(stmt)), args_(std::move(args)), described_(std::move(described)) {}
   ~OdbcRows() override { (void)Close(); }
 
+  // Reads the columns unless they were given.
   rt::error Describe() {
-    const SQLRETURN rc = odbc::DescribeColumns(stmt_->h, columns_, types_);
-    return Succeeded(rc) ? nullptr : conn_.StmtError("describe", stmt_->h, rc);
+    if (described_ != nullptr) return nullptr;
+    auto d = std::make_shared<Described>();
+    const SQLRETURN rc = odbc::DescribeColumns(stmt_->h, d->columns, d->types);
+    if (!Succeeded(rc)) return conn_.StmtError("describe", stmt_->h, rc);
+    described_ = std::move(d);
+    return nullptr;
   }
-  const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+  const DescribedPtr& Description() const { return described_; }
+  const std::vector<ColumnInfo>& Columns() const override { return described_->columns; }
   rt::Result<bool> Next(Values& row) override {
     if (stmt_ == nullptr) return {false, ErrRowsClosed()};
     SQLRETURN rc;
@@ -181,10 +194,11 @@ class OdbcRows final : public DriverRows {
     }
     if (rc == SQL_NO_DATA) return {false, nullptr};
     if (!Succeeded(rc)) return {false, conn_.StmtError("fetch", stmt_->h, rc)};
-    row.resize(columns_.size());
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      rc = odbc::ReadColumn(stmt_->h, static_cast<SQLUSMALLINT>(i + 1), types_[i], row[i]);
-      if (!Succeeded(rc)) return {false, conn_.StmtError("read column " + columns_[i].name, stmt_->h, rc)};
+    const Described& d = *described_;
+    row.resize(d.columns.size());
+    for (std::size_t i = 0; i < d.columns.size(); ++i) {
+      rc = odbc::ReadColumn(stmt_->h, static_cast<SQLUSMALLINT>(i + 1), d.types[i], row[i]);
+      if (!Succeeded(rc)) return {false, conn_.StmtError("read column " + d.columns[i].name, stmt_->h, rc)};
     }
     return {true, nullptr};
   }
@@ -199,14 +213,14 @@ class OdbcRows final : public DriverRows {
   OdbcConn& conn_;
   StmtPtr stmt_;
   odbc::BoundArgs args_;
-  std::vector<ColumnInfo> columns_;
-  std::vector<SQLSMALLINT> types_;
+  DescribedPtr described_;
 };
 
 // Runs execute (SQLExecDirect or SQLExecute) on stmt with args bound and
-// gives its rows.
+// gives its rows, with the columns of described when given.
 template <class F>
-rt::Result<std::unique_ptr<DriverRows>> QueryOn(OdbcConn& conn, StmtPtr stmt, const Values& args, F&& execute) {
+rt::Result<std::unique_ptr<OdbcRows>> QueryOn(OdbcConn& conn, StmtPtr stmt, const Values& args, F&& execute,
+                                              DescribedPtr described = nullptr) {
   odbc::BoundArgs bound;
   if (SQLRETURN rc = bound.Bind(stmt->h, args); !Succeeded(rc)) return {nullptr, conn.StmtError("bind", stmt->h, rc)};
   SQLRETURN rc;
@@ -215,7 +229,7 @@ rt::Result<std::unique_ptr<DriverRows>> QueryOn(OdbcConn& conn, StmtPtr stmt, co
     rc = execute(stmt->h);
   }
   if (!Succeeded(rc) && rc != SQL_NO_DATA) return {nullptr, conn.StmtError("query", stmt->h, rc)};
-  auto rows = std::make_unique<OdbcRows>(conn, std::move(stmt), std::move(bound));
+  auto rows = std::make_unique<OdbcRows>(conn, std::move(stmt), std::move(bound), std::move(described));
   if (rt::error err = rows->Describe()) return {nullptr, err};
   return {std::move(rows), nullptr};
 }
@@ -242,9 +256,10 @@ rt::Result<std::unique_ptr<DriverRows>> OdbcConn::Query(const std::string& sql, 
   if (aerr) return {nullptr, aerr};
   auto [stmt, err] = NewStatement();
   if (err) return {nullptr, err};
-  return QueryOn(*this, std::move(stmt), arranged, [&](SQLHSTMT h) {
+  auto [rows, qerr] = QueryOn(*this, std::move(stmt), arranged, [&](SQLHSTMT h) {
     return SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.sql.c_str())), SQL_NTS);
   });
+  return {std::move(rows), qerr};
 }
 
 class OdbcStmt final : public DriverStmt {
@@ -279,7 +294,10 @@ class OdbcStmt final : public DriverStmt {
     if (aerr) return {nullptr, aerr};
     auto [stmt, err] = Free();
     if (err) return {nullptr, err};
-    return QueryOn(conn_, std::move(stmt), arranged, [](SQLHSTMT h) { return SQLExecute(h); });
+    // A prepared statement's columns stay those of its first result.
+    auto [rows, qerr] = QueryOn(conn_, std::move(stmt), arranged, [](SQLHSTMT h) { return SQLExecute(h); }, described_);
+    if (rows != nullptr) described_ = rows->Description();
+    return {std::move(rows), qerr};
   }
   rt::error Close() override {
     stmt_.reset();
@@ -300,6 +318,7 @@ class OdbcStmt final : public DriverStmt {
   OdbcConn& conn_;
   OdbcStatementText text_;
   StmtPtr stmt_;
+  DescribedPtr described_;
 };
 
 rt::Result<std::unique_ptr<DriverStmt>> OdbcConn::Prepare(const std::string& sql) {

@@ -39,9 +39,7 @@ void OdbcFolder::SetUp() {
     auto* path = new std::filesystem::path(mkdtemp(pattern.data()));
     std::atexit([] { std::filesystem::remove_all(*folder); });
     std::ofstream(*path / "odbcinst.ini") << "[PostgreSQL]\nDriver=" << libs.postgres << "\n\n[SQLite3]\nDriver="
-                                          << libs.sqlite << "\n\n[FreeTDS]\nDriver=" << libs.freetds
-                                          << "\n\n[Oracle]\nDriver=" << (*path / "missing" / "libsqora.so").string()
-                                          << "\n";
+                                          << libs.sqlite << "\n\n[FreeTDS]\nDriver=" << libs.freetds << "\n";
     std::ofstream(*path / "odbc.ini") << "";
     return path;
   }();
@@ -71,8 +69,10 @@ std::string OdbcDriverTest::ConnectionString() const {
   if (GetParam() == OdbcBackend::kSqlite) return "DRIVER={SQLite3};Database=" + At("a.db");
   auto [link, err] = ParsePgSource(pg_link_);
   EXPECT_EQ(err, nullptr) << testutil::ErrorText(err);
+  // psqlODBC reports booleans as text unless BoolsAsChar is off.
   return "DRIVER={PostgreSQL};SERVER=" + link.Get("host") + ";PORT=" + link.Get("port") +
-         ";DATABASE=" + link.Get("dbname") + ";UID=" + link.Get("user") + ";PWD=" + link.Get("password");
+         ";DATABASE=" + link.Get("dbname") + ";UID=" + link.Get("user") + ";PWD=" + link.Get("password") +
+         ";BoolsAsChar=0";
 }
 
 std::unique_ptr<DriverConn> OdbcDriverTest::Open(OdbcDialect marks) {
@@ -102,6 +102,8 @@ std::string OdbcDriverTest::TypeFor(const std::string& kind) const {
   if (kind == "real") return pg ? "double precision" : "double";
   if (kind == "bytes") return pg ? "bytea" : "blob";
   if (kind == "time") return "timestamp";
+  if (kind == "bool") return "boolean";
+  if (kind == "long") return "text";
   return kind;
 }
 

@@ -25,8 +25,7 @@ const OdbcLibraries& FindOdbcLibraries();
 
 // unixODBC reads its driver list once per process: the tests share one,
 // in a folder made on first use and removed when the process ends. It
-// names "PostgreSQL", "SQLite3", "FreeTDS", and "Oracle" at a library that
-// does not exist (a driver that was never installed).
+// names "PostgreSQL", "SQLite3" and "FreeTDS", and no Oracle driver.
 class OdbcFolder : public testutil::TempFolder {
  protected:
   // Points unixODBC at the shared driver list and an empty odbc.ini.
@@ -53,7 +52,7 @@ class OdbcDriverTest : public OdbcFolder, public ::testing::WithParamInterface<O
   std::unique_ptr<DriverConn> OpenWithTable(const std::string& name, const std::string& columns,
                                             OdbcDialect marks = OdbcDialect::kPlain);
   // The backend's column type for a kind ("int", "text", "real", "bytes",
-  // "time").
+  // "time", "bool", "long" for long texts).
   std::string TypeFor(const std::string& kind) const;
 
   static void MustExec(DriverConn& conn, const std::string& sql, const Values& args = {});

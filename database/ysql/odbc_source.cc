@@ -31,6 +31,75 @@ bool SameKey(std::string_view a, std::string_view b) { return Lower(a) == Lower(
 
 bool HasEdgeBlank(std::string_view v) { return !v.empty() && (IsBlank(v.front()) || IsBlank(v.back())); }
 
+char CloseOf(char open) { return open == '{' ? '}' : open; }
+
+// value between open and its close, each close inside doubled.
+std::string Wrapped(std::string_view value, char open) {
+  const char close = CloseOf(open);
+  std::string out(1, open);
+  for (char c : value) {
+    out += c;
+    if (c == close) out += close;
+  }
+  return out + close;
+}
+
+// How a text of pairs "key=value" apart by ";" quotes its values.
+struct PairGrammar {
+  std::string_view what;   // the start of every error text
+  std::string_view opens;  // the characters that open a quoted value
+  bool blanks;             // blanks around a value are not part of it
+  std::string_view quote;  // "quote" or "brace", for errors
+};
+
+// The pairs of text in order; errors name the part (from 1), never a value.
+rt::Result<Pairs> SplitPairs(std::string_view text, const PairGrammar& g) {
+  Pairs pairs;
+  rt::Int part = 0;
+  auto fail = [&](std::string_view why) {
+    return rt::Result<Pairs>{{}, rt::NewError(rt::Sprintf("%s: part %d %s", g.what, part, why))};
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    ++part;
+    const std::size_t eq = std::min(text.find_first_of("=;", i), text.size());
+    if (eq == text.size() || text[eq] == ';') {
+      if (!Trim(text.substr(i, eq - i)).empty()) return fail("has no \"=\"");
+      i = eq + 1;
+      continue;
+    }
+    const std::string_view key = Trim(text.substr(i, eq - i));
+    if (key.empty()) return fail("has an empty key");
+    std::size_t j = eq + 1;
+    while (g.blanks && j < text.size() && IsBlank(text[j])) ++j;
+    std::string value;
+    if (j < text.size() && g.opens.find(text[j]) != std::string_view::npos) {
+      const char close = CloseOf(text[j]);
+      for (++j;; ++j) {
+        if (j >= text.size()) return fail("has an open " + std::string(g.quote));
+        if (text[j] != close) {
+          value += text[j];
+        } else if (j + 1 < text.size() && text[j + 1] == close) {
+          value += close;
+          ++j;
+        } else {
+          break;
+        }
+      }
+      ++j;
+      while (g.blanks && j < text.size() && IsBlank(text[j])) ++j;
+      if (j < text.size() && text[j] != ';') return fail("has text after its " + std::string(g.quote) + "d value");
+    } else {
+      const std::size_t end = std::min(text.find(';', j), text.size());
+      const std::string_view raw = text.substr(j, end - j);
+      value = std::string(g.blanks ? Trim(raw) : raw);
+      j = end;
+    }
+    pairs.emplace_back(std::string(key), std::move(value));
+    i = j + 1;
+  }
+  return {std::move(pairs), nullptr};
+}
+
 // The keys of a connection string, each once with its last value, in the
 // order they were first set or reserved; a reserved key never set is left
 // out.
@@ -43,20 +112,12 @@ class OdbcPairs {
     for (const auto& [k, v] : pairs_) {
       if (!v) continue;
       if (!out.empty()) out += ';';
-      out += k + "=" + (SameKey(k, "DRIVER") ? "{" + Braced(*v) + "}" : OdbcValue(*v));
+      out += k + "=" + (SameKey(k, "DRIVER") ? Wrapped(*v, '{') : OdbcValue(*v));
     }
     return out;
   }
 
  private:
-  static std::string Braced(std::string_view v) {
-    std::string out;
-    for (char c : v) {
-      out += c;
-      if (c == '}') out += '}';
-    }
-    return out;
-  }
   std::optional<std::string>& Slot(std::string_view key) {
     for (auto& [k, v] : pairs_) {
       if (SameKey(k, key)) return v;
@@ -190,61 +251,11 @@ rt::Result<OracleUrl> ParseOracleUrl(std::string_view source) {
 
 std::string SqlServerSourceValue(std::string_view value) {
   const bool plain = value.find_first_of(";=\"'") == std::string_view::npos && !HasEdgeBlank(value);
-  if (plain) return std::string(value);
-  std::string out = "\"";
-  for (char c : value) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
+  return plain ? std::string(value) : Wrapped(value, '"');
 }
 
 rt::Result<Pairs> ParseSqlServerSource(std::string_view source) {
-  Pairs pairs;
-  std::size_t i = 0;
-  rt::Int part = 0;
-  auto fail = [&](std::string_view why) {
-    return rt::Result<Pairs>{{}, rt::NewError(rt::Sprintf("sqlserver: source: part %d %s", part, why))};
-  };
-  while (i < source.size()) {
-    ++part;
-    const std::size_t eq = source.find_first_of("=;", i);
-    if (eq == std::string_view::npos || source[eq] == ';') {
-      const std::string_view piece = source.substr(i, eq == std::string_view::npos ? std::string_view::npos : eq - i);
-      if (!Trim(piece).empty()) return fail("has no \"=\"");
-      i = eq == std::string_view::npos ? source.size() : eq + 1;
-      continue;
-    }
-    const std::string_view key = Trim(source.substr(i, eq - i));
-    if (key.empty()) return fail("has an empty key");
-    std::size_t j = eq + 1;
-    while (j < source.size() && IsBlank(source[j])) ++j;
-    std::string value;
-    if (j < source.size() && (source[j] == '"' || source[j] == '\'')) {
-      const char quote = source[j++];
-      for (;; ++j) {
-        if (j >= source.size()) return fail("has an open quote");
-        if (source[j] != quote) {
-          value += source[j];
-        } else if (j + 1 < source.size() && source[j + 1] == quote) {
-          value += quote;
-          ++j;
-        } else {
-          break;
-        }
-      }
-      ++j;
-      while (j < source.size() && IsBlank(source[j])) ++j;
-      if (j < source.size() && source[j] != ';') return fail("has text after its quoted value");
-    } else {
-      const std::size_t end = std::min(source.find(';', j), source.size());
-      value = std::string(Trim(source.substr(j, end - j)));
-      j = end;
-    }
-    pairs.emplace_back(std::string(key), std::move(value));
-    i = j + 1;
-  }
-  return {std::move(pairs), nullptr};
+  return SplitPairs(source, {"sqlserver: source", "\"'", true, "quote"});
 }
 
 rt::Result<OdbcSource> SqlServerOdbcSource(std::string_view source) {
@@ -313,58 +324,11 @@ rt::Result<OdbcSource> OracleOdbcSource(std::string_view source) {
 
 std::string OdbcValue(std::string_view value) {
   const bool plain = value.find_first_of("[]{}(),;?*=!@") == std::string_view::npos && !HasEdgeBlank(value);
-  if (plain) return std::string(value);
-  std::string out = "{";
-  for (char c : value) {
-    out += c;
-    if (c == '}') out += '}';
-  }
-  return out + "}";
+  return plain ? std::string(value) : Wrapped(value, '{');
 }
 
 rt::Result<Pairs> ParseOdbcConnectionString(std::string_view text) {
-  Pairs pairs;
-  std::size_t i = 0;
-  rt::Int part = 0;
-  auto fail = [&](std::string_view why) {
-    return rt::Result<Pairs>{{}, rt::NewError(rt::Sprintf("odbc: connection string: part %d %s", part, why))};
-  };
-  while (i < text.size()) {
-    ++part;
-    const std::size_t eq = text.find_first_of("=;", i);
-    if (eq == std::string_view::npos || text[eq] == ';') {
-      const std::string_view piece = text.substr(i, eq == std::string_view::npos ? std::string_view::npos : eq - i);
-      if (!Trim(piece).empty()) return fail("has no \"=\"");
-      i = eq == std::string_view::npos ? text.size() : eq + 1;
-      continue;
-    }
-    const std::string_view key = Trim(text.substr(i, eq - i));
-    if (key.empty()) return fail("has an empty key");
-    std::size_t j = eq + 1;
-    std::string value;
-    if (j < text.size() && text[j] == '{') {
-      for (++j;; ++j) {
-        if (j >= text.size()) return fail("has an open brace");
-        if (text[j] != '}') {
-          value += text[j];
-        } else if (j + 1 < text.size() && text[j + 1] == '}') {
-          value += '}';
-          ++j;
-        } else {
-          break;
-        }
-      }
-      ++j;
-      if (j < text.size() && text[j] != ';') return fail("has text after its braced value");
-    } else {
-      const std::size_t end = std::min(text.find(';', j), text.size());
-      value = std::string(text.substr(j, end - j));
-      j = end;
-    }
-    pairs.emplace_back(std::string(key), std::move(value));
-    i = j + 1;
-  }
-  return {std::move(pairs), nullptr};
+  return SplitPairs(text, {"odbc: connection string", "{", false, "brace"});
 }
 
 }  // namespace ysql

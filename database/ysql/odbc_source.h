@@ -3,7 +3,8 @@
 //
 //   ysql::SqlServerSourceValue("p;w");  // "\"p;w\"": quoted, so ";" starts no key
 //   auto [s, err] = ysql::SqlServerOdbcSource("user id=sa;password=p;server=h;port=1433;database=d;encrypt=disable");
-//   s.connection_string;  // DRIVER={FreeTDS};SERVER=h;PORT=1433;UID=sa;PWD=p;DATABASE=d;TDS_Version=7.4;Encryption=off
+//   s.connection_string;  // DRIVER={FreeTDS};SERVER=h;PORT=1433;UID=sa;PWD=p;DATABASE=d;TDS_Version=7.4;
+//                         // ClientCharset=UTF-8;Encryption=off
 //   auto [o, err2] = ysql::OracleOdbcSource("oracle://scott:tiger@db:1521/orcl?CONNECTION%20TIMEOUT=60");
 //   o.connection_string;  // DRIVER={Oracle};DBQ=db:1521/orcl;UID=scott;PWD=tiger
 //   o.login_timeout_seconds;  // 60
@@ -15,7 +16,8 @@
 // is. Known keys: "user id", "password", "server", "port", "database",
 // "encrypt" ("disable", "false", "true", "strict"), "connection timeout",
 // "odbc_driver" (default "FreeTDS"); any other key goes into the connection
-// string as it is, so that FreeTDS's own keys can be given.
+// string as it is, so that FreeTDS's own keys can be given (TDS_Version and
+// ClientCharset replace the defaults 7.4 and UTF-8).
 //
 // The Oracle source is the URL "oracle://user:pass@host:port/service?OPTIONS"
 // with percent-escaped user, password and service, a bracketed IPv6 host and

@@ -15,31 +15,9 @@
 namespace ysql {
 namespace {
 
-// A value as "kind:text", so that a table shows which alternative came.
-std::string Show(const Value& v) {
-  if (IsNull(v)) return "null";
-  if (const auto* b = std::get_if<bool>(&v)) return std::string("bool:") + (*b ? "true" : "false");
-  if (const auto* i = std::get_if<std::int64_t>(&v)) return "int:" + std::to_string(*i);
-  if (const auto* f = std::get_if<double>(&v)) return "float:" + rt::Sprintf("%v", *f);
-  if (const auto* s = std::get_if<std::string>(&v)) return "text:" + *s;
-  if (const auto* t = std::get_if<ytime::StdTime>(&v)) return "time:" + t->Format("2006-01-02 15:04:05.999999999 -07:00");
-  if (const auto* b = std::get_if<rt::Bytes>(&v)) {
-    std::string out = "bytes:";
-    for (std::uint8_t c : *b) out += rt::Sprintf("%02x", rt::Int(c));
-    return out;
-  }
-  return "other";
-}
-
-std::vector<std::string> ShowRows(const std::vector<Values>& rows) {
-  std::vector<std::string> out;
-  for (const Values& row : rows) {
-    std::string line;
-    for (const Value& v : row) line += (line.empty() ? "" : " | ") + Show(v);
-    out.push_back(line);
-  }
-  return out;
-}
+using Rows = std::vector<Values>;
+Value Text(const char* s) { return std::string(s); }
+Value Int(std::int64_t n) { return n; }
 
 std::string Name(const ::testing::TestParamInfo<OdbcBackend>& info) {
   return info.param == OdbcBackend::kPostgres ? "Postgres" : "Sqlite";
@@ -50,15 +28,21 @@ std::string Name(const ::testing::TestParamInfo<OdbcBackend>& info) {
 
 TEST_P(OdbcDriverTest, BindsAndReadsEachKindWithNulls) {
   SKIP_WITHOUT_SERVER();
-  auto conn = OpenWithTable("odbc_kinds", "id {int} PRIMARY KEY, name {text}, score {real}, data {bytes}, at {time}");
+  auto conn = OpenWithTable("odbc_kinds",
+                            "id {int} PRIMARY KEY, name {text}, score {real}, data {bytes}, at {time}, flag {bool}, "
+                            "body {long}");
   ASSERT_NE(conn, nullptr);
   // sqliteodbc keeps milliseconds.
   const ytime::StdTime at = ytime::StdTime::Date(2024, 1, 2, 3, 4, 5, 123000000, ytime::UTCLocation());
   const rt::Bytes data{0x00, 0xff, 0x27, 0x5c};
-  MustExec(*conn, "INSERT INTO odbc_kinds VALUES(?, ?, ?, ?, ?)",
-           {std::int64_t(1), std::string("ann"), 1.5, data, at});
-  MustExec(*conn, "INSERT INTO odbc_kinds VALUES(?, ?, ?, ?, ?)", {std::int64_t(2), Null{}, Null{}, Null{}, Null{}});
-  auto [rows, err] = conn->Query("SELECT id, name, score, data, at FROM odbc_kinds ORDER BY id", {});
+  // Longer than a read piece and than a short parameter.
+  std::string body;
+  for (int i = 0; body.size() < 20000; ++i) body += std::to_string(i) + ",";
+  MustExec(*conn, "INSERT INTO odbc_kinds VALUES(?, ?, ?, ?, ?, ?, ?)",
+           {std::int64_t(1), std::string("ann"), 1.5, data, at, true, body});
+  MustExec(*conn, "INSERT INTO odbc_kinds VALUES(?, ?, ?, ?, ?, ?, ?)",
+           {std::int64_t(2), Null{}, Null{}, Null{}, Null{}, Null{}, Null{}});
+  auto [rows, err] = conn->Query("SELECT id, name, score, data, at, flag, body FROM odbc_kinds ORDER BY id", {});
   ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
   struct Column {
     std::string name, pg_type, sqlite_type;
@@ -70,6 +54,8 @@ TEST_P(OdbcDriverTest, BindsAndReadsEachKindWithNulls) {
       {"score", "FLOAT8", "DOUBLE", rt::TypeOf<double>()},
       {"data", "BYTEA", "BLOB", rt::TypeOf<rt::Bytes>()},
       {"at", "TIMESTAMP WITHOUT TIME ZONE", "TIMESTAMP", rt::TypeOf<ytime::StdTime>()},
+      {"flag", "BOOL", "BOOLEAN", rt::TypeOf<bool>()},
+      {"body", "TEXT", "TEXT", rt::TypeOf<std::string>()},
   };
   ASSERT_EQ(rows->Columns().size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -78,13 +64,11 @@ TEST_P(OdbcDriverTest, BindsAndReadsEachKindWithNulls) {
     EXPECT_EQ(c.database_type, GetParam() == OdbcBackend::kPostgres ? want[i].pg_type : want[i].sqlite_type) << c.name;
     EXPECT_EQ(c.scan_type, want[i].scan) << c.name;
   }
-  std::vector<Values> got;
+  Rows got;
   for (Values row; rows->Next(row).value;) got.push_back(row);
   EXPECT_EQ(rows->Close(), nullptr);
-  EXPECT_EQ(ShowRows(got), (std::vector<std::string>{
-                               "int:1 | text:ann | float:1.5 | bytes:00ff275c | time:2024-01-02 03:04:05.123 +00:00",
-                               "int:2 | null | null | null | null",
-                           }));
+  EXPECT_EQ(got, (Rows{{Int(1), Text("ann"), 1.5, data, at, true, body},
+                       {Int(2), Null{}, Null{}, Null{}, Null{}, Null{}, Null{}}}));
 }
 
 TEST_P(OdbcDriverTest, HostileValuesTravelOnlyAsValues) {
@@ -111,12 +95,9 @@ TEST_P(OdbcDriverTest, HostileValuesTravelOnlyAsValues) {
   for (std::size_t i = 0; i < hostile.size(); ++i) {
     const std::string& h = hostile[i];
     const auto rows = MustQuery(*conn, "SELECT id, name, data FROM odbc_hostile WHERE name = ?", {h});
-    ASSERT_EQ(rows.size(), 1u) << h;
-    EXPECT_EQ(Show(rows[0][0]), "int:" + std::to_string(i));
-    EXPECT_EQ(Show(rows[0][1]), "text:" + h);
-    EXPECT_EQ(Show(rows[0][2]), Show(rt::Bytes(h.begin(), h.end())));
+    EXPECT_EQ(rows, (Rows{{Int(std::int64_t(i)), h, rt::Bytes(h.begin(), h.end())}})) << h;
   }
-  EXPECT_EQ(Show(MustQuery(*conn, "SELECT COUNT(*) FROM odbc_hostile")[0][0]), "int:" + std::to_string(hostile.size()));
+  EXPECT_EQ(MustQuery(*conn, "SELECT COUNT(*) FROM odbc_hostile"), (Rows{{Int(std::int64_t(hostile.size()))}}));
 }
 
 TEST_P(OdbcDriverTest, CountsRowsAndKeepsOrDropsTransactions) {
@@ -147,16 +128,16 @@ TEST_P(OdbcDriverTest, CountsRowsAndKeepsOrDropsTransactions) {
   const std::string count = "SELECT COUNT(*) FROM odbc_tx";
   ASSERT_EQ(conn->Begin(), nullptr);
   MustExec(*conn, "INSERT INTO odbc_tx VALUES(?, ?)", {std::int64_t(4), std::string("d")});
-  EXPECT_EQ(Show(MustQuery(*conn, count)[0][0]), "int:4");
+  EXPECT_EQ(MustQuery(*conn, count), Rows{{Int(4)}});
   ASSERT_EQ(conn->Rollback(), nullptr);
-  EXPECT_EQ(Show(MustQuery(*other, count)[0][0]), "int:3");
+  EXPECT_EQ(MustQuery(*other, count), Rows{{Int(3)}});
   ASSERT_EQ(conn->Begin(), nullptr);
   MustExec(*conn, "INSERT INTO odbc_tx VALUES(?, ?)", {std::int64_t(5), std::string("e")});
   ASSERT_EQ(conn->Commit(), nullptr);
-  EXPECT_EQ(Show(MustQuery(*other, count)[0][0]), "int:4");
+  EXPECT_EQ(MustQuery(*other, count), Rows{{Int(4)}});
   // Autocommit is back: a write outside a transaction is seen at once.
   MustExec(*conn, "DELETE FROM odbc_tx WHERE id = ?", {std::int64_t(5)});
-  EXPECT_EQ(Show(MustQuery(*other, count)[0][0]), "int:3");
+  EXPECT_EQ(MustQuery(*other, count), Rows{{Int(3)}});
 }
 
 TEST_P(OdbcDriverTest, NumberedPlaceholdersBindInTheirOrder) {
@@ -176,8 +157,8 @@ TEST_P(OdbcDriverTest, NumberedPlaceholdersBindInTheirOrder) {
     ASSERT_NE(conn, nullptr);
     MustExec(*conn, c.insert, {std::string("x"), std::int64_t(7)});
     const std::string mark = c.marks == OdbcDialect::kSqlServer ? "@p" : ":v";
-    EXPECT_EQ(ShowRows(MustQuery(*conn, c.select, {std::int64_t(7), std::string("y")})),
-              std::vector<std::string>{"int:7 | text:x | text:" + mark + "1? | text:" + mark + "2"});
+    EXPECT_EQ(MustQuery(*conn, c.select, {std::int64_t(7), std::string("y")}),
+              (Rows{{Int(7), Text("x"), mark + "1?", mark + "2"}}));
     // Prepared once, run twice.
     auto [stmt, err] = conn->Prepare(c.insert);
     ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
@@ -206,14 +187,21 @@ TEST_P(OdbcDriverTest, PreparedRowsOutliveTheirStatement) {
   ASSERT_EQ(serr, nullptr) << testutil::ErrorText(serr);
   EXPECT_EQ(stmt->Close(), nullptr);
   auto drain = [](DriverRows& rows) {
-    std::vector<Values> out;
+    Rows out;
     for (Values row; rows.Next(row).value;) out.push_back(row);
-    return ShowRows(out);
+    return out;
   };
-  EXPECT_EQ(drain(*second), std::vector<std::string>{"int:3"});
-  EXPECT_EQ(drain(*first), (std::vector<std::string>{"int:1", "int:2", "int:3"}));
+  EXPECT_EQ(drain(*second), Rows{{Int(3)}});
+  EXPECT_EQ(drain(*first), (Rows{{Int(1)}, {Int(2)}, {Int(3)}}));
   EXPECT_EQ(first->Close(), nullptr);
   EXPECT_EQ(second->Close(), nullptr);
+  // A run with an argument missing is refused; it does not reuse the
+  // earlier run's value.
+  auto [insert, ierr] = conn->Prepare("INSERT INTO odbc_prep VALUES(?, ?)");
+  ASSERT_EQ(ierr, nullptr) << testutil::ErrorText(ierr);
+  EXPECT_EQ(insert->Exec({std::int64_t(4), std::string("four")}).err, nullptr);
+  EXPECT_NE(insert->Exec({std::int64_t(5)}).err, nullptr);
+  EXPECT_EQ(MustQuery(*conn, "SELECT COUNT(*) FROM odbc_prep WHERE id = 5"), Rows{{Int(0)}});
 }
 
 TEST_P(OdbcDriverTest, FailuresCarryTheSqlstate) {
@@ -250,7 +238,7 @@ TEST_P(OdbcPostgres, CancelStopsTheRunningStatement) {
   done = true;
   canceller.join();
   EXPECT_NE(testutil::ErrorText(err).find("57014"), std::string::npos) << testutil::ErrorText(err);
-  EXPECT_EQ(Show(MustQuery(*conn, "SELECT 1")[0][0]), "int:1");
+  EXPECT_EQ(MustQuery(*conn, "SELECT 1"), Rows{{Int(1)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcPostgres, ::testing::Values(OdbcBackend::kPostgres), Name);
@@ -281,7 +269,7 @@ TEST_F(OdbcDialects, ConnectFailuresNameTheCauseWithoutThePassword) {
        "user id=sa;password=" + SqlServerSourceValue(password) + ";server=127.0.0.1;port=" +
            std::to_string(ClosedPort()) + ";database=d;encrypt=disable;connection timeout=10",
        "sqlserver: connect: 08S01: [FreeTDS][SQL Server]Unable to connect"},
-      // The Oracle driver's library is not there.
+      // No Oracle driver is installed.
       {"oracle", "oracle://scott:" + std::string("S3cr%3Bet%3D%7Dx") + "@127.0.0.1:1521/orcl?CONNECTION%20TIMEOUT=10",
        "oracle: connect: 01000: [unixODBC][Driver Manager]Can't open lib"},
   };

@@ -56,6 +56,8 @@ SQLRETURN ReadLong(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT c_type, std::
 }  // namespace
 
 SQLRETURN BoundArgs::Bind(SQLHSTMT stmt, const Values& args) {
+  // A binding left from an earlier run would point at its freed buffers.
+  if (SQLRETURN rc = SQLFreeStmt(stmt, SQL_RESET_PARAMS); !Succeeded(rc)) return rc;
   slots_.assign(args.size(), Slot{});
   for (std::size_t i = 0; i < args.size(); ++i) {
     Slot& s = slots_[i];
