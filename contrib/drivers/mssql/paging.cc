@@ -16,7 +16,7 @@ namespace {
 rt::Strings Match(std::string_view pattern, std::string_view text) { return yregex::MatchString(pattern, text).value; }
 
 // Group 2 of a "keyword (.+) keyword" match whose keywords are the ones
-// asked for; empty when there is none.
+// asked for; none when there is no such match.
 std::optional<std::string> Between(std::string_view pattern, std::string_view text, std::string_view first,
                                    std::string_view last) {
   const rt::Strings m = Match(pattern, text);
@@ -53,11 +53,9 @@ std::string RewritePaging(const std::string& sql) {
   const auto count = LimitNumber(limit[4]);
   if (!offset || !count || *count > INT64_MAX - *offset || *count > INT64_MAX / 2) return sql;
 
-  if (yregex::IsMatchString(R"(((?i)SELECT)(.+)((?i)ORDER BY))", sql)) {
-    const auto select = Between(R"(((?i)SELECT)(.+)((?i)ORDER BY))", sql, "SELECT", "ORDER BY");
+  if (const auto select = Between(R"(((?i)SELECT)(.+)((?i)ORDER BY))", sql, "SELECT", "ORDER BY")) {
     const auto order = Between(R"(((?i)ORDER BY)(.+)((?i)LIMIT))", sql, "ORDER BY", "LIMIT");
-    if (!select || !order) return sql;
-    return Window(*order, *select, *offset, *count);
+    return order ? Window(*order, *select, *offset, *count) : sql;
   }
   if (*offset == 0) {
     return rt::Sprintf("SELECT * FROM (SELECT TOP %d * FROM (SELECT TOP %d %s) as TMP1_ ) as TMP2_ ", *count,
