@@ -57,7 +57,11 @@ class ScriptedDb : public ::testing::Test {
     node.Host = "127.0.0.1";
     node.Port = "1";
     node.Name = "d";
-    const std::string group = type + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // A group of its own each time, so that no column cache of an earlier
+    // run answers for the script.
+    static int runs = 0;
+    const std::string group = type + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                              std::to_string(++runs);
     ydb::SetConfigGroup(group, ydb::ConfigGroup{node});
     auto [db, err] = ydb::NewByGroup(group);
     ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
