@@ -52,8 +52,8 @@ std::string TableFieldsSql(std::string_view table) {
 }  // namespace
 
 rt::Result<rt::Strings> Driver::Tables(const rt::Context& ctx, std::string_view schema) {
-  auto [result, err] = ydb::CatalogueQuery(
-      *this, ctx, schema, "SELECT NAME FROM SYSOBJECTS WHERE XTYPE='U' AND STATUS >= 0 ORDER BY NAME");
+  auto [result, err] = ydb::CatalogueQuery(*this, ctx, schema,
+                                           "SELECT NAME FROM SYSOBJECTS WHERE XTYPE='U' AND STATUS >= 0 ORDER BY NAME");
   if (err) return {{}, err};
   return {ydb::ValueTexts(result), nullptr};
 }

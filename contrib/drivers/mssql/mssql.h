@@ -11,7 +11,8 @@
 //   node.Extra = "encrypt=true";  // the password crosses the network in the clear without it
 //   ydb::AddConfigNode("default", node);
 //   auto [db, err] = ydb::Instance();
-//   auto [r, qerr] = db->GetAll(ctx, "SELECT * FROM t WHERE id=? LIMIT 1", {7});  // SELECT TOP 1  * FROM t WHERE id=@p1
+//   // sent as "SELECT TOP 1  * FROM t WHERE id=@p1 "
+//   auto [r, qerr] = db->GetAll(ctx, "SELECT * FROM t WHERE id=? LIMIT 1", {7});
 #pragma once
 
 #include <string>

@@ -24,7 +24,8 @@ TEST(FilterSql, NumbersPlaceholdersUnquotesNamesAndPages) {
       {"SELECT * FROM t ORDER BY id DESC LIMIT 10,20",
        "SELECT * FROM (SELECT ROW_NUMBER() OVER (ORDER BY  id DESC ) as ROWNUMBER_,  * FROM t  ) as TMP_ WHERE "
        "TMP_.ROWNUMBER_ > 10 AND TMP_.ROWNUMBER_ <= 30"},
-      {"SELECT * FROM t LIMIT 0,20", "SELECT * FROM (SELECT TOP 20 * FROM (SELECT TOP 40  * FROM t ) as TMP1_ ) as TMP2_ "},
+      {"SELECT * FROM t LIMIT 0,20",
+       "SELECT * FROM (SELECT TOP 20 * FROM (SELECT TOP 40  * FROM t ) as TMP1_ ) as TMP2_ "},
       {"select * from t order by id limit 5 , 5",
        "SELECT * FROM (SELECT ROW_NUMBER() OVER (ORDER BY  id ) as ROWNUMBER_,  * from t  ) as TMP_ WHERE "
        "TMP_.ROWNUMBER_ > 5 AND TMP_.ROWNUMBER_ <= 10"},
@@ -39,7 +40,8 @@ TEST(FilterSql, NumbersPlaceholdersUnquotesNamesAndPages) {
       // Literals, quoted names that need their quotes, bracketed names and
       // comments pass as written; their "?" are no placeholders.
       {R"(SELECT * FROM t WHERE a='say "hi"?' AND b=?)", R"(SELECT * FROM t WHERE a='say "hi"?' AND b=@p1)"},
-      {R"(SELECT "my col","2x","da-sh","ok" FROM t WHERE c=?)", R"(SELECT "my col","2x","da-sh",ok FROM t WHERE c=@p1)"},
+      {R"(SELECT "my col","2x","da-sh","ok" FROM t WHERE c=?)",
+       R"(SELECT "my col","2x","da-sh",ok FROM t WHERE c=@p1)"},
       {"SELECT [a?b] FROM t WHERE c='it''s?' AND d=?", "SELECT [a?b] FROM t WHERE c='it''s?' AND d=@p1"},
       {"SELECT a /* why? /* nested? */ still? */ FROM t -- now?\nWHERE b=?",
        "SELECT a /* why? /* nested? */ still? */ FROM t -- now?\nWHERE b=@p1"},
@@ -201,15 +203,17 @@ TEST_F(Scripted, ReplaceAndSaveAreRefusedOtherInsertsAreTheCores) {
   }
   EXPECT_TRUE(Sent().empty());
 
-  rec_->Push(scripted::TextRows({"Field", "Type", "Null", "Key", "Extra", "Default", "Comment"},
-                                {{"id", "int(4)", "NO", "PRI", "", "", ""}, {"name", "nvarchar(20)", "YES", "", "", "", ""}}));
+  rec_->Push(
+      scripted::TextRows({"Field", "Type", "Null", "Key", "Extra", "Default", "Comment"},
+                         {{"id", "int(4)", "NO", "PRI", "", "", ""}, {"name", "nvarchar(20)", "YES", "", "", "", ""}}));
   rec_->Push(scripted::Affected(1));
   auto [result, err] = db_->DoInsert(rt::Background(), nullptr, "user", rows, ydb::DoInsertOption{});
   ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
   EXPECT_EQ(result.Affected, 1);
   const std::vector<Call> sent = Sent();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[1], (Call{"exec", "INSERT INTO user(id,name) VALUES(@p1,@p2) ", {std::int64_t(1), std::string("a'b")}}));
+  EXPECT_EQ(sent[1],
+            (Call{"exec", "INSERT INTO user(id,name) VALUES(@p1,@p2) ", {std::int64_t(1), std::string("a'b")}}));
 }
 
 }  // namespace

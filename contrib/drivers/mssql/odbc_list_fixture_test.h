@@ -38,8 +38,9 @@ inline void UseRealAdapter(const std::string& wireName, ysql::OdbcDialect dialec
     std::string pattern = (std::filesystem::temp_directory_path() / "yx-drivers-odbc-XXXXXX").string();
     auto* path = new std::filesystem::path(mkdtemp(pattern.data()));
     std::atexit([] { std::filesystem::remove_all(*folder); });
-    std::ofstream(*path / "odbcinst.ini") << "[FreeTDS]\nDriver=" << freetds << "\n\n[Oracle]\nDriver="
-                                          << (*path / "missing" / "libsqora.so").string() << "\n";
+    std::ofstream(*path / "odbcinst.ini")
+        << "[FreeTDS]\nDriver=" << freetds << "\n\n[Oracle]\nDriver=" << (*path / "missing" / "libsqora.so").string()
+        << "\n";
     std::ofstream(*path / "odbc.ini") << "";
     return path;
   }();

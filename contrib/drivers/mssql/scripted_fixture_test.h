@@ -60,8 +60,8 @@ class ScriptedDb : public ::testing::Test {
     // A group of its own each time, so that no column cache of an earlier
     // run answers for the script.
     static int runs = 0;
-    const std::string group = type + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                              std::to_string(++runs);
+    const std::string group =
+        type + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(++runs);
     ydb::SetConfigGroup(group, ydb::ConfigGroup{node});
     auto [db, err] = ydb::NewByGroup(group);
     ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);

@@ -155,7 +155,8 @@ TEST_F(Scripted, Catalogue) {
 
 TEST_F(Scripted, RowsGoInOneInsertAllPerBatch) {
   const std::string hostile = "o'; DELETE FROM t; --\"";
-  const rt::Slice<rt::AnyMap> two{rt::AnyMap{{"id", 1}, {"name", hostile}}, rt::AnyMap{{"id", 2}, {"name", std::string("b")}}};
+  const rt::Slice<rt::AnyMap> two{rt::AnyMap{{"id", 1}, {"name", hostile}},
+                                  rt::AnyMap{{"id", 2}, {"name", std::string("b")}}};
   PushColumns();
   rec_->Push(scripted::Affected(2));
   auto [one, err] = Insert(two, 0);
@@ -163,9 +164,10 @@ TEST_F(Scripted, RowsGoInOneInsertAllPerBatch) {
   EXPECT_EQ(one.Affected, 2);
   std::vector<Call> sent = Sent();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[1], (Call{"exec",
-                           "INSERT ALL INTO t(id,name) VALUES(:v1,:v2) INTO t(id,name) VALUES(:v3,:v4) SELECT * FROM DUAL",
-                           {std::int64_t(1), hostile, std::int64_t(2), std::string("b")}}));
+  EXPECT_EQ(sent[1],
+            (Call{"exec",
+                  "INSERT ALL INTO t(id,name) VALUES(:v1,:v2) INTO t(id,name) VALUES(:v3,:v4) SELECT * FROM DUAL",
+                  {std::int64_t(1), hostile, std::int64_t(2), std::string("b")}}));
 
   // The table's columns are known now.
   rec_->Clear();
@@ -176,7 +178,8 @@ TEST_F(Scripted, RowsGoInOneInsertAllPerBatch) {
   ASSERT_EQ(berr, nullptr) << testutil::ErrorText(berr);
   EXPECT_EQ(batched.Affected, 3);
   const std::vector<Call> want = {
-      {"exec", "INSERT ALL INTO t(id) VALUES(:v1) INTO t(id) VALUES(:v2) SELECT * FROM DUAL",
+      {"exec",
+       "INSERT ALL INTO t(id) VALUES(:v1) INTO t(id) VALUES(:v2) SELECT * FROM DUAL",
        {std::int64_t(1), std::int64_t(2)}},
       {"exec", "INSERT ALL INTO t(id) VALUES(:v1) SELECT * FROM DUAL", {std::int64_t(3)}},
   };
@@ -185,8 +188,10 @@ TEST_F(Scripted, RowsGoInOneInsertAllPerBatch) {
 
 // Each row keeps its own columns: none gains a null, none loses a value.
 TEST_F(Scripted, RowsOfOtherColumnsGoInStatementsOfTheirOwn) {
-  const rt::Slice<rt::AnyMap> rows{rt::AnyMap{{"id", 1}, {"name", std::string("a")}}, rt::AnyMap{{"id", 2}, {"age", 30}},
-                                   rt::AnyMap{{"name", std::string("c")}, {"id", 3}}, rt::AnyMap{{"id", 4}, {"name", rt::Any(ydb::Raw("'x'||'y'"))}}};
+  const rt::Slice<rt::AnyMap> rows{rt::AnyMap{{"id", 1}, {"name", std::string("a")}},
+                                   rt::AnyMap{{"id", 2}, {"age", 30}},
+                                   rt::AnyMap{{"name", std::string("c")}, {"id", 3}},
+                                   rt::AnyMap{{"id", 4}, {"name", rt::Any(ydb::Raw("'x'||'y'"))}}};
   PushColumns();
   rec_->Push(scripted::Affected(3));
   rec_->Push(scripted::Affected(1));
@@ -199,7 +204,8 @@ TEST_F(Scripted, RowsOfOtherColumnsGoInStatementsOfTheirOwn) {
                            "INSERT ALL INTO t(id,name) VALUES(:v1,:v2) INTO t(id,name) VALUES(:v3,:v4) INTO t(id,name) "
                            "VALUES(:v5,'x'||'y') SELECT * FROM DUAL",
                            {std::int64_t(1), std::string("a"), std::int64_t(3), std::string("c"), std::int64_t(4)}}));
-  EXPECT_EQ(sent[2], (Call{"exec", "INSERT ALL INTO t(id,age) VALUES(:v1,:v2) SELECT * FROM DUAL",
+  EXPECT_EQ(sent[2], (Call{"exec",
+                           "INSERT ALL INTO t(id,age) VALUES(:v1,:v2) SELECT * FROM DUAL",
                            {std::int64_t(2), std::int64_t(30)}}));
 }
 

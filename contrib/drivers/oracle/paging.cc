@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "contrib/drivers/oracle/oracle.h"
 #include "contrib/drivers/mssql/statement_text.h"
+#include "contrib/drivers/oracle/oracle.h"
 #include "internal/rt/format.h"
 #include "text/yregex/yregex.h"
 #include "text/ystr/ystr.h"
@@ -27,9 +27,10 @@ std::string RewritePaging(const std::string& sql) {
     upper = lower && count && *count <= INT64_MAX - *lower ? std::optional(*lower + *count) : std::nullopt;
   }
   if (!lower || !upper) return sql;
-  return rt::Sprintf("SELECT * FROM (SELECT YXORM.*, ROWNUM ROWNUM_ FROM (%s %s) YXORM WHERE ROWNUM <= %d) WHERE "
-                     "ROWNUM_ > %d",
-                     body[1], body[2], *upper, *lower);
+  return rt::Sprintf(
+      "SELECT * FROM (SELECT YXORM.*, ROWNUM ROWNUM_ FROM (%s %s) YXORM WHERE ROWNUM <= %d) WHERE "
+      "ROWNUM_ > %d",
+      body[1], body[2], *upper, *lower);
 }
 
 }  // namespace oracle

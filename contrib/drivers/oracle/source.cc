@@ -47,9 +47,8 @@ rt::Result<std::string> Source(const ydb::ConfigNode& node) {
   if (!node.Link.empty()) {
     if (node.Name.empty()) return {node.Link, nullptr};
     const std::string service = PathEscape(node.Name);
-    return yregex::ReplaceStringFuncMatch(R"(@(.+?)/([\w\.\-]+)+)", node.Link, [&](const rt::Strings& m) {
-      return "@" + m[1] + "/" + service;
-    });
+    return yregex::ReplaceStringFuncMatch(R"(@(.+?)/([\w\.\-]+)+)", node.Link,
+                                          [&](const rt::Strings& m) { return "@" + m[1] + "/" + service; });
   }
   std::map<std::string, std::string> options = {{"CONNECTION TIMEOUT", "60"}, {"PREFETCH_ROWS", "25"}};
   if (node.Debug) options["TRACE FILE"] = "oracle_trace.log";
