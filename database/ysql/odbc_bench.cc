@@ -29,7 +29,8 @@ const std::string& ConnectionString() {
     auto* s = new std::string();
     const char* link = std::getenv("YX_TEST_PGSQL_LINK");
     if (link == nullptr) return s;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ysql-odbc-bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ysql-odbc-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "odbcinst.ini") << "[PostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\n";
     std::ofstream(folder / "odbc.ini") << "";
@@ -46,7 +47,8 @@ const std::string& ConnectionString() {
 
 // A pool on the server through the adapter, with the table filled once.
 std::shared_ptr<ysql::Pool> OpenPool() {
-  static bool registered = (ysql::Register("odbc-bench", ysql::NewOdbcConnectionStringDriver(ysql::OdbcDialect::kPlain)), true);
+  static bool registered =
+      (ysql::Register("odbc-bench", ysql::NewOdbcConnectionStringDriver(ysql::OdbcDialect::kPlain)), true);
   (void)registered;
   auto [pool, err] = ysql::Pool::Open("odbc-bench", ConnectionString());
   if (err) return nullptr;
@@ -105,7 +107,8 @@ void BM_OdbcRawPreparedOnce(benchmark::State& state) {
   SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
   SQLSMALLINT out = 0;
-  if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(ConnectionString().c_str())),
+  if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr,
+                                      reinterpret_cast<SQLCHAR*>(const_cast<char*>(ConnectionString().c_str())),
                                       SQL_NTS, nullptr, 0, &out, SQL_DRIVER_NOPROMPT))) {
     return state.SkipWithError("connect");
   }

@@ -41,9 +41,12 @@ struct DialectInfo {
 
 DialectInfo InfoOf(OdbcDialect d) {
   switch (d) {
-    case OdbcDialect::kSqlServer: return {"sqlserver", kSqlServerMarks};
-    case OdbcDialect::kOracle: return {"oracle", kOracleMarks};
-    default: return {"odbc", std::nullopt};
+    case OdbcDialect::kSqlServer:
+      return {"sqlserver", kSqlServerMarks};
+    case OdbcDialect::kOracle:
+      return {"oracle", kOracleMarks};
+    default:
+      return {"odbc", std::nullopt};
   }
 }
 
@@ -61,6 +64,8 @@ struct DbcHandle {
 struct StmtHandle {
   std::shared_ptr<DbcHandle> dbc;
   SQLHSTMT h = SQL_NULL_HSTMT;
+  // How many parameters the last run bound.
+  std::size_t bound_params = 0;
   ~StmtHandle() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
 };
 using StmtPtr = std::shared_ptr<StmtHandle>;
@@ -222,7 +227,9 @@ template <class F>
 rt::Result<std::unique_ptr<OdbcRows>> QueryOn(OdbcConn& conn, StmtPtr stmt, const Values& args, F&& execute,
                                               DescribedPtr described = nullptr) {
   odbc::BoundArgs bound;
-  if (SQLRETURN rc = bound.Bind(stmt->h, args); !Succeeded(rc)) return {nullptr, conn.StmtError("bind", stmt->h, rc)};
+  if (SQLRETURN rc = bound.Bind(stmt->h, stmt->bound_params, args); !Succeeded(rc)) {
+    return {nullptr, conn.StmtError("bind", stmt->h, rc)};
+  }
   SQLRETURN rc;
   {
     Running running(conn, stmt->h);
@@ -236,12 +243,15 @@ rt::Result<std::unique_ptr<OdbcRows>> QueryOn(OdbcConn& conn, StmtPtr stmt, cons
 
 rt::Result<ExecResult> OdbcConn::Exec(const std::string& sql, const Values& args) {
   const OdbcStatementText text = Text(sql);
-  auto [arranged, aerr] = text.Arrange(args);
+  Values store;
+  auto [arranged, aerr] = text.Arrange(args, store);
   if (aerr) return {{}, aerr};
   auto [stmt, err] = NewStatement();
   if (err) return {{}, err};
   odbc::BoundArgs bound;
-  if (SQLRETURN rc = bound.Bind(stmt->h, arranged); !Succeeded(rc)) return {{}, StmtError("bind", stmt->h, rc)};
+  if (SQLRETURN rc = bound.Bind(stmt->h, stmt->bound_params, *arranged); !Succeeded(rc)) {
+    return {{}, StmtError("bind", stmt->h, rc)};
+  }
   SQLRETURN rc;
   {
     Running running(*this, stmt->h);
@@ -252,11 +262,12 @@ rt::Result<ExecResult> OdbcConn::Exec(const std::string& sql, const Values& args
 
 rt::Result<std::unique_ptr<DriverRows>> OdbcConn::Query(const std::string& sql, const Values& args) {
   const OdbcStatementText text = Text(sql);
-  auto [arranged, aerr] = text.Arrange(args);
+  Values store;
+  auto [arranged, aerr] = text.Arrange(args, store);
   if (aerr) return {nullptr, aerr};
   auto [stmt, err] = NewStatement();
   if (err) return {nullptr, err};
-  auto [rows, qerr] = QueryOn(*this, std::move(stmt), arranged, [&](SQLHSTMT h) {
+  auto [rows, qerr] = QueryOn(*this, std::move(stmt), *arranged, [&](SQLHSTMT h) {
     return SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.sql.c_str())), SQL_NTS);
   });
   return {std::move(rows), qerr};
@@ -273,12 +284,13 @@ class OdbcStmt final : public DriverStmt {
   }
   rt::Result<ExecResult> Exec(const Values& args) override {
     if (stmt_ == nullptr) return {{}, ErrStmtClosed()};
-    auto [arranged, aerr] = text_.Arrange(args);
+    Values store;
+    auto [arranged, aerr] = text_.Arrange(args, store);
     if (aerr) return {{}, aerr};
     auto [stmt, err] = Free();
     if (err) return {{}, err};
     odbc::BoundArgs bound;
-    if (SQLRETURN rc = bound.Bind(stmt->h, arranged); !Succeeded(rc)) {
+    if (SQLRETURN rc = bound.Bind(stmt->h, stmt->bound_params, *arranged); !Succeeded(rc)) {
       return {{}, conn_.StmtError("bind", stmt->h, rc)};
     }
     SQLRETURN rc;
@@ -290,12 +302,14 @@ class OdbcStmt final : public DriverStmt {
   }
   rt::Result<std::unique_ptr<DriverRows>> Query(const Values& args) override {
     if (stmt_ == nullptr) return {nullptr, ErrStmtClosed()};
-    auto [arranged, aerr] = text_.Arrange(args);
+    Values store;
+    auto [arranged, aerr] = text_.Arrange(args, store);
     if (aerr) return {nullptr, aerr};
     auto [stmt, err] = Free();
     if (err) return {nullptr, err};
     // A prepared statement's columns stay those of its first result.
-    auto [rows, qerr] = QueryOn(conn_, std::move(stmt), arranged, [](SQLHSTMT h) { return SQLExecute(h); }, described_);
+    auto [rows, qerr] = QueryOn(
+        conn_, std::move(stmt), *arranged, [](SQLHSTMT h) { return SQLExecute(h); }, described_);
     if (rows != nullptr) described_ = rows->Description();
     return {std::move(rows), qerr};
   }

@@ -12,9 +12,9 @@
 namespace ysql::odbc {
 
 struct Diagnostics {
-  std::string text;        // "08001: [unixODBC]...; 01000: ..."
+  std::string text;         // "08001: [unixODBC]...; 01000: ..."
   std::string first_state;  // the SQLSTATE of the first record
-  SQLINTEGER native = 0;   // the first record's own error number
+  SQLINTEGER native = 0;    // the first record's own error number
 };
 
 Diagnostics ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle);

@@ -13,8 +13,8 @@ namespace ysql {
 namespace {
 
 std::string FindLibrary(const std::string& file) {
-  for (const char* folder : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc",
-                             "/usr/local/lib/odbc"}) {
+  for (const char* folder :
+       {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc", "/usr/lib/odbc", "/usr/local/lib/odbc"}) {
     const std::filesystem::path p = std::filesystem::path(folder) / file;
     if (std::filesystem::exists(p)) return p.string();
   }
@@ -38,8 +38,9 @@ void OdbcFolder::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ysql-odbc-XXXXXX").string();
     auto* path = new std::filesystem::path(mkdtemp(pattern.data()));
     std::atexit([] { std::filesystem::remove_all(*folder); });
-    std::ofstream(*path / "odbcinst.ini") << "[PostgreSQL]\nDriver=" << libs.postgres << "\n\n[SQLite3]\nDriver="
-                                          << libs.sqlite << "\n\n[FreeTDS]\nDriver=" << libs.freetds << "\n";
+    std::ofstream(*path / "odbcinst.ini")
+        << "[PostgreSQL]\nDriver=" << libs.postgres << "\n\n[SQLite3]\nDriver=" << libs.sqlite
+        << "\n\n[FreeTDS]\nDriver=" << libs.freetds << "\n";
     std::ofstream(*path / "odbc.ini") << "";
     return path;
   }();

@@ -76,8 +76,8 @@ OdbcStatementText ToOdbcPlaceholders(std::string_view sql, const PlaceholderStyl
         n = n * 10 + static_cast<std::size_t>(t[digits] - '0');
         ++digits;
       }
-      const bool mark = starts && digits > i + prefix.size() && n > 0 && !overflow &&
-                        (digits == t.size() || !IsWordChar(t[digits]));
+      const bool mark =
+          starts && digits > i + prefix.size() && n > 0 && !overflow && (digits == t.size() || !IsWordChar(t[digits]));
       if (!mark) {
         out.sql += t[i++];
         continue;
@@ -90,18 +90,18 @@ OdbcStatementText ToOdbcPlaceholders(std::string_view sql, const PlaceholderStyl
   return out;
 }
 
-rt::Result<Values> OdbcStatementText::Arrange(const Values& args) const {
-  if (order.empty()) return {args, nullptr};
-  Values out;
-  out.reserve(order.size());
+rt::Result<const Values*> OdbcStatementText::Arrange(const Values& args, Values& store) const {
+  if (order.empty()) return {&args, nullptr};
+  store.clear();
+  store.reserve(order.size());
   for (std::size_t index : order) {
     if (index >= args.size()) {
-      return {{}, rt::NewError(rt::Sprintf("odbc: placeholder %d has no argument (%d given)", rt::Int(index + 1),
-                                           rt::Int(args.size())))};
+      return {nullptr, rt::NewError(rt::Sprintf("odbc: placeholder %d has no argument (%d given)", rt::Int(index + 1),
+                                                rt::Int(args.size())))};
     }
-    out.push_back(args[index]);
+    store.push_back(args[index]);
   }
-  return {std::move(out), nullptr};
+  return {&store, nullptr};
 }
 
 }  // namespace ysql

@@ -6,7 +6,8 @@
 //   auto [s, err] = ysql::ToOdbcPlaceholders("SELECT @p2, '@p1' FROM t WHERE a=@p1", ysql::kSqlServerMarks);
 //   s.sql;    // "SELECT ?, '@p1' FROM t WHERE a=?"
 //   s.order;  // {1, 0}: the second argument, then the first
-//   auto [args, aerr] = s.Arrange({a, b});  // {b, a}
+//   ysql::Values store;
+//   auto [args, aerr] = s.Arrange({a, b}, store);  // *args is {b, a}
 #pragma once
 
 #include <cstddef>
@@ -42,8 +43,9 @@ struct OdbcStatementText {
   // the text had no numbered placeholder, and the arguments go as given.
   std::vector<std::size_t> order;
 
-  // The arguments for sql; an argument number beyond args is an error.
-  rt::Result<Values> Arrange(const Values& args) const;
+  // The arguments for sql: args itself without numbered placeholders,
+  // else store filled in their order; a number beyond args is an error.
+  rt::Result<const Values*> Arrange(const Values& args, Values& store) const;
 };
 
 // A placeholder is the prefix and a number from 1, not inside a word.

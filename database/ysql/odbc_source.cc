@@ -145,8 +145,8 @@ rt::Result<std::string> FreeTdsEncryption(std::string_view value) {
   if (v == "false") return {"request", nullptr};
   if (v == "true") return {"require", nullptr};
   if (v == "strict") return {"strict", nullptr};
-  return {"", rt::NewError(rt::Sprintf("sqlserver: source: encrypt %q is not one of disable, false, true, strict",
-                                       value))};
+  return {"",
+          rt::NewError(rt::Sprintf("sqlserver: source: encrypt %q is not one of disable, false, true, strict", value))};
 }
 
 // ---- Oracle ----
@@ -182,7 +182,9 @@ struct OracleUrl {
 
 rt::Result<OracleUrl> ParseOracleUrl(std::string_view source) {
   constexpr std::string_view kScheme = "oracle://";
-  auto fail = [](std::string_view why) { return rt::Result<OracleUrl>{{}, rt::NewError("oracle: source: " + std::string(why))}; };
+  auto fail = [](std::string_view why) {
+    return rt::Result<OracleUrl>{{}, rt::NewError("oracle: source: " + std::string(why))};
+  };
   if (source.size() < kScheme.size() || Lower(source.substr(0, kScheme.size())) != kScheme) {
     return fail("not an oracle:// address");
   }

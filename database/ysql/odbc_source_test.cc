@@ -12,12 +12,15 @@ TEST(OdbcSource, SqlServerSourcesBecomeFreeTdsConnectionStrings) {
     std::string source, want;
     rt::Int timeout = 0;
   };
-  const std::string base = "DRIVER={FreeTDS};SERVER=h;PORT=1433;UID=sa;PWD=p;DATABASE=d;TDS_Version=7.4;ClientCharset=UTF-8";
+  const std::string base =
+      "DRIVER={FreeTDS};SERVER=h;PORT=1433;UID=sa;PWD=p;DATABASE=d;TDS_Version=7.4;ClientCharset=UTF-8";
   const std::vector<Case> cases = {
       {"user id=sa;password=p;server=h;port=1433;database=d;encrypt=disable", base + ";Encryption=off"},
       // A later key overrides the fixed encryption setting.
-      {"user id=sa;password=p;server=h;port=1433;database=d;encrypt=disable;encrypt=true", base + ";Encryption=require"},
-      {"user id=sa;password=p;server=h;port=1433;database=d;encrypt=disable;ENCRYPT=false", base + ";Encryption=request"},
+      {"user id=sa;password=p;server=h;port=1433;database=d;encrypt=disable;encrypt=true",
+       base + ";Encryption=require"},
+      {"user id=sa;password=p;server=h;port=1433;database=d;encrypt=disable;ENCRYPT=false",
+       base + ";Encryption=request"},
       // Quoted values come back whole and go out braced where ODBC needs it.
       {"user id=sa;password=\"a;b=\"\"c\"\" \";server=h;port=1433;database=d",
        "DRIVER={FreeTDS};SERVER=h;PORT=1433;UID=sa;PWD={a;b=\"c\" };DATABASE=d;TDS_Version=7.4;ClientCharset=UTF-8"},
@@ -81,7 +84,8 @@ TEST(OdbcSource, OracleUrlsBecomeOracleConnectionStrings) {
       {"oracle://scott:tiger@db:1521/orcl?CONNECTION%20TIMEOUT=60&PREFETCH_ROWS=25",
        "DRIVER={Oracle};DBQ=db:1521/orcl;UID=scott;PWD=tiger", 60},
       // Path-escaped user, password and service; "@" and ":" stay as they are in a password.
-      {"oracle://us%2Fer:p@ss:w%3Fd%25@db:1521/my%2Fsvc", "DRIVER={Oracle};DBQ=db:1521/my/svc;UID=us/er;PWD={p@ss:w?d%}"},
+      {"oracle://us%2Fer:p@ss:w%3Fd%25@db:1521/my%2Fsvc",
+       "DRIVER={Oracle};DBQ=db:1521/my/svc;UID=us/er;PWD={p@ss:w?d%}"},
       {"oracle://u:p@[::1]:1522/svc", "DRIVER={Oracle};DBQ={[::1]:1522/svc};UID=u;PWD=p"},
       {"oracle://u:p@db/svc", "DRIVER={Oracle};DBQ=db:1521/svc;UID=u;PWD=p"},
       {"oracle://u:p@db:1521/svc?TRACE%20FILE=oracle_trace.log&ODBC_DRIVER=Oracle+21&FBS=64000",
@@ -102,7 +106,8 @@ TEST(OdbcSource, OracleUrlsBecomeOracleConnectionStrings) {
       {"oracle://u:p%zz@db/x", "oracle: source: bad escape in the password"},
       {"oracle://u:p@[::1/x", "oracle: source: open \"[\" in the host"},
   };
-  for (const auto& [source, want] : broken) EXPECT_EQ(testutil::ErrorText(OracleOdbcSource(source).err), want) << source;
+  for (const auto& [source, want] : broken)
+    EXPECT_EQ(testutil::ErrorText(OracleOdbcSource(source).err), want) << source;
 }
 
 TEST(OdbcSource, ConnectionStringValuesReadBackAsThemselves) {

@@ -89,8 +89,7 @@ TEST_P(OdbcDriverTest, HostileValuesTravelOnlyAsValues) {
   };
   for (std::size_t i = 0; i < hostile.size(); ++i) {
     const std::string& h = hostile[i];
-    MustExec(*conn, "INSERT INTO odbc_hostile VALUES(?, ?, ?)",
-             {std::int64_t(i), h, rt::Bytes(h.begin(), h.end())});
+    MustExec(*conn, "INSERT INTO odbc_hostile VALUES(?, ?, ?)", {std::int64_t(i), h, rt::Bytes(h.begin(), h.end())});
   }
   for (std::size_t i = 0; i < hostile.size(); ++i) {
     const std::string& h = hostile[i];

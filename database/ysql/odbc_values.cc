@@ -14,12 +14,12 @@ namespace {
 // Parameters longer than this go as their long types.
 constexpr std::size_t kLongFrom = 4000;
 
-bool IsInteger(SQLSMALLINT t) {
-  return t == SQL_TINYINT || t == SQL_SMALLINT || t == SQL_INTEGER || t == SQL_BIGINT;
-}
+bool IsInteger(SQLSMALLINT t) { return t == SQL_TINYINT || t == SQL_SMALLINT || t == SQL_INTEGER || t == SQL_BIGINT; }
 bool IsReal(SQLSMALLINT t) { return t == SQL_REAL || t == SQL_FLOAT || t == SQL_DOUBLE; }
 bool IsBinary(SQLSMALLINT t) { return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY; }
-bool IsDateTime(SQLSMALLINT t) { return t == SQL_TYPE_DATE || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIMESTAMP; }
+bool IsDateTime(SQLSMALLINT t) {
+  return t == SQL_TYPE_DATE || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIMESTAMP;
+}
 
 const rt::Type* ScanType(SQLSMALLINT t) {
   if (t == SQL_BIT) return rt::TypeOf<bool>();
@@ -55,9 +55,13 @@ SQLRETURN ReadLong(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT c_type, std::
 
 }  // namespace
 
-SQLRETURN BoundArgs::Bind(SQLHSTMT stmt, const Values& args) {
-  // A binding left from an earlier run would point at its freed buffers.
-  if (SQLRETURN rc = SQLFreeStmt(stmt, SQL_RESET_PARAMS); !Succeeded(rc)) return rc;
+SQLRETURN BoundArgs::Bind(SQLHSTMT stmt, std::size_t& bound, const Values& args) {
+  // A binding beyond args left from an earlier run would point at its
+  // freed buffers; the others are bound again below.
+  if (bound > args.size()) {
+    if (SQLRETURN rc = SQLFreeStmt(stmt, SQL_RESET_PARAMS); !Succeeded(rc)) return rc;
+  }
+  bound = args.size();
   slots_.assign(args.size(), Slot{});
   for (std::size_t i = 0; i < args.size(); ++i) {
     Slot& s = slots_[i];
@@ -97,9 +101,10 @@ SQLRETURN BoundArgs::Bind(SQLHSTMT stmt, const Values& args) {
       text(std::string(bytes->begin(), bytes->end()), SQL_VARBINARY, SQL_LONGVARBINARY, SQL_C_BINARY);
     } else if (const auto* t = std::get_if<ytime::StdTime>(&v)) {
       const ytime::Fields c = t->UTC().Civil();
-      s.time = {static_cast<SQLSMALLINT>(c.year), static_cast<SQLUSMALLINT>(c.month), static_cast<SQLUSMALLINT>(c.day),
-                static_cast<SQLUSMALLINT>(c.hour), static_cast<SQLUSMALLINT>(c.minute),
-                static_cast<SQLUSMALLINT>(c.second), static_cast<SQLUINTEGER>(c.nanosecond)};
+      s.time = {static_cast<SQLSMALLINT>(c.year),      static_cast<SQLUSMALLINT>(c.month),
+                static_cast<SQLUSMALLINT>(c.day),      static_cast<SQLUSMALLINT>(c.hour),
+                static_cast<SQLUSMALLINT>(c.minute),   static_cast<SQLUSMALLINT>(c.second),
+                static_cast<SQLUINTEGER>(c.nanosecond)};
       c_type = SQL_C_TYPE_TIMESTAMP, sql_type = SQL_TYPE_TIMESTAMP, size = 29, digits = 9, data = &s.time;
     } else if (const auto* dec = std::get_if<Decimal>(&v)) {
       text(dec->Text, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_C_CHAR);

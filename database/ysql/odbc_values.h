@@ -14,9 +14,10 @@ namespace ysql::odbc {
 // The buffers of one execution's arguments, kept until it ends.
 class BoundArgs {
  public:
-  // Binds args to the statement's parameters 1, 2, ...; a failed bind
+  // Binds args to the statement's parameters 1, 2, ...; bound is how many
+  // the statement's last run bound, and becomes args' count. A failed bind
   // gives the call's return code (the diagnostics are on stmt).
-  SQLRETURN Bind(SQLHSTMT stmt, const Values& args);
+  SQLRETURN Bind(SQLHSTMT stmt, std::size_t& bound, const Values& args);
 
  private:
   struct Slot {
