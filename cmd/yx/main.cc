@@ -4,7 +4,9 @@
 #include "cmd/yx/internal/utility/mlog/mlog.h"
 #include "cmd/yx/internal/utility/utils/http_client.h"
 #include "cmd/yx/yxcmd/yxcmd.h"
+#include "contrib/drivers/mssql/mssql.h"
 #include "contrib/drivers/mysql/mysql.h"
+#include "contrib/drivers/oracle/oracle.h"
 #include "contrib/drivers/pgsql/pgsql.h"
 #include "contrib/drivers/sqlite/sqlite.h"
 #include "errors/yerror/yerror.h"
@@ -23,6 +25,8 @@ void StartUp() {
   sqlite::Init();
   mysql::Init();
   pgsql::Init();
+  mssql::Init();
+  oracle::Init();
   (void)mlog::Logger();
   cmd::RegisterTexts();
   packed::AddTemplates();
