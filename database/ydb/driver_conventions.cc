@@ -1,6 +1,7 @@
 #include "database/ydb/driver_conventions.h"
 
 #include "database/ysql/pool.h"
+#include "util/yconv/yconv.h"
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
 #include "internal/rt/format.h"
@@ -38,6 +39,29 @@ rt::Strings ValueTexts(const Result& result) {
     for (std::size_t i = 0; i < row.Len(); ++i) texts.Append(row.Value(i) ? row.Value(i)->String() : std::string());
   }
   return texts;
+}
+
+std::string ColumnText(const Record& row, std::string_view column) {
+  const rt::Ptr<yvar::Var> v = row.Get(column);
+  return v ? v->String() : std::string();
+}
+
+TableFieldMap ColumnListFields(const Result& rows) {
+  TableFieldMap fields = TableFieldMap::Make();
+  rt::Int index = 0;
+  for (const Record& row : rows) {
+    TableField f{};
+    f.Index = index++;
+    f.Name = ColumnText(row, "Field");
+    f.Type = ColumnText(row, "Type");
+    f.Null = yconv::Bool(rt::Any(ColumnText(row, "Null")));
+    f.Key = ColumnText(row, "Key");
+    if (const rt::Ptr<yvar::Var> d = row.Get("Default")) f.Default = d->Val();
+    f.Extra = ColumnText(row, "Extra");
+    f.Comment = ColumnText(row, "Comment");
+    fields.Set(f.Name, f);
+  }
+  return fields;
 }
 
 }  // namespace ydb

@@ -65,4 +65,12 @@ rt::Result<Result> CatalogueQuery(Core& core, const rt::Context& ctx, std::strin
 // The text of every value of every row, rows in order.
 rt::Strings ValueTexts(const Result& result);
 
+// The text of a row's column; empty when the row lacks it.
+std::string ColumnText(const Record& row, std::string_view column);
+
+// The columns of a MySQL-style column listing (columns "Field", "Type",
+// "Null", "Key", "Default", "Extra", "Comment"), positions counted from 0
+// in row order.
+TableFieldMap ColumnListFields(const Result& rows);
+
 }  // namespace ydb

@@ -39,11 +39,6 @@ WHERE d.name=)";
 
 constexpr std::string_view kTableFieldsOrder = " ORDER BY a.id,a.colorder";
 
-std::string Text(const ydb::Record& row, std::string_view column) {
-  const rt::Ptr<yvar::Var> v = row.Get(column);
-  return v ? v->String() : std::string();
-}
-
 std::string TableFieldsSql(std::string_view table) {
   static const std::string& head = *new std::string(CollapseBlanks(kTableFieldsSql));
   return head + TextLiteral(table) + std::string(kTableFieldsOrder);
@@ -62,21 +57,7 @@ rt::Result<ydb::TableFieldMap> Driver::TableFields(const rt::Context& ctx, std::
                                                    std::string_view schema) {
   auto [result, err] = ydb::CatalogueQuery(*this, ctx, schema, TableFieldsSql(table));
   if (err) return {{}, err};
-  ydb::TableFieldMap fields = ydb::TableFieldMap::Make();
-  rt::Int index = 0;
-  for (const ydb::Record& row : result) {
-    ydb::TableField f{};
-    f.Index = index++;
-    f.Name = Text(row, "Field");
-    f.Type = Text(row, "Type");
-    f.Null = yconv::Bool(rt::Any(Text(row, "Null")));
-    f.Key = Text(row, "Key");
-    if (const rt::Ptr<yvar::Var> d = row.Get("Default")) f.Default = d->Val();
-    f.Extra = Text(row, "Extra");
-    f.Comment = Text(row, "Comment");
-    fields.Set(f.Name, f);
-  }
-  return {fields, nullptr};
+  return {ydb::ColumnListFields(result), nullptr};
 }
 
 }  // namespace mssql

@@ -37,11 +37,6 @@ std::string QuoteName(ydb::Core& core, std::string_view name) {
   return out + "`";
 }
 
-std::string Text(const ydb::Record& row, std::string_view column) {
-  const rt::Ptr<yvar::Var> v = row.Get(column);
-  return v ? v->String() : std::string();
-}
-
 }  // namespace
 
 std::string Source(ydb::ConfigNode& node) {
@@ -80,21 +75,7 @@ rt::Result<ydb::TableFieldMap> Driver::TableFields(const rt::Context& ctx, std::
   auto [result, err] =
       ydb::CatalogueQuery(*this, ctx, schema, rt::Sprintf("SHOW FULL COLUMNS FROM %s", QuoteName(*this, table)));
   if (err) return {{}, err};
-  ydb::TableFieldMap fields = ydb::TableFieldMap::Make();
-  rt::Int index = 0;
-  for (const ydb::Record& row : result) {
-    ydb::TableField f{};
-    f.Index = index++;
-    f.Name = Text(row, "Field");
-    f.Type = Text(row, "Type");
-    f.Null = yconv::Bool(rt::Any(Text(row, "Null")));
-    f.Key = Text(row, "Key");
-    if (const rt::Ptr<yvar::Var> d = row.Get("Default")) f.Default = d->Val();
-    f.Extra = Text(row, "Extra");
-    f.Comment = Text(row, "Comment");
-    fields.Set(f.Name, f);
-  }
-  return {fields, nullptr};
+  return {ydb::ColumnListFields(result), nullptr};
 }
 
 void Init() {

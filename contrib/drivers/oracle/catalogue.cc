@@ -28,11 +28,6 @@ std::string TableFieldsSql(std::string_view table) {
   return head + mssql::TextLiteral(ystr::ToUpper(table)) + std::string(kTableFieldsOrder);
 }
 
-std::string Text(const ydb::Record& row, std::string_view column) {
-  const rt::Ptr<yvar::Var> v = row.Get(column);
-  return v ? v->String() : std::string();
-}
-
 }  // namespace
 
 rt::Result<rt::Strings> Driver::Tables(const rt::Context& ctx, std::string_view) {
@@ -50,9 +45,9 @@ rt::Result<ydb::TableFieldMap> Driver::TableFields(const rt::Context& ctx, std::
   for (const ydb::Record& row : result) {
     ydb::TableField f{};
     f.Index = index++;
-    f.Name = Text(row, "FIELD");
-    f.Type = Text(row, "TYPE");
-    f.Null = Text(row, "NULLABLE") == "Y";
+    f.Name = ydb::ColumnText(row, "FIELD");
+    f.Type = ydb::ColumnText(row, "TYPE");
+    f.Null = ydb::ColumnText(row, "NULLABLE") == "Y";
     fields.Set(f.Name, f);
   }
   return {fields, nullptr};

@@ -70,11 +70,6 @@ std::string TableFieldsSql(std::string_view table, std::string_view ns) {
     ORDER BY a.attnum)");
 }
 
-std::string Text(const ydb::Record& row, std::string_view column) {
-  rt::Ptr<yvar::Var> v = row.Get(column);
-  return v ? v->String() : std::string();
-}
-
 }  // namespace
 
 std::string Driver::NamespaceOf(std::string_view schema) {
@@ -96,17 +91,17 @@ rt::Result<ydb::TableFieldMap> Driver::TableFields(const rt::Context& ctx, std::
   ydb::TableFieldMap fields = ydb::TableFieldMap::Make();
   rt::Int index = 0;
   for (const ydb::Record& row : result) {
-    const std::string name = Text(row, "field");
+    const std::string name = ydb::ColumnText(row, "field");
     if (fields.Contains(name)) continue;
     ydb::TableField f{};
     f.Index = index++;
     f.Name = name;
-    f.Type = Text(row, "type");
+    f.Type = ydb::ColumnText(row, "type");
     rt::Ptr<yvar::Var> not_null = row.Get("null");
     f.Null = !(not_null && not_null->Bool());
-    f.Key = Text(row, "key");
+    f.Key = ydb::ColumnText(row, "key");
     if (rt::Ptr<yvar::Var> d = row.Get("default_value"); d && !d->IsNil()) f.Default = d->Val();
-    f.Comment = Text(row, "comment");
+    f.Comment = ydb::ColumnText(row, "comment");
     fields.Set(name, f);
   }
   return {fields, nullptr};
