@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "database/ydb/config.h"
+#include "database/ydb/hook.h"
 #include "database/ydb/link.h"
 #include "database/ydb/result.h"
 #include "internal/rt/any.h"
@@ -444,6 +445,25 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Ptr<Model> narrowedToRecord(const rt::Type* type);
 
   // ---- select cache and hooks ----
+  // Reads of this model use the handle's select cache from now on (never
+  // inside a transaction).
+  rt::Ptr<Model> Cache(const CacheOption& option);
+  // Replaces the model's hooks as a whole.
+  rt::Ptr<Model> Hook(const HookHandler& hook);
+  // Whether statements of this model run with ctx use the select cache.
+  bool selectCacheOn(const rt::Context& ctx) const;
+  std::string makeSelectCacheKey(std::string_view sql, const rt::AnyList& args);
+  // The cached result of the statement, a copy of its own for the caller;
+  // nullopt on a miss (or with the cache off). An entry that cannot be
+  // decoded gives its error.
+  rt::Result<std::optional<Result>> getSelectResultFromCache(const rt::Context& ctx, std::string_view sql,
+                                                             const rt::AnyList& args);
+  // Stores (or, for a negative duration, removes) the statement's entry;
+  // errors go to the internal log and nil is returned.
+  rt::error saveSelectResultToCache(const rt::Context& ctx, rt::Int queryType, const Result& result,
+                                    std::string_view sql, const rt::AnyList& args);
+  // After a successful write: removes the named entry of a negative duration.
+  void checkAndRemoveSelectCache(const rt::Context& ctx);
 
   // ---- writes and soft time ----
 
@@ -518,6 +538,8 @@ class Model : public std::enable_shared_from_this<Model> {
   // state of the reads:
 
   // state of the select cache and hooks:
+  CacheOption cacheOption;
+  HookHandler hookHandler;
 
   // state of the writes:
 
