@@ -33,6 +33,10 @@
 #include "internal/rt/ptr.h"
 #include "internal/rt/record.h"
 
+namespace yconv {
+class Pointer;
+}  // namespace yconv
+
 namespace ydb {
 
 class DB;
@@ -580,6 +584,10 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Result<SqlResult> doDelete();
 
   // ---- relations ----
+  // Loads the attributes of one record (a list of records) that With or
+  // WithAll chose, one related query per attribute.
+  rt::error doWithScanStruct(const yconv::Pointer& pointer);
+  rt::error doWithScanStructs(const yconv::Pointer& pointer);
 
   // ---- others ----
   rt::Context GetCtx();
