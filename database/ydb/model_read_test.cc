@@ -432,3 +432,39 @@ TEST_F(ModelReads, HostileValuesTravelOnlyAsArguments) {
 
 }  // namespace
 }  // namespace ydbtest
+
+namespace ydbtest {
+namespace {
+
+TEST_F(ModelReads, SoftDeletedRowsAreHiddenUnlessUnscoped) {
+  Exec("CREATE TABLE post(id INTEGER PRIMARY KEY, title TEXT, deleted_at DATETIME)");
+  Exec("INSERT INTO post VALUES(1,'a',NULL),(2,'b','2024-01-02 03:04:05'),(3,'c',NULL)");
+  const std::vector<RowsCase> cases = {
+      {"no condition", [](ModelTest& t) { return t.M({"post"}); }, "SELECT * FROM `post` WHERE `deleted_at` IS NULL",
+       {}, {1, 3}},
+      {"with a condition", [](ModelTest& t) { return t.M({"post"})->Where("id>?", 1); },
+       "SELECT * FROM `post` WHERE (id>?) AND `deleted_at` IS NULL", {std::int64_t(1)}, {3}},
+      {"unscoped", [](ModelTest& t) { return t.M({"post"})->Unscoped()->Where("id>?", 1); },
+       "SELECT * FROM `post` WHERE id>?", {std::int64_t(1)}, {2, 3}},
+      {"raw model with conditions",
+       [](ModelTest& t) { return t.db_->GetCore()->RawModel("SELECT * FROM post")->Where("id>?", 1); },
+       "SELECT * FROM post WHERE id>?", {std::int64_t(1)}, {2, 3}},
+  };
+  for (const RowsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rt::Ptr<ydb::Model> m = c.make(*this);
+    rec_->Clear();
+    auto [result, err] = m->All();
+    ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+    ExpectOneSelect(c.sql, c.args);
+    EXPECT_EQ(IdsOf(result), c.ids);
+  }
+  rec_->Clear();
+  auto [n, err] = M({"post"})->Count();
+  EXPECT_EQ(err, nullptr);
+  EXPECT_EQ(n, 2);
+  ExpectOneSelect("SELECT COUNT(1) FROM `post` WHERE `deleted_at` IS NULL", {});
+}
+
+}  // namespace
+}  // namespace ydbtest
