@@ -32,6 +32,15 @@ class ModelReads : public ModelTest {
     for (const ydb::Record& row : result) ids.push_back(row.Get("id")->Int64());
     return ids;
   }
+  // A read of an empty column name gives 0 and sends nothing.
+  template <class Read>
+  void ExpectZeroWithoutSelect(const Read& read) {
+    rec_->Clear();
+    auto [v, err] = read();
+    EXPECT_EQ(err, nullptr);
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(Selects().empty());
+  }
   void ExpectOneSelect(const std::string& sql, const ysql::Values& args) {
     const auto sent = Selects();
     ASSERT_EQ(sent.size(), 1u) << sql;
@@ -180,11 +189,7 @@ TEST_F(ModelReads, CountSendsTheCountingStatement) {
   auto [by_column, cerr] = M()->CountColumn("age");
   EXPECT_EQ(cerr, nullptr);
   EXPECT_EQ(by_column, 3);
-  rec_->Clear();
-  auto [no_column, nerr] = M()->CountColumn("");
-  EXPECT_EQ(nerr, nullptr);
-  EXPECT_EQ(no_column, 0);
-  EXPECT_TRUE(Selects().empty());
+  ExpectZeroWithoutSelect([&] { return M()->CountColumn(""); });
 }
 
 TEST_F(ModelReads, AggregatesOfAColumn) {
@@ -213,11 +218,7 @@ TEST_F(ModelReads, AggregatesOfAColumn) {
     EXPECT_EQ(eerr, nullptr);
     EXPECT_EQ(e, 0);
   }
-  rec_->Clear();
-  auto [v, err] = M()->Sum("");
-  EXPECT_EQ(err, nullptr);
-  EXPECT_EQ(v, 0);
-  EXPECT_TRUE(Selects().empty());
+  ExpectZeroWithoutSelect([&] { return M()->Sum(""); });
 }
 
 TEST_F(ModelReads, AllAndCountAgreeWithTheRows) {
