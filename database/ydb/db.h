@@ -287,6 +287,14 @@ class Core : public DB {
   rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
   rt::Ptr<ydb::Model> With(const rt::AnyList& objects);
   // Unions of models.
+  static constexpr rt::Int unionTypeNormal = 0;
+  static constexpr rt::Int unionTypeAll = 1;
+  // "(s1) UNION (s2) ...": a raw model over the models' statements, their
+  // arguments in model order.
+  rt::Ptr<ydb::Model> Union(const std::vector<rt::Ptr<ydb::Model>>& unions);
+  rt::Ptr<ydb::Model> UnionAll(const std::vector<rt::Ptr<ydb::Model>>& unions);
+  rt::Ptr<ydb::Model> doUnion(const rt::Context& ctx, rt::Int unionType,
+                              const std::vector<rt::Ptr<ydb::Model>>& unions);
 
   // Writes by table name through a model of the table.
 

@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "database/ydb/config.h"
+#include "database/ydb/hook.h"
 #include "database/ydb/insert_option.h"
 #include "database/ydb/link.h"
+#include "database/ydb/result.h"
 #include "database/ydb/sql_result.h"
 #include "internal/rt/any.h"
 #include "internal/rt/context.h"
@@ -329,8 +331,141 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Result<bool> HasField(std::string_view field);
 
   // ---- reads ----
+  // The kinds of statement of the read path: rows, a count, one value.
+  static constexpr rt::Int queryTypeNormal = 0;
+  static constexpr rt::Int queryTypeCount = 1;
+  static constexpr rt::Int queryTypeValue = 2;
+  // Called with each page of Chunk (or once with an error); true goes on.
+  using ChunkHandler = rt::Func<bool(Result result, rt::error err)>;
+  // The rows and the count of every row the model's conditions match.
+  struct ResultAndCount {
+    Result result;
+    rt::Int total = 0;
+    rt::error err;
+  };
+
+  // Where arguments given to a read are a Where of the model first.
+  template <class... A>
+  rt::Result<Result> All(const A&... where) {
+    return doGetAll(GetCtx(), false, {rt::Any(where)...});
+  }
+  // The first row; an empty record when there is none.
+  template <class... A>
+  rt::Result<Record> One(const A&... where) {
+    return doOne({rt::Any(where)...});
+  }
+  // fieldsAndWhere: the field list, then a Where condition and its
+  // arguments. Every row's value of the first result column, in row order.
+  template <class... A>
+  rt::Result<yvar::Vars> Array(const A&... fieldsAndWhere) {
+    return doArray({rt::Any(fieldsAndWhere)...});
+  }
+  // The first row's value of the first result column; empty for no row.
+  template <class... A>
+  rt::Result<yvar::Var> Value(const A&... fieldsAndWhere) {
+    return doValue({rt::Any(fieldsAndWhere)...});
+  }
+  template <class... A>
+  rt::Result<rt::Int> Count(const A&... where) {
+    return doCount({rt::Any(where)...});
+  }
+  // The column is trusted SQL; an empty one counts 0.
+  rt::Result<rt::Int> CountColumn(std::string_view column);
+  // The aggregate of the column, quoted as a word; 0 for an empty column
+  // or no value.
+  rt::Result<double> Min(std::string_view column);
+  rt::Result<double> Max(std::string_view column);
+  rt::Result<double> Avg(std::string_view column);
+  rt::Result<double> Sum(std::string_view column);
+  // Counts "1" unless useFieldForCount counts the model's fields; a zero
+  // count runs no select.
+  ResultAndCount AllAndCount(bool useFieldForCount);
+  // Fills a record, an rt::Ptr of one, or a list of either.
+  template <class... A>
+  rt::error Scan(const yconv::Pointer& pointer, const A&... where) {
+    return doScan(pointer, {rt::Any(where)...});
+  }
+  // Stores the count into *totalCount first; a zero count leaves the
+  // target untouched.
+  rt::error ScanAndCount(const yconv::Pointer& pointer, rt::Int* totalCount, bool useFieldForCount);
+  // Pages of size rows from the model's start row (or from the first row).
+  void Chunk(rt::Int size, const ChunkHandler& handler);
+  // One value: the limit; two: the start row and the limit.
+  template <class... I>
+  rt::Ptr<Model> Limit(I... limit) {
+    return doLimit({rt::Int(limit)...});
+  }
+  rt::Ptr<Model> Offset(rt::Int offset);
+  // Rows (page-1)*limit on; a page below 1 is the first.
+  rt::Ptr<Model> Page(rt::Int page, rt::Int limit);
+  rt::Ptr<Model> Distinct();
+  // A condition of the groups, formatted as Where's; a text is trusted SQL.
+  template <class... A>
+  rt::Ptr<Model> Having(const rt::Any& having, const A&... args) {
+    return doHaving(having, {rt::Any(args)...});
+  }
+  // The union of the models' statements over this model's handle; this
+  // model's own table and conditions take no part.
+  rt::Ptr<Model> Union(const std::vector<rt::Ptr<Model>>& unions);
+  rt::Ptr<Model> UnionAll(const std::vector<rt::Ptr<Model>>& unions);
+
+  // What the writes and the relations use of the read path.
+  struct conditionText {
+    std::string conditionWhere;
+    std::string conditionExtra;
+    rt::AnyList conditionArgs;
+  };
+  // " WHERE ..." with the soft-delete condition, then GROUP BY, HAVING,
+  // ORDER BY, LIMIT, OFFSET and the lock.
+  conditionText formatCondition(const rt::Context& ctx, bool limit1, bool isCountStatement);
+  // The statement of the kind and its arguments, without the extra ones.
+  WhereText getFormattedSqlAndArgs(const rt::Context& ctx, rt::Int queryType, bool limit1);
+  // The select list: fields quoted, minus fieldsEx.
+  std::string getFieldsFiltered();
+  rt::Result<Result> doGetAllBySql(const rt::Context& ctx, rt::Int queryType, const std::string& sql,
+                                   const rt::AnyList& args);
+  rt::Result<Result> doGetAll(const rt::Context& ctx, bool limit1, const rt::AnyList& where);
+  rt::Result<Record> doOne(const rt::AnyList& where);
+  rt::Result<yvar::Vars> doArray(const rt::AnyList& fieldsAndWhere);
+  rt::Result<yvar::Var> doValue(const rt::AnyList& fieldsAndWhere);
+  rt::Result<rt::Int> doCount(const rt::AnyList& where);
+  rt::error doScan(const yconv::Pointer& pointer, const rt::AnyList& where);
+  // One record, then its relations; a list of records, then theirs.
+  rt::error doStruct(const yconv::Pointer& pointer, const rt::AnyList& where);
+  rt::error doStructs(const yconv::Pointer& pointer, const rt::AnyList& where);
+  rt::Ptr<Model> doLimit(const std::vector<rt::Int>& limit);
+  rt::Ptr<Model> doHaving(const rt::Any& having, const rt::AnyList& args);
+  // Where of the first value with the rest as its arguments.
+  rt::Ptr<Model> withWhere(const rt::AnyList& where);
+  // Fields of the first value as text, then withWhere of the rest.
+  rt::Ptr<Model> withFieldsAndWhere(const rt::AnyList& fieldsAndWhere);
+  rt::Result<double> aggregateValue(std::string_view function, std::string_view column);
+  // The count of AllAndCount and ScanAndCount.
+  rt::Result<rt::Int> countForTotal(bool useFieldForCount);
+  // Fields of the record type reached through the target type, when the
+  // model selects every column and excludes none.
+  rt::Ptr<Model> narrowedToRecord(const rt::Type* type);
 
   // ---- select cache and hooks ----
+  // Reads of this model use the handle's select cache from now on (never
+  // inside a transaction).
+  rt::Ptr<Model> Cache(const CacheOption& option);
+  // Replaces the model's hooks as a whole.
+  rt::Ptr<Model> Hook(const HookHandler& hook);
+  // Whether statements of this model run with ctx use the select cache.
+  bool selectCacheOn(const rt::Context& ctx) const;
+  std::string makeSelectCacheKey(std::string_view sql, const rt::AnyList& args);
+  // The cached result of the statement, a copy of its own for the caller;
+  // nullopt on a miss (or with the cache off). An entry that cannot be
+  // decoded gives its error.
+  rt::Result<std::optional<Result>> getSelectResultFromCache(const rt::Context& ctx, std::string_view sql,
+                                                             const rt::AnyList& args);
+  // Stores (or, for a negative duration, removes) the statement's entry;
+  // errors go to the internal log and nil is returned.
+  rt::error saveSelectResultToCache(const rt::Context& ctx, rt::Int queryType, const Result& result,
+                                    std::string_view sql, const rt::AnyList& args);
+  // After a successful write: removes the named entry of a negative duration.
+  void checkAndRemoveSelectCache(const rt::Context& ctx);
 
   // ---- writes and soft time ----
   // The data of the next write, by shape: a text holding "?" followed by
@@ -515,6 +650,8 @@ class Model : public std::enable_shared_from_this<Model> {
   // state of the reads:
 
   // state of the select cache and hooks:
+  CacheOption cacheOption;
+  HookHandler hookHandler;
 
   // state of the writes:
 
