@@ -55,12 +55,6 @@ std::string looseAttrName(const rt::Value& record, std::string_view name) {
   return utils::MapPossibleItemByKey(names, name).first;
 }
 
-// The rows as the list filling takes them.
-rt::Slice<rt::AnyMap> mapsOf(const std::vector<const Record*>& rows) {
-  rt::Slice<rt::AnyMap> maps = rt::Slice<rt::AnyMap>::Make(0, rows.size());
-  for (const Record* row : rows) maps.Append(row->Map());
-  return maps;
-}
 
 // The filling of one element's attribute, by the attribute's kind.
 enum class AttrForm { kList, kReference, kRecord };
@@ -182,7 +176,7 @@ class Binder {
         return invalidf("relationKey should not be empty as field \"%s\" is slice", in_.BindToAttrName);
       }
       if (!keyed) return nullptr;
-      if (rt::error err = yconv::StructsTag(rt::Any(mapsOf(*keyed)), yconv::Pointer(attr), "orm")) return err;
+      if (rt::error err = fillRecords(attr, *keyed)) return err;
       return in_.Model ? in_.Model->doWithScanStructs(yconv::Pointer(attr)) : nullptr;
     }
     const Record* row = nullptr;
@@ -228,5 +222,28 @@ class Binder {
 }  // namespace
 
 rt::error doScanList(const doScanListInput& in) { return Binder(in).Run(); }
+
+rt::error fillRecords(const rt::Value& list, const std::vector<const Record*>& rows) {
+  auto fill = [](rt::Value element, const Record& row) {
+    if (element.kind() == rt::Kind::Ptr) {
+      if (element.IsNil()) element.AllocPtr();
+      element = element.Elem();
+    }
+    return row.Struct(yconv::Pointer(element));
+  };
+  if (list.kind() == rt::Kind::Array) {
+    for (std::size_t i = 0; i < rows.size() && i < list.Len(); ++i) {
+      if (rt::error err = fill(list.Index(i), *rows[i])) return err;
+    }
+    return nullptr;
+  }
+  rt::Value filled = rt::Value::Zero(list.type());
+  filled.MakeSlice(0, rows.size());
+  for (const Record* row : rows) {
+    if (rt::error err = fill(filled.AppendZero(), *row)) return err;
+  }
+  list.Set(filled);
+  return nullptr;
+}
 
 }  // namespace ydb
