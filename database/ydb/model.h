@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "database/ydb/config.h"
+#include "database/ydb/hook.h"
+#include "database/ydb/insert_option.h"
 #include "database/ydb/link.h"
 #include "database/ydb/result.h"
+#include "database/ydb/sql_result.h"
 #include "internal/rt/any.h"
 #include "internal/rt/context.h"
 #include "internal/rt/func.h"
@@ -332,10 +335,6 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Result<bool> HasField(std::string_view field);
 
   // ---- reads ----
-  // The kinds of statement of the read path: rows, a count, one value.
-  static constexpr rt::Int queryTypeNormal = 0;
-  static constexpr rt::Int queryTypeCount = 1;
-  static constexpr rt::Int queryTypeValue = 2;
   // Called with each page of Chunk (or once with an error); true goes on.
   using ChunkHandler = rt::Func<bool(Result result, rt::error err)>;
   // The rows and the count of every row the model's conditions match.
@@ -448,8 +447,137 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Ptr<Model> narrowedToRecord(const rt::Type* type);
 
   // ---- select cache and hooks ----
+  // Reads of this model use the handle's select cache from now on (never
+  // inside a transaction).
+  rt::Ptr<Model> Cache(const CacheOption& option);
+  // Replaces the model's hooks as a whole.
+  rt::Ptr<Model> Hook(const HookHandler& hook);
+  // Whether statements of this model run with ctx use the select cache.
+  bool selectCacheOn(const rt::Context& ctx) const;
+  std::string makeSelectCacheKey(std::string_view sql, const rt::AnyList& args);
+  // The cached result of the statement, a copy of its own for the caller;
+  // nullopt on a miss (or with the cache off). An entry that cannot be
+  // decoded gives its error.
+  rt::Result<std::optional<Result>> getSelectResultFromCache(const rt::Context& ctx, std::string_view sql,
+                                                             const rt::AnyList& args);
+  // Stores (or, for a negative duration, removes) the statement's entry;
+  // errors go to the internal log and nil is returned.
+  rt::error saveSelectResultToCache(const rt::Context& ctx, rt::Int queryType, const Result& result,
+                                    std::string_view sql, const rt::AnyList& args);
+  // After a successful write: removes the named entry of a negative duration.
+  void checkAndRemoveSelectCache(const rt::Context& ctx);
 
   // ---- writes and soft time ----
+  // The data of the next write, by shape: a text holding "?" followed by
+  // its arguments is an update text (trusted SQL, as in "views=views+?");
+  // other values given two or more are key and value pairs; a Record, a
+  // map, a list of maps, a Result, a list of records (a list of data
+  // objects also leaves out their absent fields), a record (one offering
+  // Interfaces gives one row per item) each become maps of column to
+  // value; any other value is kept as it is (an update text, trusted SQL).
+  // Raises a conversion error. Values always travel as arguments.
+  template <class... A>
+  rt::Ptr<Model> Data(const A&... values) {
+    return doData({rt::Any(values)...});
+  }
+  // Rows per insert statement; 0 puts all rows in one.
+  rt::Ptr<Model> Batch(rt::Int batch);
+  // The columns an insert of Save updates on a duplicate key: names (a
+  // list, or a text of comma-separated names), a map of column to value
+  // (a Raw value is trusted SQL), or a Raw text of the whole assignment
+  // list (trusted SQL).
+  template <class... A>
+  rt::Ptr<Model> OnDuplicate(const A&... values) {
+    return doOnDuplicate(false, {rt::Any(values)...});
+  }
+  // The columns Save leaves alone on a duplicate key: names or a map's keys.
+  template <class... A>
+  rt::Ptr<Model> OnDuplicateEx(const A&... values) {
+    return doOnDuplicate(true, {rt::Any(values)...});
+  }
+  // No soft time for this model: no time columns written, deletes are
+  // real, soft-deleted rows are read.
+  rt::Ptr<Model> Unscoped();
+  // Data given to these is set with Data first.
+  template <class... A>
+  rt::Result<SqlResult> Insert(const A&... data) {
+    return doInsertWith(InsertOptionDefault, {rt::Any(data)...});
+  }
+  template <class... A>
+  rt::Result<SqlResult> InsertIgnore(const A&... data) {
+    return doInsertWith(InsertOptionIgnore, {rt::Any(data)...});
+  }
+  template <class... A>
+  rt::Result<SqlResult> Replace(const A&... data) {
+    return doInsertWith(InsertOptionReplace, {rt::Any(data)...});
+  }
+  template <class... A>
+  rt::Result<SqlResult> Save(const A&... data) {
+    return doInsertWith(InsertOptionSave, {rt::Any(data)...});
+  }
+  // The last insert id; 0 with the error.
+  template <class... A>
+  rt::Result<std::int64_t> InsertAndGetId(const A&... data) {
+    return doInsertAndGetId({rt::Any(data)...});
+  }
+  // Optional data, then an optional condition and its arguments (as Where).
+  // Refused without a condition of the caller's own: the condition that
+  // hides soft-deleted rows does not count.
+  template <class... A>
+  rt::Result<SqlResult> Update(const A&... dataAndWhere) {
+    return doUpdateWith({rt::Any(dataAndWhere)...});
+  }
+  template <class... A>
+  rt::Result<std::int64_t> UpdateAndGetAffected(const A&... dataAndWhere) {
+    return doUpdateAndGetAffected({rt::Any(dataAndWhere)...});
+  }
+  // column = column + amount (- amount) on the rows of the conditions.
+  rt::Result<SqlResult> Increment(std::string_view column, const rt::Any& amount);
+  rt::Result<SqlResult> Decrement(std::string_view column, const rt::Any& amount);
+  // An optional condition and its arguments (as Where). On a table with a
+  // deleted-time column, sets it to now unless Unscoped. Refused without
+  // a condition of the caller's own.
+  template <class... A>
+  rt::Result<SqlResult> Delete(const A&... where) {
+    return doDeleteWith({rt::Any(where)...});
+  }
+  std::string QuoteWord(std::string_view s);
+  // The soft time columns of a table (tablesInit when empty); empty when
+  // there is none or soft time is off for the node.
+  std::string getSoftFieldNameCreated(std::string_view schema = {}, std::string_view table = {});
+  std::string getSoftFieldNameUpdated(std::string_view schema = {}, std::string_view table = {});
+  std::string getSoftFieldNameDeleted(std::string_view schema = {}, std::string_view table = {});
+  // "`deleted_at` IS NULL", qualified per table for joins and lists of
+  // tables; empty when Unscoped or no table has the column.
+  std::string getConditionForSoftDeleting();
+  std::string getConditionOfTableStringForSoftDeleting(std::string_view tableText);
+  std::string getSoftFieldName(std::string_view schema, std::string_view table, const std::string& configured,
+                               const rt::Strings& defaults);
+  // Data keys mapped to columns and filtered by the omit options and the
+  // field lists; an update text unchanged.
+  rt::Result<rt::Any> filterDataForInsertOrUpdate(const rt::Any& data);
+  rt::error doMappingAndFilterForInsertOrUpdateDataMap(rt::AnyMap& data, bool allowOmitEmpty);
+  rt::Ptr<Model> doData(const rt::AnyList& values);
+  // The rows of a list, a map or a record (one offering Interfaces gives
+  // one row per item), each converted by the object; kNone for another kind.
+  struct DataRows {
+    enum Kind { kNone, kOne, kList } kind = kNone;
+    rt::Slice<rt::AnyMap> rows;
+    // Whether the list's first element, or the record, is a data object.
+    bool doStruct = false;
+    rt::error err;
+  };
+  DataRows dataToRows(const rt::Any& value);
+  rt::Ptr<Model> doOnDuplicate(bool excluded, const rt::AnyList& values);
+  rt::Result<SqlResult> doInsertWith(InsertOption option, const rt::AnyList& data);
+  rt::Result<std::int64_t> doInsertAndGetId(const rt::AnyList& data);
+  rt::Result<SqlResult> doInsertWithOption(const rt::Context& ctx, InsertOption option);
+  rt::Result<DoInsertOption> formatDoInsertOption(InsertOption option, const rt::Strings& columnNames);
+  rt::Result<SqlResult> doUpdateWith(const rt::AnyList& dataAndWhere);
+  rt::Result<std::int64_t> doUpdateAndGetAffected(const rt::AnyList& dataAndWhere);
+  rt::Result<SqlResult> doUpdate();
+  rt::Result<SqlResult> doDeleteWith(const rt::AnyList& where);
+  rt::Result<SqlResult> doDelete();
 
   // ---- relations ----
   // Runs the model's query and binds its rows to the attribute
@@ -537,6 +665,8 @@ class Model : public std::enable_shared_from_this<Model> {
   // state of the reads:
 
   // state of the select cache and hooks:
+  CacheOption cacheOption;
+  HookHandler hookHandler;
 
   // state of the writes:
 
