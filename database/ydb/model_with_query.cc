@@ -76,6 +76,7 @@ rt::Result<rt::Ptr<Model>> relatedModel(Model& m, const withAttribute& attr, con
   // include what it has written.
   rt::Ptr<Model> related = m.db->GetCore()->With({target});
   if (m.tx) related = related->TX(m.tx);
+  related->Hook(m.hookHandler);
   if (m.withAll) {
     related->WithAll();
   } else {
@@ -83,6 +84,8 @@ rt::Result<rt::Ptr<Model>> relatedModel(Model& m, const withAttribute& attr, con
   }
   if (!attr.tag.Where.empty()) related->Where(rt::Any(attr.tag.Where));
   if (!attr.tag.Order.empty()) related->Order(attr.tag.Order);
+  // A named cache entry belongs to the statement it was named for.
+  if (m.cacheEnabled && m.cacheOption.Name.empty()) related->Cache(m.cacheOption);
   related->Fields(rt::Any(type.FieldKeys()));
   related->Where(rt::Any(attr.relatedSourceName), keys);
   return {related, nullptr};
