@@ -85,6 +85,7 @@ class Binder {
                       in_.BindToAttrName);
     }
     const rt::Type* attrType = attr->field->type();
+    if (rt::error err = chooseLoader(attrType)) return err;
     switch (attrType->kind) {
       case rt::Kind::Slice:
       case rt::Kind::Array:
@@ -110,6 +111,21 @@ class Binder {
  private:
   static rt::error unsupported(const rt::Type* t) {
     return invalidf("unsupported attribute type: %s", std::string(rt::KindName(t->kind)));
+  }
+
+  // The model loads the relations of the bound records only when their
+  // type has attributes it loads.
+  rt::error chooseLoader(const rt::Type* attrType) {
+    if (!in_.Model) return nullptr;
+    const rt::Type* record = attrType;
+    while (record->kind == rt::Kind::Ptr || record->kind == rt::Kind::Slice || record->kind == rt::Kind::Array) {
+      record = record->elem;
+    }
+    if (record->kind != rt::Kind::Struct) return nullptr;
+    auto [attrs, err] = withAttributesOf(*in_.Model, record);
+    if (err) return err;
+    if (!attrs.empty()) loader_ = in_.Model;
+    return nullptr;
   }
 
   rt::error readRelation(const Result& rows) {
@@ -177,7 +193,7 @@ class Binder {
       }
       if (!keyed) return nullptr;
       if (rt::error err = fillRecords(attr, *keyed)) return err;
-      return in_.Model ? in_.Model->doWithScanStructs(yconv::Pointer(attr)) : nullptr;
+      return loader_ ? loader_->doWithScanStructs(yconv::Pointer(attr)) : nullptr;
     }
     const Record* row = nullptr;
     if (groups_.Len() > 0) {
@@ -205,14 +221,15 @@ class Binder {
       }
     }
     if (rt::error err = row.Struct(yconv::Pointer(record))) return err;
-    if (in_.Model) {
-      if (rt::error err = in_.Model->doWithScanStruct(yconv::Pointer(record))) return err;
+    if (loader_) {
+      if (rt::error err = loader_->doWithScanStruct(yconv::Pointer(record))) return err;
     }
     if (fresh.IsValid()) attr.Set(fresh);
     return nullptr;
   }
 
   const doScanListInput& in_;
+  rt::Ptr<Model> loader_;
   AttrForm form_ = AttrForm::kRecord;
   RelationDataMap groups_;
   std::string bindToFieldName_;
