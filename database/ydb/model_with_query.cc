@@ -69,12 +69,13 @@ std::string matchingAttrName(const rt::Type* record, std::string_view name) {
 }
 
 rt::Result<rt::Ptr<Model>> relatedModel(Model& m, const withAttribute& attr, const rt::Any& keys) {
-  const rt::Any target = attr.field.Value.Interface();
-  auto [type, err] = ystructs::StructType(target);
+  auto [type, err] = ystructs::StructType(attr.field.Value);
   if (err) return {nullptr, err};
+  // The table is named by a record of the related type, which a nil
+  // reference or an empty list of the attribute stands for.
+  rt::Ptr<Model> related = m.db->GetCore()->With({rt::Value::Zero(type.get()).Interface()});
   // Inside a transaction the related rows are read in it, so that they
   // include what it has written.
-  rt::Ptr<Model> related = m.db->GetCore()->With({target});
   if (m.tx) related = related->TX(m.tx);
   related->Hook(m.hookHandler);
   if (m.withAll) {

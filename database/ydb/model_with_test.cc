@@ -172,6 +172,23 @@ TEST_F(RelationTest, TheRelatedQueryTakesHooksCacheAndTransaction) {
   EXPECT_EQ(cached->tables, "`rel_detail`");
 }
 
+struct InPlace {
+  YX_RECORD(InPlace, kRel);
+  YX_FIELD(Id, "", rt::Int);
+  YX_FIELD(Detail, R"(orm:"with:uid=id")", RelDetail);
+};
+
+TEST_F(RelationTest, ARecordAttributeIsFilledInPlace) {
+  InPlace one{};
+  rt::Slice<InPlace> list;
+  ASSERT_EQ(M({"rel_user"})->WithAll()->Where("id", 2)->Scan(&one), nullptr);
+  ASSERT_EQ(M({"rel_user"})->WithAll()->Order("id")->Scan(&list), nullptr);
+  EXPECT_EQ(one.Detail.Address, "south");
+  ASSERT_EQ(list.Len(), 3);
+  EXPECT_EQ(list[0].Detail.Address, "north");
+  EXPECT_EQ(list[2].Detail.Address, "");
+}
+
 struct BadKey {
   YX_RECORD(BadKey, kRel);
   YX_FIELD(Id, "", rt::Int);
