@@ -261,20 +261,20 @@ TEST_F(ModelReads, TextsThatOnlyOtherDialectsRun) {
     std::string sql;
   };
   const std::vector<Case> cases = {
-      {"limit and offset", [](ModelTest& t) { return t.M()->Limit(20, 10)->Offset(5); }, ydb::queryTypeNormal,
+      {"limit and offset", [](ModelTest& t) { return t.M()->Limit(20, 10)->Offset(5); }, ydb::Model::queryTypeNormal,
        false, "SELECT * FROM `user` LIMIT 20,10 OFFSET 5"},
-      {"offset alone", [](ModelTest& t) { return t.M()->Offset(0); }, ydb::queryTypeNormal, true,
+      {"offset alone", [](ModelTest& t) { return t.M()->Offset(0); }, ydb::Model::queryTypeNormal, true,
        "SELECT * FROM `user` LIMIT 1 OFFSET 0"},
-      {"shared lock", [](ModelTest& t) { return t.M()->Where("id", 1)->LockShared(); }, ydb::queryTypeNormal,
+      {"shared lock", [](ModelTest& t) { return t.M()->Where("id", 1)->LockShared(); }, ydb::Model::queryTypeNormal,
        true, "SELECT * FROM `user` WHERE `id`=? LIMIT 1 LOCK IN SHARE MODE"},
       {"count keeps group, having, order and lock",
        [](ModelTest& t) { return t.M()->Group("age")->Having("age>?", 1)->Order("age")->LockUpdate()->Limit(3); },
-       ydb::queryTypeCount, false,
+       ydb::Model::queryTypeCount, false,
        "SELECT COUNT(1) FROM (SELECT COUNT(1) FROM `user` GROUP BY `age` HAVING age>? ORDER BY `age` FOR UPDATE) "
        "count_alias"},
       {"joined columns take the primary table's prefix",
        [](ModelTest& t) { return t.M()->LeftJoin("user_detail", "ud", "ud.uid=user.uid")->Where("id", 1); },
-       ydb::queryTypeNormal, false,
+       ydb::Model::queryTypeNormal, false,
        "SELECT * FROM `user` LEFT JOIN `user_detail` AS `ud` ON (ud.uid=user.uid) WHERE `user`.`id`=?"},
   };
   for (const Case& c : cases) {
