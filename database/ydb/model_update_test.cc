@@ -6,6 +6,7 @@
 
 #include "database/ydb/model_write_fixture_test.h"
 #include "database/ydb/tx.h"
+#include "os/ycache/ycache.h"
 
 namespace {
 
@@ -233,6 +234,33 @@ TEST_F(ModelUpdate, TransactionWritesGoWithTheTransaction) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM plain"), std::vector<std::string>{commit ? "2" : "0"});
     EXPECT_EQ(Rows("SELECT name FROM user WHERE id=1"), std::vector<std::string>{commit ? "x" : "ann"});
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM t"), std::vector<std::string>{commit ? "1" : "2"});
+  }
+}
+
+TEST_F(ModelUpdate, SuccessfulWritesRemoveTheNamedCacheEntry) {
+  const rt::Any key = rt::Any(std::string("SelectCache:users"));
+  const ydb::CacheOption remove{.Duration = ytime::Duration{-1}, .Name = "users"};
+  struct Case {
+    const char* name;
+    std::function<rt::Result<ydb::SqlResult>(ModelPtr)> write;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {"insert", [](ModelPtr m) { return m->Insert(Map({{"id", rt::Any(rt::Int(5))}})); }, false},
+      {"failed insert", [](ModelPtr m) { return m->Insert(Map({{"id", rt::Any(rt::Int(1))}})); }, true},
+      {"update", [](ModelPtr m) { return m->Where("id", 1)->Update(Map({{"name", rt::Any(std::string("x"))}})); }, false},
+      {"refused update", [](ModelPtr m) { return m->Update(Map({{"name", rt::Any(std::string("x"))}})); }, true},
+      {"delete", [](ModelPtr m) { return m->Delete("id", 2); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM plain");
+    Exec("INSERT INTO plain VALUES(1,'a',1),(2,'b',2)");
+    ASSERT_EQ(db_->GetCache()->Set(rt::Background(), key, rt::Any(std::string("rows")), ytime::Duration{}), nullptr);
+    ASSERT_TRUE(db_->GetCache()->Contains(rt::Background(), key).value);
+    auto [res, err] = c.write(M({"plain"})->Cache(remove));
+    EXPECT_EQ(err != nullptr, c.fails) << ErrorText(err);
+    EXPECT_EQ(db_->GetCache()->Contains(rt::Background(), key).value, c.fails);
   }
 }
 
