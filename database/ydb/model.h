@@ -577,6 +577,9 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Result<std::int64_t> doUpdateAndGetAffected(const rt::AnyList& dataAndWhere);
   rt::Result<SqlResult> doUpdate();
   rt::Result<SqlResult> doDeleteWith(const rt::AnyList& where);
+  // Whether the formatted condition of a write holds a WHERE with a
+  // condition the caller gave.
+  bool hasOwnCondition(const std::string& condition);
   rt::Result<SqlResult> doDelete();
 
   // ---- relations ----
