@@ -6,6 +6,7 @@
 #include "database/ydb/model_fixture_test.h"
 #include "database/ydb/model_statements_test.h"
 #include "database/ydb/tx.h"
+#include "internal/json/json.h"
 #include "os/ycache/ycache.h"
 
 namespace {
@@ -223,6 +224,30 @@ TEST_F(SelectCache, ASerializedEntryIsDecodedKeepingNumbersAsText) {
       EXPECT_EQ(m->db->GetCore()->GetInternalCtxDataFromCtx(ctx)->GetFirstResultColumn(), "price") << c.entry;
     }
   }
+}
+
+TEST_F(SelectCache, AnItemWrittenInItsJsonFormReadsBackAsTheSameRows) {
+  auto m = M()->Cache({});
+  auto [rows, err] = Read(m, "SELECT id, nickname, password FROM `user` WHERE id IN (1,3) ORDER BY id");
+  ASSERT_EQ(err, nullptr);
+  ydb::selectCacheItem item;
+  item.Result = rows;
+  item.FirstResultColumn = "id";
+  auto [form, merr] = json::Marshal(rt::Any(item));
+  ASSERT_EQ(merr, nullptr);
+  EXPECT_EQ(rt::ToString(form),
+            R"({"FirstResultColumn":"id","Result":[{"id":1,"nickname":"ann","password":"a1"},)"
+            R"({"id":3,"nickname":"cid","password":null}]})");
+  const std::string sql = "SELECT 1";
+  ASSERT_EQ(db_->GetCache()->Set(rt::Background(), m->makeSelectCacheKey(sql, {}), rt::ToString(form),
+                                 ytime::Duration{0}),
+            nullptr);
+  auto [hit, herr] = m->getSelectResultFromCache(m->GetCtx(), sql, {});
+  ASSERT_EQ(herr, nullptr);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->Json(), rows.Json());
+  item.Result.reset();
+  EXPECT_EQ(rt::ToString(json::Marshal(rt::Any(item)).value), R"({"FirstResultColumn":"id","Result":null})");
 }
 
 TEST_F(SelectCache, AHitGivesTheStoredFirstColumnToTheContext) {
