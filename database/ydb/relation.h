@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "database/ydb/model.h"
 #include "database/ydb/result.h"
 #include "internal/rt/error.h"
 #include "internal/rt/value.h"
+#include "os/ystructs/ystructs.h"
 #include "util/yconv/yconv.h"
 
 namespace ydb {
@@ -35,6 +37,29 @@ parseWithTagInFieldStructOutput parseWithTagInFieldStruct(std::string_view ormTa
 // attribute of the own record; one name stands for both. Empty for a text
 // that holds no name.
 std::pair<std::string, std::string> withRelationPair(std::string_view with);
+
+// An attribute of a record to load: its field, its tag and the names of
+// its With (a column of the related table, an attribute of the record).
+struct withAttribute {
+  ystructs::Field field;
+  parseWithTagInFieldStructOutput tag;
+  std::string relatedSourceName;
+  std::string relatedTargetName;
+};
+
+// The attributes of the record type that m loads: those with a With, of
+// the types of m's With objects unless m loads all.
+rt::Result<std::vector<withAttribute>> withAttributesOf(const Model& m, const rt::Type* record);
+
+// The exported attribute of the record type whose name matches name
+// loosely; empty when none does.
+std::string matchingAttrName(const rt::Type* record, std::string_view name);
+
+// The query of the related rows of one attribute: on m's handle and
+// transaction, the attribute's table, with m's hooks, cache and relations
+// passed on, the related record's attributes as fields, and the condition
+// that the related column holds the key (or one of the keys of a list).
+rt::Result<rt::Ptr<Model>> relatedModel(Model& m, const withAttribute& attr, const rt::Any& keys);
 
 struct checkGetSliceElementInfoForScanListOutput {
   // The target list itself, settable.
@@ -65,6 +90,10 @@ struct doScanListInput {
 
 // Binds the rows to the attribute of every element of the list.
 rt::error doScanList(const doScanListInput& in);
+
+// Fills a list (or array) attribute with one element per row, "orm" tags
+// first; a list gets exactly the rows, an array its first elements.
+rt::error fillRecords(const rt::Value& list, const std::vector<const Record*>& rows);
 
 // The relation text and its source attribute from the extra arguments of
 // ScanList: one is the relation text, two the source attribute and the

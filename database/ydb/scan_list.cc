@@ -55,12 +55,6 @@ std::string looseAttrName(const rt::Value& record, std::string_view name) {
   return utils::MapPossibleItemByKey(names, name).first;
 }
 
-// The rows as the list filling takes them.
-rt::Slice<rt::AnyMap> mapsOf(const std::vector<const Record*>& rows) {
-  rt::Slice<rt::AnyMap> maps = rt::Slice<rt::AnyMap>::Make(0, rows.size());
-  for (const Record* row : rows) maps.Append(row->Map());
-  return maps;
-}
 
 // The filling of one element's attribute, by the attribute's kind.
 enum class AttrForm { kList, kReference, kRecord };
@@ -91,6 +85,7 @@ class Binder {
                       in_.BindToAttrName);
     }
     const rt::Type* attrType = attr->field->type();
+    if (rt::error err = chooseLoader(attrType)) return err;
     switch (attrType->kind) {
       case rt::Kind::Slice:
       case rt::Kind::Array:
@@ -116,6 +111,21 @@ class Binder {
  private:
   static rt::error unsupported(const rt::Type* t) {
     return invalidf("unsupported attribute type: %s", std::string(rt::KindName(t->kind)));
+  }
+
+  // The model loads the relations of the bound records only when their
+  // type has attributes it loads.
+  rt::error chooseLoader(const rt::Type* attrType) {
+    if (!in_.Model) return nullptr;
+    const rt::Type* record = attrType;
+    while (record->kind == rt::Kind::Ptr || record->kind == rt::Kind::Slice || record->kind == rt::Kind::Array) {
+      record = record->elem;
+    }
+    if (record->kind != rt::Kind::Struct) return nullptr;
+    auto [attrs, err] = withAttributesOf(*in_.Model, record);
+    if (err) return err;
+    if (!attrs.empty()) loader_ = in_.Model;
+    return nullptr;
   }
 
   rt::error readRelation(const Result& rows) {
@@ -182,8 +192,8 @@ class Binder {
         return invalidf("relationKey should not be empty as field \"%s\" is slice", in_.BindToAttrName);
       }
       if (!keyed) return nullptr;
-      if (rt::error err = yconv::StructsTag(rt::Any(mapsOf(*keyed)), yconv::Pointer(attr), "orm")) return err;
-      return in_.Model ? in_.Model->doWithScanStructs(yconv::Pointer(attr)) : nullptr;
+      if (rt::error err = fillRecords(attr, *keyed)) return err;
+      return loader_ ? loader_->doWithScanStructs(yconv::Pointer(attr)) : nullptr;
     }
     const Record* row = nullptr;
     if (groups_.Len() > 0) {
@@ -211,14 +221,15 @@ class Binder {
       }
     }
     if (rt::error err = row.Struct(yconv::Pointer(record))) return err;
-    if (in_.Model) {
-      if (rt::error err = in_.Model->doWithScanStruct(yconv::Pointer(record))) return err;
+    if (loader_) {
+      if (rt::error err = loader_->doWithScanStruct(yconv::Pointer(record))) return err;
     }
     if (fresh.IsValid()) attr.Set(fresh);
     return nullptr;
   }
 
   const doScanListInput& in_;
+  rt::Ptr<Model> loader_;
   AttrForm form_ = AttrForm::kRecord;
   RelationDataMap groups_;
   std::string bindToFieldName_;
@@ -228,5 +239,28 @@ class Binder {
 }  // namespace
 
 rt::error doScanList(const doScanListInput& in) { return Binder(in).Run(); }
+
+rt::error fillRecords(const rt::Value& list, const std::vector<const Record*>& rows) {
+  auto fill = [](rt::Value element, const Record& row) {
+    if (element.kind() == rt::Kind::Ptr) {
+      if (element.IsNil()) element.AllocPtr();
+      element = element.Elem();
+    }
+    return row.Struct(yconv::Pointer(element));
+  };
+  if (list.kind() == rt::Kind::Array) {
+    for (std::size_t i = 0; i < rows.size() && i < list.Len(); ++i) {
+      if (rt::error err = fill(list.Index(i), *rows[i])) return err;
+    }
+    return nullptr;
+  }
+  rt::Value filled = rt::Value::Zero(list.type());
+  filled.MakeSlice(0, rows.size());
+  for (const Record* row : rows) {
+    if (rt::error err = fill(filled.AppendZero(), *row)) return err;
+  }
+  list.Set(filled);
+  return nullptr;
+}
 
 }  // namespace ydb
