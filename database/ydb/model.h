@@ -33,6 +33,10 @@
 #include "internal/rt/ptr.h"
 #include "internal/rt/record.h"
 
+namespace yconv {
+class Pointer;
+}  // namespace yconv
+
 namespace ydb {
 
 class DB;
@@ -331,10 +335,6 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Result<bool> HasField(std::string_view field);
 
   // ---- reads ----
-  // The kinds of statement of the read path: rows, a count, one value.
-  static constexpr rt::Int queryTypeNormal = 0;
-  static constexpr rt::Int queryTypeCount = 1;
-  static constexpr rt::Int queryTypeValue = 2;
   // Called with each page of Chunk (or once with an error); true goes on.
   using ChunkHandler = rt::Func<bool(Result result, rt::error err)>;
   // The rows and the count of every row the model's conditions match.
@@ -583,6 +583,21 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Result<SqlResult> doDelete();
 
   // ---- relations ----
+  // Runs the model's query and binds its rows to the attribute
+  // bindToAttrName of every element of the target list, as
+  // Result::ScanList does; the relations of the bound records are loaded
+  // as With or WithAll chose.
+  template <class... S>
+  rt::error ScanList(const yconv::Pointer& structSlicePointer, std::string_view bindToAttrName,
+                     const S&... relationAttrNameAndFields) {
+    return scanList(structSlicePointer, bindToAttrName, rt::Strings{std::string(relationAttrNameAndFields)...});
+  }
+  rt::error scanList(const yconv::Pointer& structSlicePointer, std::string_view bindToAttrName,
+                     const rt::Strings& relationAttrNameAndFields);
+  // Loads the attributes of one record (a list of records) that With or
+  // WithAll chose, one related query per attribute.
+  rt::error doWithScanStruct(const yconv::Pointer& pointer);
+  rt::error doWithScanStructs(const yconv::Pointer& pointer);
 
   // ---- others ----
   rt::Context GetCtx();

@@ -25,7 +25,7 @@ Model::conditionText Model::formatCondition(const rt::Context& ctx, bool limit1,
   const std::string autoPrefix = getAutoPrefix();
   if (!groupBy.empty()) out.conditionExtra = " GROUP BY " + groupBy;
   WhereText where = whereBuilder->Build();
-  const std::string softDeletingCondition = getConditionForSoftDeleting();
+  const std::string softDeletingCondition = rawSql.empty() ? getConditionForSoftDeleting() : std::string();
   if (!rawSql.empty() && !where.sql.empty()) {
     out.conditionWhere = (detail::containsFold(rawSql, " WHERE ") ? " AND " : " WHERE ") + where.sql;
   } else if (!unscoped && !softDeletingCondition.empty()) {

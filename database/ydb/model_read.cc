@@ -3,6 +3,7 @@
 #include <string>
 
 #include "database/ydb/db.h"
+#include "database/ydb/hook.h"
 #include "database/ydb/model.h"
 #include "errors/ycode/ycode.h"
 #include "errors/yerror/yerror.h"
@@ -38,11 +39,21 @@ rt::Result<yvar::Var> firstValue(DB& db, const rt::Context& ctx, const Result& r
 
 rt::Result<Result> Model::doGetAllBySql(const rt::Context& ctx, rt::Int queryType, const std::string& sql,
                                         const rt::AnyList& args) {
-  (void)queryType;
-  LinkPtr link = getLink(false);
-  rt::AnyList all(extraArgs.begin(), extraArgs.end());
-  all.Append(args);
-  return db->DoSelect(ctx, link, sql, all);
+  auto [cached, cerr] = getSelectResultFromCache(ctx, sql, args);
+  if (cerr) return {Result(), cerr};
+  if (cached) return {std::move(*cached), nullptr};
+  HookSelectInput in;
+  in.link = getLink(false);
+  in.handler = hookHandler.Select;
+  in.Model = rt::Ptr<Model>(shared_from_this());
+  in.Table = tables;
+  in.Sql = sql;
+  in.Args = rt::AnyList(extraArgs.begin(), extraArgs.end());
+  in.Args.Append(args);
+  auto [result, err] = in.Next(ctx);
+  if (err) return {Result(), err};
+  rt::error serr = saveSelectResultToCache(ctx, queryType, result, sql, args);
+  return {std::move(result), serr};
 }
 
 rt::Ptr<Model> Model::withWhere(const rt::AnyList& where) {
@@ -112,7 +123,7 @@ rt::Result<rt::Int> Model::CountColumn(std::string_view column) {
 rt::Result<double> Model::aggregateValue(std::string_view function, std::string_view column) {
   if (column.empty()) return {0, nullptr};
   rt::Ptr<Model> m = getModel();
-  m->fields = std::string(function) + "(" + db->GetCore()->QuoteWord(column) + ")";
+  m->fields = std::string(function) + "(" + QuoteWord(column) + ")";
   auto [value, err] = m->Value();
   return {err ? 0 : value.Float64(), err};
 }

@@ -50,14 +50,16 @@ rt::error Model::doStruct(const yconv::Pointer& pointer, const rt::AnyList& wher
   rt::Ptr<Model> m = narrowedToRecord(detail::ScanTargetOf(pointer).kinds.OriginType);
   auto [record, err] = m->doOne(where);
   if (err) return err;
-  return record.Struct(pointer);
+  if (rt::error serr = record.Struct(pointer)) return serr;
+  return record.IsEmpty() ? nullptr : m->doWithScanStruct(pointer);
 }
 
 rt::error Model::doStructs(const yconv::Pointer& pointer, const rt::AnyList& where) {
   rt::Ptr<Model> m = narrowedToRecord(detail::ScanTargetOf(pointer).kinds.OriginType);
   auto [result, err] = m->doGetAll(m->GetCtx(), false, where);
   if (err) return err;
-  return detail::ScanList(result, pointer);
+  if (rt::error serr = detail::ScanList(result, pointer)) return serr;
+  return result.IsEmpty() ? nullptr : m->doWithScanStructs(pointer);
 }
 
 rt::error Model::ScanAndCount(const yconv::Pointer& pointer, rt::Int* totalCount, bool useFieldForCount) {
