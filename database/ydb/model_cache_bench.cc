@@ -59,7 +59,7 @@ void BM_SelectCacheHit(benchmark::State& state) {
   const rt::Context ctx = m->GetCtx();
   for (rt::Int id = 1; id <= kRows; ++id) {
     auto [rows, err] = FromDatabase(m, ctx, id);
-    if (err || m->saveSelectResultToCache(ctx, ydb::Model::queryTypeNormal, rows, kSelectById, {id})) std::abort();
+    if (err || m->saveSelectResultToCache(ctx, ydb::queryTypeNormal, rows, kSelectById, {id})) std::abort();
   }
   rt::Int id = 0;
   std::string name;
