@@ -251,7 +251,8 @@ TEST_F(ModelUpdate, SuccessfulWritesRemoveTheNamedCacheEntry) {
     SCOPED_TRACE(c.name);
     Exec("DELETE FROM plain");
     Exec("INSERT INTO plain VALUES(1,'a',1),(2,'b',2)");
-    ASSERT_EQ(db_->GetCache()->Set(rt::Background(), key, rt::Any(std::string("rows")), ytime::Duration{}), nullptr);
+    auto [rows, rerr] = M({"plain"})->Cache({.Duration = ytime::Duration{ytime::Hour}, .Name = "users"})->All();
+    ASSERT_EQ(rerr, nullptr) << ErrorText(rerr);
     ASSERT_TRUE(db_->GetCache()->Contains(rt::Background(), key).value);
     auto [res, err] = c.write(M({"plain"})->Cache(remove));
     EXPECT_EQ(err != nullptr, c.fails) << ErrorText(err);
