@@ -9,12 +9,7 @@
 
 namespace {
 
-using ydbtest::kNow;
-using ydbtest::Sent;
-using ModelPtr = rt::Ptr<ydb::Model>;
-using testutil::ErrorText;
-
-rt::AnyMap Map(std::initializer_list<std::pair<const std::string, rt::Any>> items) { return rt::AnyMap(items); }
+using namespace ydbtest::writes;
 
 struct Person {
   YX_RECORD(Person, "example.com/app/model");
