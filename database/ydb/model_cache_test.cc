@@ -15,7 +15,7 @@ class SelectCache : public ydbtest::ModelTest {
  public:
   // A statement through the model's read path (cache, hook chain, cache).
   rt::Result<ydb::Result> Read(const rt::Ptr<ydb::Model>& m, const std::string& sql, const rt::AnyList& args = {},
-                               rt::Int kind = ydb::queryTypeNormal, rt::Context ctx = {}) {
+                               rt::Int kind = ydb::Model::queryTypeNormal, rt::Context ctx = {}) {
     if (ctx.Value(ydb::CtxKeyInternalCtxData()).IsNil()) ctx = m->GetCtx();
     return m->doGetAllBySql(ctx, kind, sql, args);
   }
@@ -91,14 +91,14 @@ TEST_F(SelectCache, EmptyResultsAreReadAgainUnlessForced) {
     std::size_t queries;  // after three reads
   };
   const std::vector<Case> cases = {
-      {"SELECT * FROM `user` WHERE id>100", ydb::queryTypeNormal, false, 3},
-      {"SELECT * FROM `user` WHERE id>100", ydb::queryTypeNormal, true, 1},
-      {"SELECT COUNT(1) FROM `user` WHERE id>100", ydb::queryTypeCount, false, 3},
-      {"SELECT COUNT(1) FROM `user` WHERE id>100", ydb::queryTypeCount, true, 1},
-      {"SELECT nickname FROM `user` WHERE id=4", ydb::queryTypeValue, false, 3},
+      {"SELECT * FROM `user` WHERE id>100", ydb::Model::queryTypeNormal, false, 3},
+      {"SELECT * FROM `user` WHERE id>100", ydb::Model::queryTypeNormal, true, 1},
+      {"SELECT COUNT(1) FROM `user` WHERE id>100", ydb::Model::queryTypeCount, false, 3},
+      {"SELECT COUNT(1) FROM `user` WHERE id>100", ydb::Model::queryTypeCount, true, 1},
+      {"SELECT nickname FROM `user` WHERE id=4", ydb::Model::queryTypeValue, false, 3},
       // The same rows as rows: not empty.
-      {"SELECT nickname FROM `user` WHERE id=4", ydb::queryTypeNormal, false, 1},
-      {"SELECT COUNT(1) FROM `user`", ydb::queryTypeCount, false, 1},
+      {"SELECT nickname FROM `user` WHERE id=4", ydb::Model::queryTypeNormal, false, 1},
+      {"SELECT COUNT(1) FROM `user`", ydb::Model::queryTypeCount, false, 1},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -110,7 +110,7 @@ TEST_F(SelectCache, EmptyResultsAreReadAgainUnlessForced) {
       auto [rows, err] = Read(m, c.sql, {}, c.kind);
       ASSERT_EQ(err, nullptr) << c.sql;
       // A forced empty count or value is kept as no rows, which reads as 0.
-      if (i > 0 && c.kind == ydb::queryTypeNormal) EXPECT_EQ(rows.Len(), last.Len()) << c.sql;
+      if (i > 0 && c.kind == ydb::Model::queryTypeNormal) EXPECT_EQ(rows.Len(), last.Len()) << c.sql;
       last = rows;
     }
     EXPECT_EQ(Queries(), c.queries) << c.sql << " force " << c.force << " kind " << c.kind;
@@ -184,7 +184,7 @@ TEST_F(SelectCache, ACachedModelInsideATransactionNeitherReadsNorWritesTheCache)
   const rt::Context txCtx = ydb::WithTX(ofCtx->GetCtx(), tx);
   for (auto [m, ctx] : {std::pair{ofTx, ofTx->GetCtx()}, std::pair{ofCtx, txCtx}}) {
     for (rt::Int id : {1, 2}) {
-      auto [rows, err] = Read(m, kAnn, {id}, ydb::queryTypeNormal, ctx);
+      auto [rows, err] = Read(m, kAnn, {id}, ydb::Model::queryTypeNormal, ctx);
       ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
       ASSERT_EQ(rows.Len(), 1);
       EXPECT_EQ(rows[0].Get("nickname")->String(), "inside");
@@ -252,12 +252,12 @@ TEST_F(SelectCache, AnItemWrittenInItsJsonFormReadsBackAsTheSameRows) {
 
 TEST_F(SelectCache, AHitGivesTheStoredFirstColumnToTheContext) {
   auto m = M()->Cache({});
-  ASSERT_EQ(Read(m, "SELECT nickname, id FROM `user` WHERE id=1", {}, ydb::queryTypeValue).err, nullptr);
+  ASSERT_EQ(Read(m, "SELECT nickname, id FROM `user` WHERE id=1", {}, ydb::Model::queryTypeValue).err, nullptr);
   const rt::Context fresh = M()->GetCtx();
   auto data = m->db->GetCore()->GetInternalCtxDataFromCtx(fresh);
   ASSERT_TRUE(data);
   ASSERT_EQ(data->GetFirstResultColumn(), "");
-  ASSERT_EQ(Read(m, "SELECT nickname, id FROM `user` WHERE id=1", {}, ydb::queryTypeValue, fresh).err,
+  ASSERT_EQ(Read(m, "SELECT nickname, id FROM `user` WHERE id=1", {}, ydb::Model::queryTypeValue, fresh).err,
             nullptr);
   EXPECT_EQ(data->GetFirstResultColumn(), "nickname");
   EXPECT_EQ(Queries(), 1u);

@@ -340,10 +340,10 @@ void SelectCacheRead(benchmark::State& state, bool cached) {
   if (cached) m = m->Cache({});
   const rt::Context ctx = m->GetCtx();
   std::string name;
-  (void)m->doGetAllBySql(ctx, ydb::queryTypeNormal, kUserOne, {1});  // stored, columns cached
+  (void)m->doGetAllBySql(ctx, ydb::Model::queryTypeNormal, kUserOne, {1});  // stored, columns cached
   const std::int64_t before = benchutil::Allocations();
   for (auto _ : state) {
-    auto [rows, err] = m->doGetAllBySql(ctx, ydb::queryTypeNormal, kUserOne, {1});
+    auto [rows, err] = m->doGetAllBySql(ctx, ydb::Model::queryTypeNormal, kUserOne, {1});
     if (err || rows.Len() != 1) state.SkipWithError("no row");
     name = rows[0].Get("name")->String();
   }
