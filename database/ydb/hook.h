@@ -58,6 +58,9 @@ struct selectCacheItem {
   YX_RECORD(selectCacheItem, kPkgPath);
   std::optional<ydb::Result> Result;
   std::string FirstResultColumn;
+
+  // The JSON form, for a cache back end that serializes.
+  rt::Result<rt::Bytes> MarshalJSON() const;
 };
 
 struct HookSelectInput;

@@ -9,12 +9,7 @@
 
 namespace {
 
-using ydbtest::kNow;
-using ydbtest::Sent;
-using ModelPtr = rt::Ptr<ydb::Model>;
-using testutil::ErrorText;
-
-rt::AnyMap Map(std::initializer_list<std::pair<const std::string, rt::Any>> items) { return rt::AnyMap(items); }
+using namespace ydbtest::writes;
 
 struct Person {
   YX_RECORD(Person, "example.com/app/model");
@@ -209,6 +204,23 @@ TEST_F(ModelInsert, RefusedInsertsWriteNothing) {
     EXPECT_TRUE(Writes().empty());
   }
   EXPECT_TRUE(Rows("SELECT * FROM plain").empty());
+}
+
+// Absent values are left out of lists only for lists of data objects.
+TEST_F(ModelInsert, OmitNilAppliesToListsOfDataObjects) {
+  PlainForDao partial{};
+  partial.Id = rt::Any(rt::Int(1));
+  ModelPtr objects = M({"plain"})->Data(rt::Slice<PlainForDao>{partial});
+  EXPECT_EQ(objects->option & ydb::optionOmitNilDataInternal, ydb::optionOmitNilDataInternal);
+  auto [r1, e1] = objects->Insert();
+  ASSERT_EQ(e1, nullptr) << ErrorText(e1);
+  rt::Slice<rt::AnyMap> maps{Map({{"id", rt::Any(rt::Int(2))}, {"name", rt::Any()}})};
+  auto [r2, e2] = M({"plain"})->OmitNilData()->Insert(maps);
+  ASSERT_EQ(e2, nullptr) << ErrorText(e2);
+  std::vector<std::string> texts;
+  for (const Sent& s : Writes()) texts.push_back(s.sql);
+  EXPECT_EQ(texts, (std::vector<std::string>{"INSERT INTO `plain`(`id`) VALUES(?) ",
+                                              "INSERT INTO `plain`(`id`,`name`) VALUES(?,?) "}));
 }
 
 TEST_F(ModelInsert, DataTextWithPlaceholdersKeepsItsArguments) {

@@ -6,15 +6,11 @@
 
 #include "database/ydb/model_write_fixture_test.h"
 #include "database/ydb/tx.h"
+#include "os/ycache/ycache.h"
 
 namespace {
 
-using ydbtest::kNow;
-using ydbtest::Sent;
-using ModelPtr = rt::Ptr<ydb::Model>;
-using testutil::ErrorText;
-
-rt::AnyMap Map(std::initializer_list<std::pair<const std::string, rt::Any>> items) { return rt::AnyMap(items); }
+using namespace ydbtest::writes;
 
 class ModelUpdate : public ydbtest::WriteTest {};
 
@@ -233,6 +229,53 @@ TEST_F(ModelUpdate, TransactionWritesGoWithTheTransaction) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM plain"), std::vector<std::string>{commit ? "2" : "0"});
     EXPECT_EQ(Rows("SELECT name FROM user WHERE id=1"), std::vector<std::string>{commit ? "x" : "ann"});
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM t"), std::vector<std::string>{commit ? "1" : "2"});
+  }
+}
+
+// A model of the object run with the context of a transaction writes
+// inside it.
+TEST_F(ModelUpdate, WritesWithATransactionsContextGoWithIt) {
+  const rt::error failed = yerror::New("the function failed");
+  rt::error err = db_->Transaction(rt::Background(), [&](const rt::Context& txctx, rt::Ptr<ydb::TX>) -> rt::error {
+    auto [r1, e1] = M({"plain"})->Ctx(txctx)->Insert(Map({{"id", rt::Any(rt::Int(1))}}));
+    EXPECT_EQ(e1, nullptr) << ErrorText(e1);
+    auto [r2, e2] = db_->GetCore()->Update(txctx, "t", rt::Any(Map({{"views", rt::Any(rt::Int(0))}})), "id", {rt::Int(1)});
+    EXPECT_EQ(e2, nullptr) << ErrorText(e2);
+    auto [r3, e3] = M({"soft"})->Ctx(txctx)->Delete("id", 1);
+    EXPECT_EQ(e3, nullptr) << ErrorText(e3);
+    return failed;
+  });
+  EXPECT_EQ(err, failed);
+  EXPECT_TRUE(Rows("SELECT * FROM plain").empty());
+  EXPECT_EQ(Rows("SELECT views FROM t ORDER BY id"), (std::vector<std::string>{"10", "20"}));
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM soft WHERE deleted_at IS NULL"), std::vector<std::string>{"2"});
+}
+
+TEST_F(ModelUpdate, SuccessfulWritesRemoveTheNamedCacheEntry) {
+  const rt::Any key = rt::Any(std::string("SelectCache:users"));
+  const ydb::CacheOption remove{.Duration = ytime::Duration{-1}, .Name = "users"};
+  struct Case {
+    const char* name;
+    std::function<rt::Result<ydb::SqlResult>(ModelPtr)> write;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {"insert", [](ModelPtr m) { return m->Insert(Map({{"id", rt::Any(rt::Int(5))}})); }, false},
+      {"failed insert", [](ModelPtr m) { return m->Insert(Map({{"id", rt::Any(rt::Int(1))}})); }, true},
+      {"update", [](ModelPtr m) { return m->Where("id", 1)->Update(Map({{"name", rt::Any(std::string("x"))}})); }, false},
+      {"refused update", [](ModelPtr m) { return m->Update(Map({{"name", rt::Any(std::string("x"))}})); }, true},
+      {"delete", [](ModelPtr m) { return m->Delete("id", 2); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM plain");
+    Exec("INSERT INTO plain VALUES(1,'a',1),(2,'b',2)");
+    auto [rows, rerr] = M({"plain"})->Cache({.Duration = ytime::Duration{ytime::Hour}, .Name = "users"})->All();
+    ASSERT_EQ(rerr, nullptr) << ErrorText(rerr);
+    ASSERT_TRUE(db_->GetCache()->Contains(rt::Background(), key).value);
+    auto [res, err] = c.write(M({"plain"})->Cache(remove));
+    EXPECT_EQ(err != nullptr, c.fails) << ErrorText(err);
+    EXPECT_EQ(db_->GetCache()->Contains(rt::Background(), key).value, c.fails);
   }
 }
 

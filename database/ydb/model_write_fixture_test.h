@@ -108,4 +108,14 @@ class WriteTest : public ModelTest {
   ytime::StdTime before_;
 };
 
+// What the write tests use unqualified.
+namespace writes {
+using ydbtest::kNow;
+using ydbtest::Sent;
+using ModelPtr = rt::Ptr<ydb::Model>;
+using testutil::ErrorText;
+
+inline rt::AnyMap Map(std::initializer_list<std::pair<const std::string, rt::Any>> items) { return rt::AnyMap(items); }
+}  // namespace writes
+
 }  // namespace ydbtest
