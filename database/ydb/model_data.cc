@@ -22,7 +22,7 @@ rt::AnyMap shallowCopy(const rt::AnyMap& data) {
   return out;
 }
 
-// The element of a list, or the record, that decides the omit options.
+// The value a reflected element or record holds.
 rt::Any held(const rt::Value& v) { return v.Interface(); }
 
 }  // namespace
