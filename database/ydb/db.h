@@ -287,8 +287,30 @@ class Core : public DB {
   rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
   rt::Ptr<ydb::Model> With(const rt::AnyList& objects);
   // Unions of models.
+  static constexpr rt::Int unionTypeNormal = 0;
+  static constexpr rt::Int unionTypeAll = 1;
+  // "(s1) UNION (s2) ...": a raw model over the models' statements, their
+  // arguments in model order.
+  rt::Ptr<ydb::Model> Union(const std::vector<rt::Ptr<ydb::Model>>& unions);
+  rt::Ptr<ydb::Model> UnionAll(const std::vector<rt::Ptr<ydb::Model>>& unions);
+  rt::Ptr<ydb::Model> doUnion(const rt::Context& ctx, rt::Int unionType,
+                              const std::vector<rt::Ptr<ydb::Model>>& unions);
 
   // Writes by table name through a model of the table.
+  // A model of the table bound to ctx, with the data and the rows per
+  // statement (0: all in one), runs the model's operation of the same name.
+  rt::Result<SqlResult> Insert(const rt::Context& ctx, std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  rt::Result<SqlResult> InsertIgnore(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                     rt::Int batch = 0);
+  rt::Result<std::int64_t> InsertAndGetId(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                          rt::Int batch = 0);
+  rt::Result<SqlResult> Replace(const rt::Context& ctx, std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  rt::Result<SqlResult> Save(const rt::Context& ctx, std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  // The condition and its arguments as the model's Where takes them.
+  rt::Result<SqlResult> Update(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                               const rt::Any& condition, const rt::AnyList& args = {});
+  rt::Result<SqlResult> Delete(const rt::Context& ctx, std::string_view table, const rt::Any& condition,
+                               const rt::AnyList& args = {});
 
   // The core operations.
   rt::Ptr<DB> Ctx(const rt::Context& ctx) override;

@@ -258,12 +258,9 @@ std::string Model::getAutoPrefix() {
 }
 
 WhereText Model::getHolderAndArgsAsSubModel() {
-  WhereText where = whereBuilder->Build();
-  WhereText out;
-  out.sql = "SELECT " + distinct + db->GetCore()->QuoteString(fields) + " FROM " + tables;
-  if (!where.sql.empty()) out.sql += " WHERE " + where.sql;
-  out.args = rt::AnyList(extraArgs.begin(), extraArgs.end());
-  out.args.Append(where.args);
+  WhereText statement = getFormattedSqlAndArgs(GetCtx(), queryTypeNormal, false);
+  WhereText out{std::move(statement.sql), rt::AnyList(extraArgs.begin(), extraArgs.end())};
+  out.args.Append(statement.args);
   return out;
 }
 

@@ -21,13 +21,21 @@
 #include <vector>
 
 #include "database/ydb/config.h"
+#include "database/ydb/hook.h"
+#include "database/ydb/insert_option.h"
 #include "database/ydb/link.h"
+#include "database/ydb/result.h"
+#include "database/ydb/sql_result.h"
 #include "internal/rt/any.h"
 #include "internal/rt/context.h"
 #include "internal/rt/func.h"
 #include "internal/rt/map.h"
 #include "internal/rt/ptr.h"
 #include "internal/rt/record.h"
+
+namespace yconv {
+class Pointer;
+}  // namespace yconv
 
 namespace ydb {
 
@@ -327,12 +335,273 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Result<bool> HasField(std::string_view field);
 
   // ---- reads ----
+  // The kinds of statement of the read path: rows, a count, one value.
+  static constexpr rt::Int queryTypeNormal = 0;
+  static constexpr rt::Int queryTypeCount = 1;
+  static constexpr rt::Int queryTypeValue = 2;
+  // Called with each page of Chunk (or once with an error); true goes on.
+  using ChunkHandler = rt::Func<bool(Result result, rt::error err)>;
+  // The rows and the count of every row the model's conditions match.
+  struct ResultAndCount {
+    Result result;
+    rt::Int total = 0;
+    rt::error err;
+  };
+
+  // Where arguments given to a read are a Where of the model first.
+  template <class... A>
+  rt::Result<Result> All(const A&... where) {
+    return doGetAll(GetCtx(), false, {rt::Any(where)...});
+  }
+  // The first row; an empty record when there is none.
+  template <class... A>
+  rt::Result<Record> One(const A&... where) {
+    return doOne({rt::Any(where)...});
+  }
+  // fieldsAndWhere: the field list, then a Where condition and its
+  // arguments. Every row's value of the first result column, in row order.
+  template <class... A>
+  rt::Result<yvar::Vars> Array(const A&... fieldsAndWhere) {
+    return doArray({rt::Any(fieldsAndWhere)...});
+  }
+  // The first row's value of the first result column; empty for no row.
+  template <class... A>
+  rt::Result<yvar::Var> Value(const A&... fieldsAndWhere) {
+    return doValue({rt::Any(fieldsAndWhere)...});
+  }
+  template <class... A>
+  rt::Result<rt::Int> Count(const A&... where) {
+    return doCount({rt::Any(where)...});
+  }
+  // The column is trusted SQL; an empty one counts 0.
+  rt::Result<rt::Int> CountColumn(std::string_view column);
+  // The aggregate of the column, quoted as a word; 0 for an empty column
+  // or no value.
+  rt::Result<double> Min(std::string_view column);
+  rt::Result<double> Max(std::string_view column);
+  rt::Result<double> Avg(std::string_view column);
+  rt::Result<double> Sum(std::string_view column);
+  // Counts "1" unless useFieldForCount counts the model's fields; a zero
+  // count runs no select.
+  ResultAndCount AllAndCount(bool useFieldForCount);
+  // Fills a record, an rt::Ptr of one, or a list of either.
+  template <class... A>
+  rt::error Scan(const yconv::Pointer& pointer, const A&... where) {
+    return doScan(pointer, {rt::Any(where)...});
+  }
+  // Stores the count into *totalCount first; a zero count leaves the
+  // target untouched.
+  rt::error ScanAndCount(const yconv::Pointer& pointer, rt::Int* totalCount, bool useFieldForCount);
+  // Pages of size rows from the model's start row (or from the first row).
+  void Chunk(rt::Int size, const ChunkHandler& handler);
+  // One value: the limit; two: the start row and the limit.
+  template <class... I>
+  rt::Ptr<Model> Limit(I... limit) {
+    return doLimit({rt::Int(limit)...});
+  }
+  rt::Ptr<Model> Offset(rt::Int offset);
+  // Rows (page-1)*limit on; a page below 1 is the first.
+  rt::Ptr<Model> Page(rt::Int page, rt::Int limit);
+  rt::Ptr<Model> Distinct();
+  // A condition of the groups, formatted as Where's; a text is trusted SQL.
+  template <class... A>
+  rt::Ptr<Model> Having(const rt::Any& having, const A&... args) {
+    return doHaving(having, {rt::Any(args)...});
+  }
+  // The union of the models' statements over this model's handle; this
+  // model's own table and conditions take no part.
+  rt::Ptr<Model> Union(const std::vector<rt::Ptr<Model>>& unions);
+  rt::Ptr<Model> UnionAll(const std::vector<rt::Ptr<Model>>& unions);
+
+  // What the writes and the relations use of the read path.
+  struct conditionText {
+    std::string conditionWhere;
+    std::string conditionExtra;
+    rt::AnyList conditionArgs;
+  };
+  // " WHERE ..." with the soft-delete condition, then GROUP BY, HAVING,
+  // ORDER BY, LIMIT, OFFSET and the lock.
+  conditionText formatCondition(const rt::Context& ctx, bool limit1, bool isCountStatement);
+  // The statement of the kind and its arguments, without the extra ones.
+  WhereText getFormattedSqlAndArgs(const rt::Context& ctx, rt::Int queryType, bool limit1);
+  // The select list: fields quoted, minus fieldsEx.
+  std::string getFieldsFiltered();
+  rt::Result<Result> doGetAllBySql(const rt::Context& ctx, rt::Int queryType, const std::string& sql,
+                                   const rt::AnyList& args);
+  rt::Result<Result> doGetAll(const rt::Context& ctx, bool limit1, const rt::AnyList& where);
+  rt::Result<Record> doOne(const rt::AnyList& where);
+  rt::Result<yvar::Vars> doArray(const rt::AnyList& fieldsAndWhere);
+  rt::Result<yvar::Var> doValue(const rt::AnyList& fieldsAndWhere);
+  rt::Result<rt::Int> doCount(const rt::AnyList& where);
+  rt::error doScan(const yconv::Pointer& pointer, const rt::AnyList& where);
+  // One record, then its relations; a list of records, then theirs.
+  rt::error doStruct(const yconv::Pointer& pointer, const rt::AnyList& where);
+  rt::error doStructs(const yconv::Pointer& pointer, const rt::AnyList& where);
+  rt::Ptr<Model> doLimit(const std::vector<rt::Int>& limit);
+  rt::Ptr<Model> doHaving(const rt::Any& having, const rt::AnyList& args);
+  // Where of the first value with the rest as its arguments.
+  rt::Ptr<Model> withWhere(const rt::AnyList& where);
+  // Fields of the first value as text, then withWhere of the rest.
+  rt::Ptr<Model> withFieldsAndWhere(const rt::AnyList& fieldsAndWhere);
+  rt::Result<double> aggregateValue(std::string_view function, std::string_view column);
+  // The count of AllAndCount and ScanAndCount.
+  rt::Result<rt::Int> countForTotal(bool useFieldForCount);
+  // Fields of the record type reached through the target type, when the
+  // model selects every column and excludes none.
+  rt::Ptr<Model> narrowedToRecord(const rt::Type* type);
 
   // ---- select cache and hooks ----
+  // Reads of this model use the handle's select cache from now on (never
+  // inside a transaction).
+  rt::Ptr<Model> Cache(const CacheOption& option);
+  // Replaces the model's hooks as a whole.
+  rt::Ptr<Model> Hook(const HookHandler& hook);
+  // Whether statements of this model run with ctx use the select cache.
+  bool selectCacheOn(const rt::Context& ctx) const;
+  std::string makeSelectCacheKey(std::string_view sql, const rt::AnyList& args);
+  // The cached result of the statement, a copy of its own for the caller;
+  // nullopt on a miss (or with the cache off). An entry that cannot be
+  // decoded gives its error.
+  rt::Result<std::optional<Result>> getSelectResultFromCache(const rt::Context& ctx, std::string_view sql,
+                                                             const rt::AnyList& args);
+  // Stores (or, for a negative duration, removes) the statement's entry;
+  // errors go to the internal log and nil is returned.
+  rt::error saveSelectResultToCache(const rt::Context& ctx, rt::Int queryType, const Result& result,
+                                    std::string_view sql, const rt::AnyList& args);
+  // After a successful write: removes the named entry of a negative duration.
+  void checkAndRemoveSelectCache(const rt::Context& ctx);
 
   // ---- writes and soft time ----
+  // The data of the next write, by shape: a text holding "?" followed by
+  // its arguments is an update text (trusted SQL, as in "views=views+?");
+  // other values given two or more are key and value pairs; a Record, a
+  // map, a list of maps, a Result, a list of records (a list of data
+  // objects also leaves out their absent fields), a record (one offering
+  // Interfaces gives one row per item) each become maps of column to
+  // value; any other value is kept as it is (an update text, trusted SQL).
+  // Raises a conversion error. Values always travel as arguments.
+  template <class... A>
+  rt::Ptr<Model> Data(const A&... values) {
+    return doData({rt::Any(values)...});
+  }
+  // Rows per insert statement; 0 puts all rows in one.
+  rt::Ptr<Model> Batch(rt::Int batch);
+  // The columns an insert of Save updates on a duplicate key: names (a
+  // list, or a text of comma-separated names), a map of column to value
+  // (a Raw value is trusted SQL), or a Raw text of the whole assignment
+  // list (trusted SQL).
+  template <class... A>
+  rt::Ptr<Model> OnDuplicate(const A&... values) {
+    return doOnDuplicate(false, {rt::Any(values)...});
+  }
+  // The columns Save leaves alone on a duplicate key: names or a map's keys.
+  template <class... A>
+  rt::Ptr<Model> OnDuplicateEx(const A&... values) {
+    return doOnDuplicate(true, {rt::Any(values)...});
+  }
+  // No soft time for this model: no time columns written, deletes are
+  // real, soft-deleted rows are read.
+  rt::Ptr<Model> Unscoped();
+  // Data given to these is set with Data first.
+  template <class... A>
+  rt::Result<SqlResult> Insert(const A&... data) {
+    return doInsertWith(InsertOptionDefault, {rt::Any(data)...});
+  }
+  template <class... A>
+  rt::Result<SqlResult> InsertIgnore(const A&... data) {
+    return doInsertWith(InsertOptionIgnore, {rt::Any(data)...});
+  }
+  template <class... A>
+  rt::Result<SqlResult> Replace(const A&... data) {
+    return doInsertWith(InsertOptionReplace, {rt::Any(data)...});
+  }
+  template <class... A>
+  rt::Result<SqlResult> Save(const A&... data) {
+    return doInsertWith(InsertOptionSave, {rt::Any(data)...});
+  }
+  // The last insert id; 0 with the error.
+  template <class... A>
+  rt::Result<std::int64_t> InsertAndGetId(const A&... data) {
+    return doInsertAndGetId({rt::Any(data)...});
+  }
+  // Optional data, then an optional condition and its arguments (as Where).
+  // Refused without a condition of the caller's own: the condition that
+  // hides soft-deleted rows does not count.
+  template <class... A>
+  rt::Result<SqlResult> Update(const A&... dataAndWhere) {
+    return doUpdateWith({rt::Any(dataAndWhere)...});
+  }
+  template <class... A>
+  rt::Result<std::int64_t> UpdateAndGetAffected(const A&... dataAndWhere) {
+    return doUpdateAndGetAffected({rt::Any(dataAndWhere)...});
+  }
+  // column = column + amount (- amount) on the rows of the conditions.
+  rt::Result<SqlResult> Increment(std::string_view column, const rt::Any& amount);
+  rt::Result<SqlResult> Decrement(std::string_view column, const rt::Any& amount);
+  // An optional condition and its arguments (as Where). On a table with a
+  // deleted-time column, sets it to now unless Unscoped. Refused without
+  // a condition of the caller's own.
+  template <class... A>
+  rt::Result<SqlResult> Delete(const A&... where) {
+    return doDeleteWith({rt::Any(where)...});
+  }
+  std::string QuoteWord(std::string_view s);
+  // The soft time columns of a table (tablesInit when empty); empty when
+  // there is none or soft time is off for the node.
+  std::string getSoftFieldNameCreated(std::string_view schema = {}, std::string_view table = {});
+  std::string getSoftFieldNameUpdated(std::string_view schema = {}, std::string_view table = {});
+  std::string getSoftFieldNameDeleted(std::string_view schema = {}, std::string_view table = {});
+  // "`deleted_at` IS NULL", qualified per table for joins and lists of
+  // tables; empty when Unscoped or no table has the column.
+  std::string getConditionForSoftDeleting();
+  std::string getConditionOfTableStringForSoftDeleting(std::string_view tableText);
+  std::string getSoftFieldName(std::string_view schema, std::string_view table, const std::string& configured,
+                               const rt::Strings& defaults);
+  // Data keys mapped to columns and filtered by the omit options and the
+  // field lists; an update text unchanged.
+  rt::Result<rt::Any> filterDataForInsertOrUpdate(const rt::Any& data);
+  rt::error doMappingAndFilterForInsertOrUpdateDataMap(rt::AnyMap& data, bool allowOmitEmpty);
+  rt::Ptr<Model> doData(const rt::AnyList& values);
+  // The rows of a list, a map or a record (one offering Interfaces gives
+  // one row per item), each converted by the object; kNone for another kind.
+  struct DataRows {
+    enum Kind { kNone, kOne, kList } kind = kNone;
+    rt::Slice<rt::AnyMap> rows;
+    // Whether the list's first element, or the record, is a data object.
+    bool doStruct = false;
+    rt::error err;
+  };
+  DataRows dataToRows(const rt::Any& value);
+  rt::Ptr<Model> doOnDuplicate(bool excluded, const rt::AnyList& values);
+  rt::Result<SqlResult> doInsertWith(InsertOption option, const rt::AnyList& data);
+  rt::Result<std::int64_t> doInsertAndGetId(const rt::AnyList& data);
+  rt::Result<SqlResult> doInsertWithOption(const rt::Context& ctx, InsertOption option);
+  rt::Result<DoInsertOption> formatDoInsertOption(InsertOption option, const rt::Strings& columnNames);
+  rt::Result<SqlResult> doUpdateWith(const rt::AnyList& dataAndWhere);
+  rt::Result<std::int64_t> doUpdateAndGetAffected(const rt::AnyList& dataAndWhere);
+  rt::Result<SqlResult> doUpdate();
+  rt::Result<SqlResult> doDeleteWith(const rt::AnyList& where);
+  // Whether the formatted condition of a write holds a WHERE with a
+  // condition the caller gave.
+  bool hasOwnCondition(const std::string& condition);
+  rt::Result<SqlResult> doDelete();
 
   // ---- relations ----
+  // Runs the model's query and binds its rows to the attribute
+  // bindToAttrName of every element of the target list, as
+  // Result::ScanList does; the relations of the bound records are loaded
+  // as With or WithAll chose.
+  template <class... S>
+  rt::error ScanList(const yconv::Pointer& structSlicePointer, std::string_view bindToAttrName,
+                     const S&... relationAttrNameAndFields) {
+    return scanList(structSlicePointer, bindToAttrName, rt::Strings{std::string(relationAttrNameAndFields)...});
+  }
+  rt::error scanList(const yconv::Pointer& structSlicePointer, std::string_view bindToAttrName,
+                     const rt::Strings& relationAttrNameAndFields);
+  // Loads the attributes of one record (a list of records) that With or
+  // WithAll chose, one related query per attribute.
+  rt::error doWithScanStruct(const yconv::Pointer& pointer);
+  rt::error doWithScanStructs(const yconv::Pointer& pointer);
 
   // ---- others ----
   rt::Context GetCtx();
@@ -403,6 +672,8 @@ class Model : public std::enable_shared_from_this<Model> {
   // state of the reads:
 
   // state of the select cache and hooks:
+  CacheOption cacheOption;
+  HookHandler hookHandler;
 
   // state of the writes:
 

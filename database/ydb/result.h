@@ -69,6 +69,21 @@ class Result {
   rt::Any Interfaces() const;
   rt::Result<rt::Bytes> MarshalJSON() const;
 
+  // Binds the rows to the attribute bindToAttrName of every element of the
+  // list the target refers to (a list of records or record references):
+  // row i to element i, or, with a relation text
+  // "ResultFieldName:BindToAttrName" (optionally after the name of the
+  // element's attribute that holds the key), the rows whose column matches
+  // the element's attribute. A list attribute takes every matching row, a
+  // record attribute the first. An empty list gets one element per row.
+  template <class... S>
+  rt::error ScanList(const yconv::Pointer& structSlicePointer, std::string_view bindToAttrName,
+                     const S&... relationAttrNameAndFields) const {
+    return scanList(structSlicePointer, bindToAttrName, rt::Strings{std::string(relationAttrNameAndFields)...});
+  }
+  rt::error scanList(const yconv::Pointer& structSlicePointer, std::string_view bindToAttrName,
+                     const rt::Strings& relationAttrNameAndFields) const;
+
  private:
   std::vector<Record> rows_;
 };

@@ -8,18 +8,22 @@
 namespace ydb {
 namespace detail {
 
-rt::Result<ScanForm> ScanFormOf(const yconv::Pointer& pointer) {
-  reflection::OriginTypeAndKindOutput kinds;
-  std::string type_name;
+ScanTarget ScanTargetOf(const yconv::Pointer& pointer) {
+  ScanTarget t;
   if (!pointer.any().IsNil()) {
-    kinds = reflection::OriginTypeAndKind(pointer.any());
-    if (kinds.InputType) type_name = kinds.InputType->name;
+    t.kinds = reflection::OriginTypeAndKind(pointer.any());
+    if (t.kinds.InputType) t.type_name = t.kinds.InputType->name;
   } else if (pointer.value().IsValid()) {
     // A C++ pointer or a handle: the variable it refers to.
-    kinds = reflection::OriginTypeAndKind(pointer.value().type());
-    kinds.InputKind = rt::Kind::Ptr;
-    type_name = "*" + pointer.value().type()->name;
+    t.kinds = reflection::OriginTypeAndKind(pointer.value().type());
+    t.kinds.InputKind = rt::Kind::Ptr;
+    t.type_name = "*" + pointer.value().type()->name;
   }
+  return t;
+}
+
+rt::Result<ScanForm> ScanFormOf(const yconv::Pointer& pointer) {
+  auto [kinds, type_name] = ScanTargetOf(pointer);
   if (kinds.InputKind != rt::Kind::Ptr) {
     return {ScanForm::kRecord, yerror::NewCodef(ycode::CodeInvalidParameter,
                                                 "params should be type of pointer, but got: %v",

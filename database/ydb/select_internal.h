@@ -8,6 +8,7 @@
 #include "container/yvar/yvar.h"
 #include "database/ydb/record.h"
 #include "database/ydb/result.h"
+#include "internal/reflection/reflection.h"
 #include "internal/rt/error.h"
 #include "util/yconv/yconv.h"
 
@@ -15,6 +16,13 @@ namespace ydb::detail {
 
 // What GetScan fills a target from: every row, or the first.
 enum class ScanForm { kList, kRecord };
+// The kinds of a scan target: its own, and the one reached through its
+// references; the target's type name.
+struct ScanTarget {
+  reflection::OriginTypeAndKindOutput kinds;
+  std::string type_name;
+};
+ScanTarget ScanTargetOf(const yconv::Pointer& pointer);
 // The form for the target: a list or a record through a pointer; an error
 // of code CodeInvalidParameter for anything else.
 rt::Result<ScanForm> ScanFormOf(const yconv::Pointer& pointer);

@@ -128,6 +128,16 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
   rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
   rt::Ptr<ydb::Model> With(const rt::Any& object);
   // Writes by table name bound to the transaction.
+  // A model of the table bound to the transaction and its context, as the
+  // object's writes by table name are.
+  rt::Result<SqlResult> Insert(std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  rt::Result<SqlResult> InsertIgnore(std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  rt::Result<std::int64_t> InsertAndGetId(std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  rt::Result<SqlResult> Replace(std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  rt::Result<SqlResult> Save(std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  rt::Result<SqlResult> Update(std::string_view table, const rt::Any& data, const rt::Any& condition,
+                               const rt::AnyList& args = {});
+  rt::Result<SqlResult> Delete(std::string_view table, const rt::Any& condition, const rt::AnyList& args = {});
 
   const PoolPtr& master() const { return master_; }
   const std::string& transactionId() const { return transactionId_; }

@@ -5,8 +5,11 @@
 // SQLite point select through the commit step (DoQuery, debug off, no
 // tracing provider installed) against the pool's own query, with
 // allocations per call; the argument expansion against the copies it
-// hands back.
+// hands back; a model's one-row read against raw libsqlite3 with the
+// statement prepared once; a select-cache hit against the same read
+// reaching SQLite.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -264,9 +267,7 @@ void BM_ModelBuildPointSelect(benchmark::State& state) {
   ydb::Core* core = PointDB()->GetCore();
   auto statement = [&](rt::Int id) {
     rt::Ptr<ydb::Model> m = core->Model({"p"})->Where("id", id)->Fields("id,name")->Order("id desc");
-    ydb::WhereText s = m->getHolderAndArgsAsSubModel();
-    s.sql += " ORDER BY " + m->orderBy;
-    return s;
+    return m->getHolderAndArgsAsSubModel();
   };
   (void)statement(1);  // the columns cached
   rt::Int id = 0;
@@ -275,5 +276,102 @@ void BM_ModelBuildPointSelect(benchmark::State& state) {
   benchutil::CountAllocations(state, before);
 }
 BENCHMARK(BM_ModelBuildPointSelect);
+
+// A model's one-row read, Model("user").Where("id", 1).One(), against raw
+// libsqlite3 running the same statement prepared once, on the same file.
+const char* const kUserOne = "SELECT * FROM `user` WHERE `id`=? LIMIT 1";
+
+rt::Ptr<ydb::DB> UserDB() {
+  static rt::Ptr<ydb::DB>* db = [] {
+    rt::Ptr<ydb::DB> made = PointDB();
+    auto [pool, perr] = made->Master();
+    if (perr) std::abort();
+    (void)pool->ExecContext(rt::Background(), "CREATE TABLE IF NOT EXISTS user(id INTEGER PRIMARY KEY, name TEXT)");
+    (void)pool->ExecContext(rt::Background(), "INSERT OR REPLACE INTO user VALUES(1, 'name 1')");
+    return new rt::Ptr<ydb::DB>(made);
+  }();
+  return *db;
+}
+
+void BM_ModelOne(benchmark::State& state) {
+  ydb::Core* core = UserDB()->GetCore();
+  std::string name;
+  (void)core->Model({"user"})->Where("id", 1)->One();  // the columns cached
+  const std::int64_t before = benchutil::Allocations();
+  for (auto _ : state) {
+    auto [row, err] = core->Model({"user"})->Where("id", 1)->One();
+    if (err || row.IsEmpty()) state.SkipWithError("no row");
+    name = row.Get("name")->String();
+  }
+  benchutil::CountAllocations(state, before);
+}
+BENCHMARK(BM_ModelOne);
+
+void BM_RawSqlitePreparedOne(benchmark::State& state) {
+  (void)UserDB();
+  sqlite3* conn = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_open_v2((DatabaseFile() + ".point").c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(conn, kUserOne, -1, &stmt, nullptr) != SQLITE_OK) {
+    state.SkipWithError("cannot prepare");
+    return;
+  }
+  std::int64_t id = 0;
+  std::string name;
+  for (auto _ : state) {
+    sqlite3_bind_int64(stmt, 1, 1);
+    if (sqlite3_step(stmt) != SQLITE_ROW) state.SkipWithError("no row");
+    id = sqlite3_column_int64(stmt, 0);
+    name.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), sqlite3_column_bytes(stmt, 1));
+    sqlite3_reset(stmt);
+  }
+  benchmark::DoNotOptimize(id);
+  sqlite3_finalize(stmt);
+  sqlite3_close(conn);
+}
+BENCHMARK(BM_RawSqlitePreparedOne);
+
+// The select cache: a hit against the same read reaching SQLite, through a
+// model built once (the read path alone) and through the whole
+// Model("user").Where("id", 1).Cache(...).One() (compare with BM_ModelOne);
+// and the hit's key (MD5 of the statement and the argument text) alone.
+void SelectCacheRead(benchmark::State& state, bool cached) {
+  rt::Ptr<ydb::Model> m = UserDB()->GetCore()->Model({"user"});
+  if (cached) m = m->Cache({});
+  const rt::Context ctx = m->GetCtx();
+  std::string name;
+  (void)m->doGetAllBySql(ctx, ydb::Model::queryTypeNormal, kUserOne, {1});  // stored, columns cached
+  const std::int64_t before = benchutil::Allocations();
+  for (auto _ : state) {
+    auto [rows, err] = m->doGetAllBySql(ctx, ydb::Model::queryTypeNormal, kUserOne, {1});
+    if (err || rows.Len() != 1) state.SkipWithError("no row");
+    name = rows[0].Get("name")->String();
+  }
+  benchutil::CountAllocations(state, before);
+}
+void BM_SelectCacheHit(benchmark::State& state) { SelectCacheRead(state, true); }
+BENCHMARK(BM_SelectCacheHit);
+void BM_SelectReadReachingSqlite(benchmark::State& state) { SelectCacheRead(state, false); }
+BENCHMARK(BM_SelectReadReachingSqlite);
+
+void BM_ModelOneCacheHit(benchmark::State& state) {
+  ydb::Core* core = UserDB()->GetCore();
+  std::string name;
+  (void)core->Model({"user"})->Where("id", 1)->Cache({})->One();  // stored
+  const std::int64_t before = benchutil::Allocations();
+  for (auto _ : state) {
+    auto [row, err] = core->Model({"user"})->Where("id", 1)->Cache({})->One();
+    if (err || row.IsEmpty()) state.SkipWithError("no row");
+    name = row.Get("name")->String();
+  }
+  benchutil::CountAllocations(state, before);
+}
+BENCHMARK(BM_ModelOneCacheHit);
+
+void BM_SelectCacheKey(benchmark::State& state) {
+  rt::Ptr<ydb::Model> m = UserDB()->GetCore()->Model({"user"})->Cache({});
+  for (auto _ : state) benchmark::DoNotOptimize(m->makeSelectCacheKey(kUserOne, {1}));
+}
+BENCHMARK(BM_SelectCacheKey);
 
 }  // namespace
