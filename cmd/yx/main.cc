@@ -4,6 +4,7 @@
 #include "cmd/yx/internal/utility/mlog/mlog.h"
 #include "cmd/yx/internal/utility/utils/http_client.h"
 #include "cmd/yx/yxcmd/yxcmd.h"
+#include "contrib/drivers/clickhouse/clickhouse.h"
 #include "contrib/drivers/mysql/mysql.h"
 #include "contrib/drivers/pgsql/pgsql.h"
 #include "contrib/drivers/sqlite/sqlite.h"
@@ -23,6 +24,7 @@ void StartUp() {
   sqlite::Init();
   mysql::Init();
   pgsql::Init();
+  clickhouse::Init();
   (void)mlog::Logger();
   cmd::RegisterTexts();
   packed::AddTemplates();

@@ -1,6 +1,7 @@
 #include <map>
 #include <mutex>
 
+#include "database/ysql/clickhouse_driver.h"
 #include "database/ysql/driver.h"
 #include "database/ysql/mysql_driver.h"
 #include "database/ysql/pg_driver.h"
@@ -22,6 +23,7 @@ Registry& TheRegistry() {
     reg->drivers["sqlite"] = NewSqliteDriver();
     reg->drivers["mysql"] = NewMysqlDriver();
     reg->drivers["postgres"] = NewPgDriver();
+    reg->drivers["clickhouse"] = NewClickhouseDriver();
     return reg;
   }();
   return *r;
