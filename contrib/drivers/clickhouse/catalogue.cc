@@ -3,6 +3,7 @@
 #include "database/ydb/result.h"
 #include "database/ysql/clickhouse_literal.h"
 #include "database/ysql/errors.h"
+#include "errors/yerror/yerror.h"
 
 namespace clickhouse {
 
@@ -23,7 +24,9 @@ std::string ColumnsSql(std::string_view columns, std::string_view table, std::st
 }
 
 bool UnknownPosition(const rt::error& err) {
-  const auto* server = err.As<ysql::ServerError>();
+  if (!err) return false;
+  // The commit step wraps the adapter's error.
+  const auto* server = yerror::Cause(err).As<ysql::ServerError>();
   return server != nullptr && server->Code() == 47 && server->Message().find("position") != std::string::npos;
 }
 
