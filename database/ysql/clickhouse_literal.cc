@@ -135,7 +135,10 @@ rt::Result<std::string> ClickhouseBind(std::string_view sql, const Values& args)
     if (c == '$' && i + 1 < sql.size() && IsDigit(sql[i + 1])) {
       std::size_t j = i + 1;
       std::size_t n = 0;
-      while (j < sql.size() && IsDigit(sql[j]) && n <= args.size()) n = n * 10 + static_cast<std::size_t>(sql[j++] - '0');
+      // Digits past the count of arguments cannot make a usable number.
+      while (j < sql.size() && IsDigit(sql[j]) && n <= args.size()) {
+        n = n * 10 + static_cast<std::size_t>(sql[j++] - '0');
+      }
       while (j < sql.size() && IsDigit(sql[j])) ++j;
       if (n == 0 || n > args.size()) {
         return {{}, rt::NewError(rt::Sprintf("clickhouse: placeholder %s has no argument (%d given)",

@@ -50,8 +50,9 @@ bool AllDigits(std::string_view s) {
   return true;
 }
 
-// The user of a source: path-escaped, and ":" too, which would end it.
-std::string UserText(std::string_view user) {
+}  // namespace
+
+std::string ClickhouseUserEscape(std::string_view user) {
   std::string out;
   for (char c : ClickhousePathEscape(user)) {
     if (c == ':') {
@@ -62,8 +63,6 @@ std::string UserText(std::string_view user) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string ClickhousePathEscape(std::string_view s) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -98,7 +97,7 @@ std::string ClickhouseSource::Url() const {
 
 std::string ClickhouseSource::String() const {
   std::string out(kScheme);
-  out += UserText(user);
+  out += ClickhouseUserEscape(user);
   if (!password.empty()) out += ":" + ClickhousePathEscape(password);
   out += "@" + host + ":" + port + "/" + ClickhousePathEscape(database);
   out += debug ? "?debug=true" : "?debug=false";
@@ -150,7 +149,9 @@ rt::Result<ClickhouseSource> ParseClickhouseSource(std::string_view s) {
       return {{}, SourceError("the host \"" + std::string(host) + "\" is no host name or address")};
     }
   }
-  if (!AllDigits(port) || port.size() > 5) return {{}, SourceError("the port \"" + std::string(port) + "\" is no number")};
+  if (!AllDigits(port) || port.size() > 5) {
+    return {{}, SourceError("the port \"" + std::string(port) + "\" is no number")};
+  }
   out.host = std::string(host);
   out.port = std::string(port);
   auto [database, derr] = PathUnescape(path);
@@ -160,7 +161,9 @@ rt::Result<ClickhouseSource> ParseClickhouseSource(std::string_view s) {
   if (qerr) return {{}, SourceError(qerr->Error())};
   for (QueryPair& p : pairs) {
     if (p.key == "debug") {
-      if (p.value != "true" && p.value != "false") return {{}, SourceError("debug is \"" + p.value + "\", not true or false")};
+      if (p.value != "true" && p.value != "false") {
+        return {{}, SourceError("debug is \"" + p.value + "\", not true or false")};
+      }
       out.debug = p.value == "true";
     } else {
       out.settings.emplace_back(std::move(p.key), std::move(p.value));

@@ -43,5 +43,7 @@ rt::Result<ClickhouseSource> ParseClickhouseSource(std::string_view source);
 
 // Go's url.PathEscape: every byte but letters, digits and "-_.~$&+:=@" as %XX.
 std::string ClickhousePathEscape(std::string_view s);
+// A user as a source writes it: path-escaped, and ":" too, which would end it.
+std::string ClickhouseUserEscape(std::string_view user);
 
 }  // namespace ysql

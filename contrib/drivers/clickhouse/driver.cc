@@ -20,19 +20,6 @@ const rt::error& Fixed(const char* text) {
   return *new rt::error(rt::NewError(text));
 }
 
-// The user of a source: path-escaped, and ":" too, which would end it.
-std::string UserText(std::string_view user) {
-  std::string out;
-  for (char c : ysql::ClickhousePathEscape(user)) {
-    if (c == ':') {
-      out += "%3A";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 rt::error PingPool(const rt::Result<ydb::PoolPtr>& pool) {
   if (pool.err) return pool.err;
   rt::error err = pool.value->PingContext(rt::Background());
@@ -84,11 +71,11 @@ std::string Source(const ydb::ConfigNode& node) {
   std::string source;
   const std::string name = ysql::ClickhousePathEscape(node.Name);
   if (!node.Pass.empty()) {
-    source = rt::Sprintf("clickhouse://%s:%s@%s:%s/%s?debug=%t", UserText(node.User),
+    source = rt::Sprintf("clickhouse://%s:%s@%s:%s/%s?debug=%t", ysql::ClickhouseUserEscape(node.User),
                          ysql::ClickhousePathEscape(node.Pass), node.Host, node.Port, name, node.Debug);
   } else {
-    source = rt::Sprintf("clickhouse://%s@%s:%s/%s?debug=%t", UserText(node.User), node.Host, node.Port, name,
-                         node.Debug);
+    source = rt::Sprintf("clickhouse://%s@%s:%s/%s?debug=%t", ysql::ClickhouseUserEscape(node.User), node.Host,
+                         node.Port, name, node.Debug);
   }
   if (!node.Extra.empty()) source = rt::Sprintf("%s&%s", source, node.Extra);
   return source;
