@@ -132,6 +132,22 @@ TEST_F(Scripted, TableFieldsOfTheNodesDatabase) {
   EXPECT_EQ(fields.Get("id").Comment, "key");
 }
 
+TEST_F(Scripted, AnUpdateRefusesColumnsWithoutDensePositions) {
+  ysqltest::ScriptRows rows;
+  rows.columns = {Column("name", rt::TypeOf<std::string>()), Column("position", rt::TypeOf<std::uint64_t>()),
+                  Column("type", rt::TypeOf<std::string>())};
+  // Positions 1, 3, 4: the third column would fall off the end of the list.
+  rows.rows = {{std::string("a"), std::uint64_t(1), std::string("String")},
+               {std::string("b"), std::uint64_t(3), std::string("String")},
+               {std::string("c"), std::uint64_t(4), std::string("String")}};
+  fake_->Push(rows);
+  const rt::AnyMap data{{"a", rt::Any("1")}, {"b", rt::Any("2")}, {"c", rt::Any("3")}};
+  auto [r, err] = db_->DoUpdate(rt::Background(), nullptr, "user", rt::Any(data), " WHERE 1=1");
+  EXPECT_NE(ErrorText(err).find("the columns of table user have no dense positions from 0"), std::string::npos)
+      << ErrorText(err);
+  for (const std::string& s : Sent()) EXPECT_EQ(s.rfind("exec:", 0), std::string::npos) << s;
+}
+
 TEST_F(Scripted, RefusalsTouchNoDatabase) {
   bool called = false;
   rt::error err = db_->Transaction(rt::Background(), [&](const rt::Context&, rt::Ptr<ydb::TX>) -> rt::error {
