@@ -1,7 +1,9 @@
 // Inserts of 10,000 rows on the ClickHouse server of YX_TEST_CLICKHOUSE_LINK:
 // through the driver's DoInsert (one prepared statement run row by row in
 // one batch, so one request at the commit) against one statement per row
-// (one request each), the per-row form without the batch.
+// (one request each), the per-row form without the batch. The table is a
+// Memory one: a MergeTree table makes a part per insert, and the server
+// then slows the per-row inserts down while it merges them.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -32,7 +34,7 @@ rt::Ptr<ydb::DB> Database() {
     for (const std::string sql : {std::string("DROP DATABASE IF EXISTS ") + kDatabase,
                                   std::string("CREATE DATABASE ") + kDatabase,
                                   std::string("CREATE TABLE ") + kDatabase +
-                                      ".w (id UInt32, name String, score Float64) ENGINE = MergeTree ORDER BY id"}) {
+                                      ".w (id UInt32, name String, score Float64) ENGINE = Memory"}) {
       if (admin->ExecContext(rt::Background(), sql).err) std::abort();
     }
     ydb::ConfigNode node{};
