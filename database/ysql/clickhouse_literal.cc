@@ -1,7 +1,7 @@
 #include "database/ysql/clickhouse_literal.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "internal/rt/format.h"
 
@@ -24,9 +24,10 @@ std::string UuidText(const Uuid& u) {
 std::string DoubleText(double d) {
   if (std::isnan(d)) return "nan";
   if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+  // The shortest text that reads back as the same double.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", d);
-  return buf;
+  const auto end = std::to_chars(buf, buf + sizeof buf, d).ptr;
+  return std::string(buf, end);
 }
 
 struct LiteralOf {
@@ -81,7 +82,8 @@ std::size_t CommentEnd(std::string_view sql, std::size_t i) {
 std::size_t ClickhouseSkipQuoted(std::string_view sql, std::size_t i) {
   const char c = sql[i];
   if (c == '\'' || c == '"' || c == '`') return QuotedEnd(sql, i, c);
-  return CommentEnd(sql, i);
+  if (c == '-' || c == '/') return CommentEnd(sql, i);
+  return i;
 }
 
 void AppendClickhouseEscaped(std::string& out, std::string_view s) {
