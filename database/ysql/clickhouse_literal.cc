@@ -39,6 +39,8 @@ struct LiteralOf {
   std::string operator()(const std::string& s) const { return ClickhouseQuote(s); }
   std::string operator()(const rt::Bytes& b) const { return ClickhouseQuote(rt::View(b)); }
   std::string operator()(const ytime::StdTime& t) const {
+    // The zero time is the server's zero date, as results give it back.
+    if (t.IsZero()) return "'0000-00-00 00:00:00'";
     return ClickhouseQuote(t.UTC().Format("2006-01-02 15:04:05"));
   }
   std::string operator()(const Decimal& d) const { return ClickhouseQuote(d.Text); }

@@ -11,7 +11,7 @@
 // return, backspace, form feed, NUL), so the inside of a text literal is
 // the text as the server writes it in TabSeparated output. Null is NULL,
 // booleans 1 and 0, decimals, UUIDs and times quoted texts (times as
-// 'YYYY-MM-DD hh:mm:ss' in UTC).
+// 'YYYY-MM-DD hh:mm:ss' in UTC, the zero time as '0000-00-00 00:00:00').
 #pragma once
 
 #include <string>

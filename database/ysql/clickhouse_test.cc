@@ -37,6 +37,7 @@ TEST(ClickhouseLiteral, EachKindOfValue) {
       {std::string("é€"), "'é€'"},
       {rt::BytesOf("x'y"), R"('x\'y')"},
       {t, "'2020-01-02 03:04:05'"},
+      {ytime::StdTime(), "'0000-00-00 00:00:00'"},
       {ysql::Decimal{"12.50"}, "'12.50'"},
       {u, "'00112233-4455-6677-8899-aabbccddeeff'"},
   };
