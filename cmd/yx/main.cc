@@ -4,6 +4,7 @@
 #include "cmd/yx/internal/utility/mlog/mlog.h"
 #include "cmd/yx/internal/utility/utils/http_client.h"
 #include "cmd/yx/yxcmd/yxcmd.h"
+#include "contrib/drivers/clickhouse/clickhouse.h"
 #include "contrib/drivers/mssql/mssql.h"
 #include "contrib/drivers/mysql/mysql.h"
 #include "contrib/drivers/oracle/oracle.h"
@@ -27,6 +28,7 @@ void StartUp() {
   pgsql::Init();
   mssql::Init();
   oracle::Init();
+  clickhouse::Init();
   (void)mlog::Logger();
   cmd::RegisterTexts();
   packed::AddTemplates();

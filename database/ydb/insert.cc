@@ -147,6 +147,13 @@ rt::Result<rt::Strings> Core::fieldsToSequence(const rt::Context& ctx, std::stri
                                                const rt::Strings& fields) {
   auto [ordered, err] = detail::OrderedColumns(*this, ctx, table);
   if (err) return {{}, err};
+  // A position missing or given twice would drop columns without a word.
+  for (const std::string& name : ordered) {
+    if (name.empty()) {
+      return {{}, yerror::NewCodef(ycode::CodeDbOperationError,
+                                   "the columns of table %s have no dense positions from 0", std::string(table))};
+    }
+  }
   rt::AnyMap wanted = rt::AnyMap::Make(fields.Len());
   for (const std::string& f : fields) wanted.Set(f, rt::Any());
   return {detail::Present(ordered, wanted), nullptr};

@@ -1,6 +1,7 @@
 #include <map>
 #include <mutex>
 
+#include "database/ysql/clickhouse_driver.h"
 #include "database/ysql/driver.h"
 #include "database/ysql/mysql_driver.h"
 #include "database/ysql/odbc_driver.h"
@@ -25,6 +26,7 @@ Registry& TheRegistry() {
     reg->drivers["postgres"] = NewPgDriver();
     reg->drivers["sqlserver"] = NewOdbcDriver(OdbcDialect::kSqlServer);
     reg->drivers["oracle"] = NewOdbcDriver(OdbcDialect::kOracle);
+    reg->drivers["clickhouse"] = NewClickhouseDriver();
     return reg;
   }();
   return *r;
