@@ -20,9 +20,10 @@ namespace {
 constexpr std::string_view kWhere = " WHERE ";
 
 // Keeps Table and Schema as the model gave them, at the first call.
-void keepOriginals(internalParamHook& in, const std::string& table, const std::string& schema) {
-  if (!in.originalTableName) in.originalTableName = yvar::New(table);
-  if (!in.originalSchemaName) in.originalSchemaName = yvar::New(schema);
+template <class In>
+void keepOriginals(In& in) {
+  if (!in.originalTableName) in.originalTableName = yvar::New(in.Table);
+  if (!in.originalSchemaName) in.originalSchemaName = yvar::New(in.Schema);
 }
 
 // Whether the hook is to be entered now; marks it entered.
@@ -58,15 +59,29 @@ rt::error switchSchema(internalParamHook& in, const rt::Ptr<Model>& model, const
   return nullptr;
 }
 
-template <class In>
-bool linkInTransaction(const In& in) {
+bool linkInTransaction(const internalParamHook& in) {
   return in.link && in.link->IsTransaction();
+}
+
+// The chain of a write: the hook sees an update's or delete's condition
+// without " WHERE "; run writes on the master link of a changed schema.
+template <class In, class Run>
+rt::Result<SqlResult> nextOfWrite(In& in, const rt::Context& ctx, const Run& run) {
+  constexpr bool conditioned = requires { in.Condition; };
+  keepOriginals(in);
+  if (enterHandler(in, in.handler)) {
+    if constexpr (conditioned) stripWhere(in, in.Condition);
+    return in.handler(ctx, in);
+  }
+  if constexpr (conditioned) restoreWhere(in, in.Condition);
+  if (rt::error err = switchSchema(in, in.Model, in.Schema, true)) return {{}, err};
+  return run();
 }
 
 }  // namespace
 
 rt::Result<Result> HookSelectInput::Next(const rt::Context& ctx) {
-  keepOriginals(*this, Table, Schema);
+  keepOriginals(*this);
   if (enterHandler(*this, handler)) return handler(ctx, *this);
   if (const std::string original = originalTableName->String(); Table != original) {
     const auto [left, right] = Model->db->GetChars();
@@ -79,36 +94,19 @@ rt::Result<Result> HookSelectInput::Next(const rt::Context& ctx) {
 bool HookSelectInput::IsTransaction() const { return linkInTransaction(*this); }
 
 rt::Result<SqlResult> HookInsertInput::Next(const rt::Context& ctx) {
-  keepOriginals(*this, Table, Schema);
-  if (enterHandler(*this, handler)) return handler(ctx, *this);
-  if (rt::error err = switchSchema(*this, Model, Schema, true)) return {{}, err};
-  return Model->db->DoInsert(ctx, link, Table, Data, Option);
+  return nextOfWrite(*this, ctx, [&] { return Model->db->DoInsert(ctx, link, Table, Data, Option); });
 }
 
 bool HookInsertInput::IsTransaction() const { return linkInTransaction(*this); }
 
 rt::Result<SqlResult> HookUpdateInput::Next(const rt::Context& ctx) {
-  keepOriginals(*this, Table, Schema);
-  if (enterHandler(*this, handler)) {
-    stripWhere(*this, Condition);
-    return handler(ctx, *this);
-  }
-  restoreWhere(*this, Condition);
-  if (rt::error err = switchSchema(*this, Model, Schema, true)) return {{}, err};
-  return Model->db->DoUpdate(ctx, link, Table, Data, Condition, Args);
+  return nextOfWrite(*this, ctx, [&] { return Model->db->DoUpdate(ctx, link, Table, Data, Condition, Args); });
 }
 
 bool HookUpdateInput::IsTransaction() const { return linkInTransaction(*this); }
 
 rt::Result<SqlResult> HookDeleteInput::Next(const rt::Context& ctx) {
-  keepOriginals(*this, Table, Schema);
-  if (enterHandler(*this, handler)) {
-    stripWhere(*this, Condition);
-    return handler(ctx, *this);
-  }
-  restoreWhere(*this, Condition);
-  if (rt::error err = switchSchema(*this, Model, Schema, true)) return {{}, err};
-  return Model->db->DoDelete(ctx, link, Table, Condition, Args);
+  return nextOfWrite(*this, ctx, [&] { return Model->db->DoDelete(ctx, link, Table, Condition, Args); });
 }
 
 bool HookDeleteInput::IsTransaction() const { return linkInTransaction(*this); }

@@ -38,11 +38,6 @@ namespace ydb {
 
 class Model;
 
-// What a read statement returns.
-inline constexpr rt::Int queryTypeNormal = 0;  // rows
-inline constexpr rt::Int queryTypeCount = 1;   // a count
-inline constexpr rt::Int queryTypeValue = 2;   // one value
-
 // The select cache setting of a model.
 struct CacheOption {
   // Life of a stored result; 0 keeps it until the handle goes; negative
@@ -63,6 +58,9 @@ struct selectCacheItem {
   YX_RECORD(selectCacheItem, kPkgPath);
   std::optional<ydb::Result> Result;
   std::string FirstResultColumn;
+
+  // The JSON form, for a cache back end that serializes.
+  rt::Result<rt::Bytes> MarshalJSON() const;
 };
 
 struct HookSelectInput;

@@ -6,6 +6,7 @@
 #include "database/ydb/hook.h"
 #include "database/ydb/hook_from.h"
 #include "database/ydb/model_fixture_test.h"
+#include "database/ydb/model_statements_test.h"
 #include "errors/yerror/yerror.h"
 
 namespace {
@@ -24,13 +25,7 @@ class HookChain : public ydbtest::ModelTest {
   }
 
   // The statements the database received, of the kind given.
-  std::vector<std::string> Sent(const std::string& kind) {
-    std::vector<std::string> out;
-    for (const ysqltest::Call& call : rec_->Calls()) {
-      if (call.kind == kind) out.push_back(call.sql);
-    }
-    return out;
-  }
+  std::vector<std::string> Sent(const std::string& kind) { return ydbtest::SentStatements(*rec_, kind); }
 
   std::vector<std::int64_t> Column(const ydb::Result& rows, const std::string& column) {
     std::vector<std::int64_t> out;
@@ -221,6 +216,37 @@ TEST_F(HookChain, IsTransactionFollowsTheLinkAndTheStatementJoinsIt) {
   ydb::HookInsertInput plain;
   plain.link = m->getLink(true);
   EXPECT_FALSE(plain.IsTransaction());
+}
+
+TEST_F(HookChain, ModelStatementsPassTheirHooks) {
+  Exec("CREATE TABLE user_1(id INTEGER PRIMARY KEY, nickname TEXT)");
+  Exec("INSERT INTO user_1 VALUES(5,'five')");
+  std::vector<std::string> conditions;
+  ydb::HookHandler hooks;
+  hooks.Select = [](const rt::Context& ctx, ydb::HookSelectInput& in) -> rt::Result<ydb::Result> {
+    in.Table = "user_1";
+    return in.Next(ctx);
+  };
+  hooks.Update = [&conditions](const rt::Context& ctx, ydb::HookUpdateInput& in) -> rt::Result<ydb::SqlResult> {
+    conditions.push_back(in.Condition);
+    return in.Next(ctx);
+  };
+  hooks.Delete = [&conditions](const rt::Context& ctx, ydb::HookDeleteInput& in) -> rt::Result<ydb::SqlResult> {
+    conditions.push_back(in.Condition);
+    return in.Next(ctx);
+  };
+  rec_->Clear();
+  auto [rows, err] = M()->Hook(hooks)->All();
+  ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+  EXPECT_EQ(Column(rows, "id"), std::vector<std::int64_t>{5});
+  ASSERT_EQ(M()->Hook(hooks)->Data(rt::AnyMap{{"nickname", rt::Any("x")}})->Where("id", 2)->Update().err, nullptr);
+  ASSERT_EQ(M()->Hook(hooks)->Where("id", 3)->Delete().err, nullptr);
+  EXPECT_EQ(conditions, (std::vector<std::string>{"`id`=?", "`id`=?"}));
+  EXPECT_EQ(Sent("query"), std::vector<std::string>{"SELECT * FROM `user_1`"});
+  EXPECT_EQ(Sent("exec"), (std::vector<std::string>{"UPDATE `user` SET `nickname`=? WHERE `id`=?",
+                                                    "DELETE FROM `user` WHERE `id`=?"}));
+  EXPECT_EQ(CountOf(db_, "user WHERE id=2 AND nickname='x'"), 1);
+  EXPECT_EQ(CountOf(db_, "user WHERE id=3"), 0);
 }
 
 TEST_F(HookChain, ErrorsOfTheHookAndOfTheDatabaseAreReturned) {

@@ -335,6 +335,10 @@ class Model : public std::enable_shared_from_this<Model> {
   rt::Result<bool> HasField(std::string_view field);
 
   // ---- reads ----
+  // The kinds of statement of the read path: rows, a count, one value.
+  static constexpr rt::Int queryTypeNormal = 0;
+  static constexpr rt::Int queryTypeCount = 1;
+  static constexpr rt::Int queryTypeValue = 2;
   // Called with each page of Chunk (or once with an error); true goes on.
   using ChunkHandler = rt::Func<bool(Result result, rt::error err)>;
   // The rows and the count of every row the model's conditions match.

@@ -59,6 +59,13 @@ rt::Result<selectCacheItem> decodeItem(const yvar::Var& entry) {
 
 }  // namespace
 
+rt::Result<rt::Bytes> selectCacheItem::MarshalJSON() const {
+  rt::AnyMap form = rt::AnyMap::Make();
+  form.Set("Result", Result ? rt::Any(*Result) : rt::Any());
+  form.Set("FirstResultColumn", rt::Any(FirstResultColumn));
+  return json::Marshal(rt::Any(std::move(form)));
+}
+
 rt::Ptr<Model> Model::Cache(const CacheOption& option) {
   rt::Ptr<ydb::Model> m = getModel();
   m->cacheOption = option;

@@ -4,30 +4,23 @@
 #include <vector>
 
 #include "database/ydb/model_fixture_test.h"
+#include "database/ydb/model_statements_test.h"
 #include "database/ydb/tx.h"
+#include "internal/json/json.h"
 #include "os/ycache/ycache.h"
 
 namespace {
 
 class SelectCache : public ydbtest::ModelTest {
  public:
-  // A read as the model's read path makes it: the cache first, then the
-  // database, then the cache is offered the rows.
+  // A statement through the model's read path (cache, hook chain, cache).
   rt::Result<ydb::Result> Read(const rt::Ptr<ydb::Model>& m, const std::string& sql, const rt::AnyList& args = {},
-                               rt::Int kind = ydb::queryTypeNormal, rt::Context ctx = {}) {
+                               rt::Int kind = ydb::Model::queryTypeNormal, rt::Context ctx = {}) {
     if (ctx.Value(ydb::CtxKeyInternalCtxData()).IsNil()) ctx = m->GetCtx();
-    auto [hit, err] = m->getSelectResultFromCache(ctx, sql, args);
-    if (err || hit) return {hit ? *hit : ydb::Result(), err};
-    auto [rows, qerr] = m->db->DoSelect(ctx, m->getLink(false), sql, args);
-    if (qerr) return {rows, qerr};
-    return {rows, m->saveSelectResultToCache(ctx, kind, rows, sql, args)};
+    return m->doGetAllBySql(ctx, kind, sql, args);
   }
 
-  std::size_t Queries() {
-    std::size_t n = 0;
-    for (const ysqltest::Call& call : rec_->Calls()) n += call.kind == "query";
-    return n;
-  }
+  std::size_t Queries() { return ydbtest::SentStatements(*rec_, "query").size(); }
 
   bool Cached(const std::string& key) {
     auto [v, err] = db_->GetCache()->Contains(rt::Background(), key);
@@ -59,6 +52,37 @@ TEST_F(SelectCache, AHitIsTheReadersOwnCopy) {
   EXPECT_TRUE(Cached(m->makeSelectCacheKey(kAnn, {1})));
 }
 
+TEST_F(SelectCache, ModelReadsKeepTheirRowsForTheDuration) {
+  struct Case {
+    rt::Int duration;
+    bool expires;
+  };
+  for (const Case& c : {Case{0, false}, Case{ytime::Hour, true}}) {
+    SetUp();
+    ydb::CacheOption option;
+    option.Duration = ytime::Duration{c.duration};
+    auto m = M()->Where("id", 1)->Cache(option);
+    auto [one, err] = m->One();
+    ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+    ydb::Record edited = one;
+    (void)edited.Get("nickname")->Set("changed");
+    auto [again, aerr] = m->One();
+    ASSERT_EQ(aerr, nullptr);
+    EXPECT_EQ(again.Get("nickname")->String(), "ann");
+    auto [count, cerr] = M()->Cache(option)->Count();
+    ASSERT_EQ(cerr, nullptr);
+    EXPECT_EQ(M()->Cache(option)->Count().value, count);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(Queries(), 2u) << c.duration;
+    const std::string key = m->makeSelectCacheKey("SELECT * FROM `user` WHERE `id`=? LIMIT 1", {1});
+    auto [expire, eerr] = db_->GetCache()->GetExpire(rt::Background(), key);
+    ASSERT_EQ(eerr, nullptr);
+    // No expiry reads as a span far beyond the hour.
+    EXPECT_EQ(expire <= ytime::Hour, c.expires) << c.duration << ": " << expire;
+    EXPECT_GT(expire, 0) << c.duration;
+  }
+}
+
 TEST_F(SelectCache, EmptyResultsAreReadAgainUnlessForced) {
   struct Case {
     std::string sql;
@@ -67,14 +91,14 @@ TEST_F(SelectCache, EmptyResultsAreReadAgainUnlessForced) {
     std::size_t queries;  // after three reads
   };
   const std::vector<Case> cases = {
-      {"SELECT * FROM `user` WHERE id>100", ydb::queryTypeNormal, false, 3},
-      {"SELECT * FROM `user` WHERE id>100", ydb::queryTypeNormal, true, 1},
-      {"SELECT COUNT(1) FROM `user` WHERE id>100", ydb::queryTypeCount, false, 3},
-      {"SELECT COUNT(1) FROM `user` WHERE id>100", ydb::queryTypeCount, true, 1},
-      {"SELECT nickname FROM `user` WHERE id=4", ydb::queryTypeValue, false, 3},
+      {"SELECT * FROM `user` WHERE id>100", ydb::Model::queryTypeNormal, false, 3},
+      {"SELECT * FROM `user` WHERE id>100", ydb::Model::queryTypeNormal, true, 1},
+      {"SELECT COUNT(1) FROM `user` WHERE id>100", ydb::Model::queryTypeCount, false, 3},
+      {"SELECT COUNT(1) FROM `user` WHERE id>100", ydb::Model::queryTypeCount, true, 1},
+      {"SELECT nickname FROM `user` WHERE id=4", ydb::Model::queryTypeValue, false, 3},
       // The same rows as rows: not empty.
-      {"SELECT nickname FROM `user` WHERE id=4", ydb::queryTypeNormal, false, 1},
-      {"SELECT COUNT(1) FROM `user`", ydb::queryTypeCount, false, 1},
+      {"SELECT nickname FROM `user` WHERE id=4", ydb::Model::queryTypeNormal, false, 1},
+      {"SELECT COUNT(1) FROM `user`", ydb::Model::queryTypeCount, false, 1},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -86,7 +110,7 @@ TEST_F(SelectCache, EmptyResultsAreReadAgainUnlessForced) {
       auto [rows, err] = Read(m, c.sql, {}, c.kind);
       ASSERT_EQ(err, nullptr) << c.sql;
       // A forced empty count or value is kept as no rows, which reads as 0.
-      if (i > 0 && c.kind == ydb::queryTypeNormal) EXPECT_EQ(rows.Len(), last.Len()) << c.sql;
+      if (i > 0 && c.kind == ydb::Model::queryTypeNormal) EXPECT_EQ(rows.Len(), last.Len()) << c.sql;
       last = rows;
     }
     EXPECT_EQ(Queries(), c.queries) << c.sql << " force " << c.force << " kind " << c.kind;
@@ -160,7 +184,7 @@ TEST_F(SelectCache, ACachedModelInsideATransactionNeitherReadsNorWritesTheCache)
   const rt::Context txCtx = ydb::WithTX(ofCtx->GetCtx(), tx);
   for (auto [m, ctx] : {std::pair{ofTx, ofTx->GetCtx()}, std::pair{ofCtx, txCtx}}) {
     for (rt::Int id : {1, 2}) {
-      auto [rows, err] = Read(m, kAnn, {id}, ydb::queryTypeNormal, ctx);
+      auto [rows, err] = Read(m, kAnn, {id}, ydb::Model::queryTypeNormal, ctx);
       ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
       ASSERT_EQ(rows.Len(), 1);
       EXPECT_EQ(rows[0].Get("nickname")->String(), "inside");
@@ -202,14 +226,38 @@ TEST_F(SelectCache, ASerializedEntryIsDecodedKeepingNumbersAsText) {
   }
 }
 
+TEST_F(SelectCache, AnItemWrittenInItsJsonFormReadsBackAsTheSameRows) {
+  auto m = M()->Cache({});
+  auto [rows, err] = Read(m, "SELECT id, nickname, password FROM `user` WHERE id IN (1,3) ORDER BY id");
+  ASSERT_EQ(err, nullptr);
+  ydb::selectCacheItem item;
+  item.Result = rows;
+  item.FirstResultColumn = "id";
+  auto [form, merr] = json::Marshal(rt::Any(item));
+  ASSERT_EQ(merr, nullptr);
+  EXPECT_EQ(rt::ToString(form),
+            R"({"FirstResultColumn":"id","Result":[{"id":1,"nickname":"ann","password":"a1"},)"
+            R"({"id":3,"nickname":"cid","password":null}]})");
+  const std::string sql = "SELECT 1";
+  ASSERT_EQ(db_->GetCache()->Set(rt::Background(), m->makeSelectCacheKey(sql, {}), rt::ToString(form),
+                                 ytime::Duration{0}),
+            nullptr);
+  auto [hit, herr] = m->getSelectResultFromCache(m->GetCtx(), sql, {});
+  ASSERT_EQ(herr, nullptr);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->Json(), rows.Json());
+  item.Result.reset();
+  EXPECT_EQ(rt::ToString(json::Marshal(rt::Any(item)).value), R"({"FirstResultColumn":"id","Result":null})");
+}
+
 TEST_F(SelectCache, AHitGivesTheStoredFirstColumnToTheContext) {
   auto m = M()->Cache({});
-  ASSERT_EQ(Read(m, "SELECT nickname, id FROM `user` WHERE id=1", {}, ydb::queryTypeValue).err, nullptr);
+  ASSERT_EQ(Read(m, "SELECT nickname, id FROM `user` WHERE id=1", {}, ydb::Model::queryTypeValue).err, nullptr);
   const rt::Context fresh = M()->GetCtx();
   auto data = m->db->GetCore()->GetInternalCtxDataFromCtx(fresh);
   ASSERT_TRUE(data);
   ASSERT_EQ(data->GetFirstResultColumn(), "");
-  ASSERT_EQ(Read(m, "SELECT nickname, id FROM `user` WHERE id=1", {}, ydb::queryTypeValue, fresh).err,
+  ASSERT_EQ(Read(m, "SELECT nickname, id FROM `user` WHERE id=1", {}, ydb::Model::queryTypeValue, fresh).err,
             nullptr);
   EXPECT_EQ(data->GetFirstResultColumn(), "nickname");
   EXPECT_EQ(Queries(), 1u);

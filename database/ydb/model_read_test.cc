@@ -15,8 +15,28 @@ namespace {
 
 using Make = std::function<rt::Ptr<ydb::Model>(ModelTest&)>;
 
+struct RowsCase {
+  const char* name;
+  Make make;
+  std::string sql;
+  ysql::Values args;
+  std::vector<std::int64_t> ids;
+};
+
 class ModelReads : public ModelTest {
  protected:
+  // Each model's All sends the one statement and reads the rows of ids.
+  void ExpectRows(const std::vector<RowsCase>& cases) {
+    for (const RowsCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      rt::Ptr<ydb::Model> m = c.make(*this);
+      rec_->Clear();
+      auto [result, err] = m->All();
+      ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
+      ExpectOneSelect(c.sql, c.args);
+      EXPECT_EQ(IdsOf(result), c.ids);
+    }
+  }
   // The statements the reads sent, without the catalogue's.
   std::vector<ysqltest::Call> Selects() const {
     std::vector<ysqltest::Call> out;
@@ -47,14 +67,6 @@ class ModelReads : public ModelTest {
     EXPECT_EQ(sent[0].sql, sql);
     EXPECT_EQ(sent[0].args, args) << sql;
   }
-};
-
-struct RowsCase {
-  const char* name;
-  Make make;
-  std::string sql;
-  ysql::Values args;
-  std::vector<std::int64_t> ids;
 };
 
 TEST_F(ModelReads, AllSendsTheStatementOfTheModelAndReadsItsRows) {
@@ -94,15 +106,7 @@ TEST_F(ModelReads, AllSendsTheStatementOfTheModelAndReadsItsRows) {
        "SELECT * FROM `user` WHERE id IN (SELECT `id` FROM `user` WHERE age>?) AND age<?",
        {std::int64_t(16), std::int64_t(20)}, {2}},
   };
-  for (const RowsCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    rt::Ptr<ydb::Model> m = c.make(*this);
-    rec_->Clear();
-    auto [result, err] = m->All();
-    ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
-    ExpectOneSelect(c.sql, c.args);
-    EXPECT_EQ(IdsOf(result), c.ids);
-  }
+  ExpectRows(cases);
 }
 
 TEST_F(ModelReads, OneValueArrayAndCount) {
@@ -261,20 +265,20 @@ TEST_F(ModelReads, TextsThatOnlyOtherDialectsRun) {
     std::string sql;
   };
   const std::vector<Case> cases = {
-      {"limit and offset", [](ModelTest& t) { return t.M()->Limit(20, 10)->Offset(5); }, ydb::queryTypeNormal,
+      {"limit and offset", [](ModelTest& t) { return t.M()->Limit(20, 10)->Offset(5); }, ydb::Model::queryTypeNormal,
        false, "SELECT * FROM `user` LIMIT 20,10 OFFSET 5"},
-      {"offset alone", [](ModelTest& t) { return t.M()->Offset(0); }, ydb::queryTypeNormal, true,
+      {"offset alone", [](ModelTest& t) { return t.M()->Offset(0); }, ydb::Model::queryTypeNormal, true,
        "SELECT * FROM `user` LIMIT 1 OFFSET 0"},
-      {"shared lock", [](ModelTest& t) { return t.M()->Where("id", 1)->LockShared(); }, ydb::queryTypeNormal,
+      {"shared lock", [](ModelTest& t) { return t.M()->Where("id", 1)->LockShared(); }, ydb::Model::queryTypeNormal,
        true, "SELECT * FROM `user` WHERE `id`=? LIMIT 1 LOCK IN SHARE MODE"},
       {"count keeps group, having, order and lock",
        [](ModelTest& t) { return t.M()->Group("age")->Having("age>?", 1)->Order("age")->LockUpdate()->Limit(3); },
-       ydb::queryTypeCount, false,
+       ydb::Model::queryTypeCount, false,
        "SELECT COUNT(1) FROM (SELECT COUNT(1) FROM `user` GROUP BY `age` HAVING age>? ORDER BY `age` FOR UPDATE) "
        "count_alias"},
       {"joined columns take the primary table's prefix",
        [](ModelTest& t) { return t.M()->LeftJoin("user_detail", "ud", "ud.uid=user.uid")->Where("id", 1); },
-       ydb::queryTypeNormal, false,
+       ydb::Model::queryTypeNormal, false,
        "SELECT * FROM `user` LEFT JOIN `user_detail` AS `ud` ON (ud.uid=user.uid) WHERE `user`.`id`=?"},
   };
   for (const Case& c : cases) {
@@ -451,15 +455,7 @@ TEST_F(ModelReads, SoftDeletedRowsAreHiddenUnlessUnscoped) {
        [](ModelTest& t) { return t.db_->GetCore()->RawModel("SELECT * FROM post")->Where("id>?", 1); },
        "SELECT * FROM post WHERE id>?", {std::int64_t(1)}, {2, 3}},
   };
-  for (const RowsCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    rt::Ptr<ydb::Model> m = c.make(*this);
-    rec_->Clear();
-    auto [result, err] = m->All();
-    ASSERT_EQ(err, nullptr) << testutil::ErrorText(err);
-    ExpectOneSelect(c.sql, c.args);
-    EXPECT_EQ(IdsOf(result), c.ids);
-  }
+  ExpectRows(cases);
   rec_->Clear();
   auto [n, err] = M({"post"})->Count();
   EXPECT_EQ(err, nullptr);

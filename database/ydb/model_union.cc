@@ -20,7 +20,7 @@ rt::Ptr<Model> Core::doUnion(const rt::Context& ctx, rt::Int unionType,
   std::string sql;
   rt::AnyList args;
   for (const rt::Ptr<ydb::Model>& m : unions) {
-    WhereText s = m->getFormattedSqlAndArgs(ctx, ydb::queryTypeNormal, false);
+    WhereText s = m->getFormattedSqlAndArgs(ctx, ydb::Model::queryTypeNormal, false);
     sql += sql.empty() ? "(" + s.sql + ")" : word + s.sql + ")";
     // A model over a statement with "?" keeps its own arguments first.
     args.Append(m->extraArgs);

@@ -6,7 +6,8 @@
 // tracing provider installed) against the pool's own query, with
 // allocations per call; the argument expansion against the copies it
 // hands back; a model's one-row read against raw libsqlite3 with the
-// statement prepared once.
+// statement prepared once; a select-cache hit against the same read
+// reaching SQLite.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -329,5 +330,48 @@ void BM_RawSqlitePreparedOne(benchmark::State& state) {
   sqlite3_close(conn);
 }
 BENCHMARK(BM_RawSqlitePreparedOne);
+
+// The select cache: a hit against the same read reaching SQLite, through a
+// model built once (the read path alone) and through the whole
+// Model("user").Where("id", 1).Cache(...).One() (compare with BM_ModelOne);
+// and the hit's key (MD5 of the statement and the argument text) alone.
+void SelectCacheRead(benchmark::State& state, bool cached) {
+  rt::Ptr<ydb::Model> m = UserDB()->GetCore()->Model({"user"});
+  if (cached) m = m->Cache({});
+  const rt::Context ctx = m->GetCtx();
+  std::string name;
+  (void)m->doGetAllBySql(ctx, ydb::Model::queryTypeNormal, kUserOne, {1});  // stored, columns cached
+  const std::int64_t before = benchutil::Allocations();
+  for (auto _ : state) {
+    auto [rows, err] = m->doGetAllBySql(ctx, ydb::Model::queryTypeNormal, kUserOne, {1});
+    if (err || rows.Len() != 1) state.SkipWithError("no row");
+    name = rows[0].Get("name")->String();
+  }
+  benchutil::CountAllocations(state, before);
+}
+void BM_SelectCacheHit(benchmark::State& state) { SelectCacheRead(state, true); }
+BENCHMARK(BM_SelectCacheHit);
+void BM_SelectReadReachingSqlite(benchmark::State& state) { SelectCacheRead(state, false); }
+BENCHMARK(BM_SelectReadReachingSqlite);
+
+void BM_ModelOneCacheHit(benchmark::State& state) {
+  ydb::Core* core = UserDB()->GetCore();
+  std::string name;
+  (void)core->Model({"user"})->Where("id", 1)->Cache({})->One();  // stored
+  const std::int64_t before = benchutil::Allocations();
+  for (auto _ : state) {
+    auto [row, err] = core->Model({"user"})->Where("id", 1)->Cache({})->One();
+    if (err || row.IsEmpty()) state.SkipWithError("no row");
+    name = row.Get("name")->String();
+  }
+  benchutil::CountAllocations(state, before);
+}
+BENCHMARK(BM_ModelOneCacheHit);
+
+void BM_SelectCacheKey(benchmark::State& state) {
+  rt::Ptr<ydb::Model> m = UserDB()->GetCore()->Model({"user"})->Cache({});
+  for (auto _ : state) benchmark::DoNotOptimize(m->makeSelectCacheKey(kUserOne, {1}));
+}
+BENCHMARK(BM_SelectCacheKey);
 
 }  // namespace
