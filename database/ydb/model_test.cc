@@ -176,8 +176,7 @@ TEST_F(ModelBuild, LinksByTypeAndTransaction) {
   EXPECT_FALSE(M()->getLink(false)->IsTransaction());
   rt::Ptr<ydb::TX> begun = Begin(db_);
   ASSERT_TRUE(begun);
-  auto* tx = static_cast<ydb::TXCore*>(begun.get());
-  ModelPtr m = tx->Model({"user"})->Slave();
+  ModelPtr m = begun->Model({"user"})->Slave();
   EXPECT_EQ(m->tx.get(), begun.get());
   EXPECT_TRUE(m->getLink(false)->IsTransaction());
   EXPECT_TRUE(M()->TX(begun)->getLink(false)->IsTransaction());

@@ -213,18 +213,17 @@ TEST_F(ModelUpdate, TransactionWritesGoWithTheTransaction) {
     SetUp();
     auto [tx, berr] = db_->Begin(rt::Background());
     ASSERT_EQ(berr, nullptr) << ErrorText(berr);
-    auto* core = dynamic_cast<ydb::TXCore*>(tx.get());
-    ASSERT_NE(core, nullptr);
-    auto [r1, e1] = core->Model({"plain"})->Insert(Map({{"id", rt::Any(rt::Int(1))}, {"name", rt::Any(std::string("a"))}}));
+    ASSERT_TRUE(tx);
+    auto [r1, e1] = tx->Model({"plain"})->Insert(Map({{"id", rt::Any(rt::Int(1))}, {"name", rt::Any(std::string("a"))}}));
     ASSERT_EQ(e1, nullptr) << ErrorText(e1);
-    auto [r2, e2] = core->Update("user", rt::Any(Map({{"name", rt::Any(std::string("x"))}})), "id", {rt::Int(1)});
+    auto [r2, e2] = tx->Update("user", rt::Any(Map({{"name", rt::Any(std::string("x"))}})), "id", {rt::Int(1)});
     ASSERT_EQ(e2, nullptr) << ErrorText(e2);
-    auto [r3, e3] = core->Insert("plain", rt::Any(Map({{"id", rt::Any(rt::Int(2))}})));
+    auto [r3, e3] = tx->Insert("plain", rt::Any(Map({{"id", rt::Any(rt::Int(2))}})));
     ASSERT_EQ(e3, nullptr) << ErrorText(e3);
-    auto [r4, e4] = core->Delete("t", "id", {rt::Int(1)});
+    auto [r4, e4] = tx->Delete("t", "id", {rt::Int(1)});
     ASSERT_EQ(e4, nullptr) << ErrorText(e4);
     // Inside the transaction its writes are seen.
-    auto [n, cerr] = core->Model({"plain"})->Count();
+    auto [n, cerr] = tx->Model({"plain"})->Count();
     ASSERT_EQ(cerr, nullptr) << ErrorText(cerr);
     EXPECT_EQ(n, 2);
     ASSERT_EQ(commit ? tx->Commit() : tx->Rollback(), nullptr);

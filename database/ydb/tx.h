@@ -45,6 +45,10 @@ class TX {
   virtual rt::error Commit() = 0;
   // Rebinds the transaction to ctx and gives it.
   virtual rt::Ptr<TX> Ctx(const rt::Context& ctx) = 0;
+  // The writes by table name go through a model of the table bound to the
+  // transaction and its context.
+  virtual rt::Result<SqlResult> Delete(std::string_view table, const rt::Any& condition,
+                                       const rt::AnyList& args = {}) = 0;
   virtual rt::Result<SqlResult> Exec(std::string_view sql, const rt::AnyList& args = {}) = 0;
   // The same as Query.
   virtual rt::Result<Result> GetAll(std::string_view sql, const rt::AnyList& args = {}) = 0;
@@ -63,17 +67,31 @@ class TX {
                                const rt::AnyList& args = {}) = 0;
   // The first column of the first row; an empty Var when there is no row.
   virtual rt::Result<yvar::Var> GetValue(std::string_view sql, const rt::AnyList& args = {}) = 0;
+  virtual rt::Result<SqlResult> Insert(std::string_view table, const rt::Any& data, rt::Int batch = 0) = 0;
+  virtual rt::Result<std::int64_t> InsertAndGetId(std::string_view table, const rt::Any& data,
+                                                  rt::Int batch = 0) = 0;
+  virtual rt::Result<SqlResult> InsertIgnore(std::string_view table, const rt::Any& data, rt::Int batch = 0) = 0;
   virtual bool IsClosed() = 0;
+  // A model bound to the transaction.
+  virtual rt::Ptr<ydb::Model> Model(const rt::AnyList& tableNameQueryOrStruct = {}) = 0;
   virtual rt::Result<rt::Ptr<Stmt>> Prepare(std::string_view sql) = 0;
   virtual rt::Result<Result> Query(std::string_view sql, const rt::AnyList& args = {}) = 0;
+  // A raw statement's model (trusted SQL) bound to the transaction.
+  virtual rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {}) = 0;
+  virtual rt::Result<SqlResult> Replace(std::string_view table, const rt::Any& data, rt::Int batch = 0) = 0;
   // Rolls back, or rolls back to the innermost save point.
   virtual rt::error Rollback() = 0;
   // Rolls back to a save point set with SavePoint.
   virtual rt::error RollbackTo(std::string_view point) = 0;
+  virtual rt::Result<SqlResult> Save(std::string_view table, const rt::Any& data, rt::Int batch = 0) = 0;
   virtual rt::error SavePoint(std::string_view point) = 0;
   // Runs f in a nested level: released when f returns no error, rolled
   // back to otherwise (a throw of f counts as its error).
   virtual rt::error Transaction(const rt::Context& ctx, const TXFunc& f) = 0;
+  virtual rt::Result<SqlResult> Update(std::string_view table, const rt::Any& data, const rt::Any& condition,
+                                       const rt::AnyList& args = {}) = 0;
+  // A model of the record's table that loads the record's relations.
+  virtual rt::Ptr<ydb::Model> With(const rt::Any& object) = 0;
 };
 
 namespace detail {
@@ -124,20 +142,19 @@ class TXCore : public TX, public std::enable_shared_from_this<TXCore> {
   rt::Ptr<ysql::Tx> GetSqlTX() override { return tx_; }
   bool IsClosed() override { return isClosed_; }
   // Query builders bound to the transaction (model.cc).
-  rt::Ptr<ydb::Model> Model(const rt::AnyList& tableNameQueryOrStruct = {});
-  rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {});
-  rt::Ptr<ydb::Model> With(const rt::Any& object);
-  // Writes by table name bound to the transaction.
-  // A model of the table bound to the transaction and its context, as the
-  // object's writes by table name are.
-  rt::Result<SqlResult> Insert(std::string_view table, const rt::Any& data, rt::Int batch = 0);
-  rt::Result<SqlResult> InsertIgnore(std::string_view table, const rt::Any& data, rt::Int batch = 0);
-  rt::Result<std::int64_t> InsertAndGetId(std::string_view table, const rt::Any& data, rt::Int batch = 0);
-  rt::Result<SqlResult> Replace(std::string_view table, const rt::Any& data, rt::Int batch = 0);
-  rt::Result<SqlResult> Save(std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  rt::Ptr<ydb::Model> Model(const rt::AnyList& tableNameQueryOrStruct = {}) override;
+  rt::Ptr<ydb::Model> RawModel(std::string_view rawSql, const rt::AnyList& args = {}) override;
+  rt::Ptr<ydb::Model> With(const rt::Any& object) override;
+  // Writes by table name bound to the transaction (tx_model_writes.cc).
+  rt::Result<SqlResult> Insert(std::string_view table, const rt::Any& data, rt::Int batch = 0) override;
+  rt::Result<SqlResult> InsertIgnore(std::string_view table, const rt::Any& data, rt::Int batch = 0) override;
+  rt::Result<std::int64_t> InsertAndGetId(std::string_view table, const rt::Any& data, rt::Int batch = 0) override;
+  rt::Result<SqlResult> Replace(std::string_view table, const rt::Any& data, rt::Int batch = 0) override;
+  rt::Result<SqlResult> Save(std::string_view table, const rt::Any& data, rt::Int batch = 0) override;
   rt::Result<SqlResult> Update(std::string_view table, const rt::Any& data, const rt::Any& condition,
-                               const rt::AnyList& args = {});
-  rt::Result<SqlResult> Delete(std::string_view table, const rt::Any& condition, const rt::AnyList& args = {});
+                               const rt::AnyList& args = {}) override;
+  rt::Result<SqlResult> Delete(std::string_view table, const rt::Any& condition,
+                               const rt::AnyList& args = {}) override;
 
   const PoolPtr& master() const { return master_; }
   const std::string& transactionId() const { return transactionId_; }
