@@ -159,6 +159,24 @@ class DB : public std::enable_shared_from_this<DB> {
   // commits when f returns no error, rolls back otherwise (a throw of f
   // counts as its error).
   virtual rt::error Transaction(const rt::Context& ctx, const TXFunc& f) = 0;
+
+  // Writes by table name through a model of the table bound to ctx, with
+  // the data and the rows per statement (0: all in one); the condition and
+  // its arguments as the model's Where takes them.
+  virtual rt::Result<SqlResult> Insert(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                       rt::Int batch = 0) = 0;
+  virtual rt::Result<SqlResult> InsertIgnore(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                             rt::Int batch = 0) = 0;
+  virtual rt::Result<std::int64_t> InsertAndGetId(const rt::Context& ctx, std::string_view table,
+                                                  const rt::Any& data, rt::Int batch = 0) = 0;
+  virtual rt::Result<SqlResult> Replace(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                        rt::Int batch = 0) = 0;
+  virtual rt::Result<SqlResult> Save(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                     rt::Int batch = 0) = 0;
+  virtual rt::Result<SqlResult> Update(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                       const rt::Any& condition, const rt::AnyList& args = {}) = 0;
+  virtual rt::Result<SqlResult> Delete(const rt::Context& ctx, std::string_view table, const rt::Any& condition,
+                                       const rt::AnyList& args = {}) = 0;
 };
 
 // Kept in a context under "InternalCtxData" and shared through it by
@@ -296,21 +314,22 @@ class Core : public DB {
   rt::Ptr<ydb::Model> doUnion(const rt::Context& ctx, rt::Int unionType,
                               const std::vector<rt::Ptr<ydb::Model>>& unions);
 
-  // Writes by table name through a model of the table.
-  // A model of the table bound to ctx, with the data and the rows per
-  // statement (0: all in one), runs the model's operation of the same name.
-  rt::Result<SqlResult> Insert(const rt::Context& ctx, std::string_view table, const rt::Any& data, rt::Int batch = 0);
+  // Writes by table name (core_table_writes.cc): a model of the table runs
+  // the model's operation of the same name.
+  rt::Result<SqlResult> Insert(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                               rt::Int batch = 0) override;
   rt::Result<SqlResult> InsertIgnore(const rt::Context& ctx, std::string_view table, const rt::Any& data,
-                                     rt::Int batch = 0);
+                                     rt::Int batch = 0) override;
   rt::Result<std::int64_t> InsertAndGetId(const rt::Context& ctx, std::string_view table, const rt::Any& data,
-                                          rt::Int batch = 0);
-  rt::Result<SqlResult> Replace(const rt::Context& ctx, std::string_view table, const rt::Any& data, rt::Int batch = 0);
-  rt::Result<SqlResult> Save(const rt::Context& ctx, std::string_view table, const rt::Any& data, rt::Int batch = 0);
-  // The condition and its arguments as the model's Where takes them.
+                                          rt::Int batch = 0) override;
+  rt::Result<SqlResult> Replace(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                rt::Int batch = 0) override;
+  rt::Result<SqlResult> Save(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                             rt::Int batch = 0) override;
   rt::Result<SqlResult> Update(const rt::Context& ctx, std::string_view table, const rt::Any& data,
-                               const rt::Any& condition, const rt::AnyList& args = {});
+                               const rt::Any& condition, const rt::AnyList& args = {}) override;
   rt::Result<SqlResult> Delete(const rt::Context& ctx, std::string_view table, const rt::Any& condition,
-                               const rt::AnyList& args = {});
+                               const rt::AnyList& args = {}) override;
 
   // The core operations.
   rt::Ptr<DB> Ctx(const rt::Context& ctx) override;
@@ -530,6 +549,36 @@ class ForwardingDB : public DB {
   // Transactions.
   rt::Result<rt::Ptr<TX>> Begin(const rt::Context& ctx) override { return inner_->Begin(ctx); }
   rt::error Transaction(const rt::Context& ctx, const TXFunc& f) override { return inner_->Transaction(ctx, f); }
+
+  // Writes by table name.
+  rt::Result<SqlResult> Insert(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                               rt::Int batch = 0) override {
+    return inner_->Insert(ctx, table, data, batch);
+  }
+  rt::Result<SqlResult> InsertIgnore(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                     rt::Int batch = 0) override {
+    return inner_->InsertIgnore(ctx, table, data, batch);
+  }
+  rt::Result<std::int64_t> InsertAndGetId(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                          rt::Int batch = 0) override {
+    return inner_->InsertAndGetId(ctx, table, data, batch);
+  }
+  rt::Result<SqlResult> Replace(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                rt::Int batch = 0) override {
+    return inner_->Replace(ctx, table, data, batch);
+  }
+  rt::Result<SqlResult> Save(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                             rt::Int batch = 0) override {
+    return inner_->Save(ctx, table, data, batch);
+  }
+  rt::Result<SqlResult> Update(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                               const rt::Any& condition, const rt::AnyList& args = {}) override {
+    return inner_->Update(ctx, table, data, condition, args);
+  }
+  rt::Result<SqlResult> Delete(const rt::Context& ctx, std::string_view table, const rt::Any& condition,
+                               const rt::AnyList& args = {}) override {
+    return inner_->Delete(ctx, table, condition, args);
+  }
 
  private:
   rt::Ptr<DB> inner_;

@@ -49,6 +49,15 @@ class Driver : public ydb::DriverBase<Driver> {
   rt::Result<rt::Ptr<ydb::TX>> Begin(const rt::Context& ctx) override;
   // Refused; f is never called.
   rt::error Transaction(const rt::Context& ctx, const ydb::TXFunc& f) override;
+  // Refused by table name as well, before any statement.
+  rt::Result<ydb::SqlResult> InsertIgnore(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                          rt::Int batch = 0) override;
+  rt::Result<std::int64_t> InsertAndGetId(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                          rt::Int batch = 0) override;
+  rt::Result<ydb::SqlResult> Replace(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                     rt::Int batch = 0) override;
+  rt::Result<ydb::SqlResult> Save(const rt::Context& ctx, std::string_view table, const rt::Any& data,
+                                  rt::Int batch = 0) override;
   // A server exception as "[code]message".
   rt::error PingMaster() override;
   rt::error PingSlave() override;

@@ -170,7 +170,12 @@ TEST_F(Scripted, RefusalsTouchNoDatabase) {
     auto [r, ierr] = db_->DoInsert(rt::Background(), nullptr, "user", {rt::AnyMap{{"id", rt::Any(rt::Int(1))}}}, option);
     EXPECT_EQ(ErrorText(ierr), c.want);
   }
-  EXPECT_EQ(ErrorText(clickhouse::ErrUnsupportedInsertGetId()), "unsupported method:InsertGetId");
+  // The writes by table name are refused by the handle before a model is made.
+  const rt::Any row(rt::AnyMap{{"id", rt::Any(rt::Int(1))}});
+  EXPECT_EQ(ErrorText(db_->InsertIgnore(rt::Background(), "user", row).err), "unsupported method:InsertIgnore");
+  EXPECT_EQ(ErrorText(db_->InsertAndGetId(rt::Background(), "user", row).err), "unsupported method:InsertGetId");
+  EXPECT_EQ(ErrorText(db_->Replace(rt::Background(), "user", row).err), "unsupported method:Replace");
+  EXPECT_EQ(ErrorText(db_->Save(rt::Background(), "user", row).err), "unsupported method:Save");
   EXPECT_TRUE(fake_->Calls().empty());
 }
 

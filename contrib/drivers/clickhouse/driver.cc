@@ -106,6 +106,22 @@ rt::Result<rt::Ptr<ydb::TX>> Driver::Begin(const rt::Context&) { return {nullptr
 
 rt::error Driver::Transaction(const rt::Context&, const ydb::TXFunc&) { return ErrUnsupportedTransaction(); }
 
+rt::Result<ydb::SqlResult> Driver::InsertIgnore(const rt::Context&, std::string_view, const rt::Any&, rt::Int) {
+  return {{}, ErrUnsupportedInsertIgnore()};
+}
+
+rt::Result<std::int64_t> Driver::InsertAndGetId(const rt::Context&, std::string_view, const rt::Any&, rt::Int) {
+  return {0, ErrUnsupportedInsertGetId()};
+}
+
+rt::Result<ydb::SqlResult> Driver::Replace(const rt::Context&, std::string_view, const rt::Any&, rt::Int) {
+  return {{}, ErrUnsupportedReplace()};
+}
+
+rt::Result<ydb::SqlResult> Driver::Save(const rt::Context&, std::string_view, const rt::Any&, rt::Int) {
+  return {{}, ErrUnsupportedSave()};
+}
+
 rt::error Driver::PingMaster() { return PingPool(Master()); }
 
 rt::error Driver::PingSlave() { return PingPool(Slave()); }
