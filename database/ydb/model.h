@@ -555,7 +555,9 @@ class Model : public std::enable_shared_from_this<Model> {
   // tables; empty when Unscoped or no table has the column.
   std::string getConditionForSoftDeleting();
   std::string getConditionOfTableStringForSoftDeleting(std::string_view tableText);
-  std::string getSoftFieldName(std::string_view schema, std::string_view table, const std::string& configured,
+  // The column of the role whose configured name is the node's field
+  // configured, else of one of the defaults.
+  std::string getSoftFieldName(std::string_view schema, std::string_view table, std::string ConfigNode::*configured,
                                const rt::Strings& defaults);
   // Data keys mapped to columns and filtered by the omit options and the
   // field lists; an update text unchanged.

@@ -47,25 +47,28 @@ std::string matchColumn(const TableFieldMap& columns, const rt::Strings& names) 
 
 std::string Model::QuoteWord(std::string_view s) { return db->GetCore()->QuoteWord(s); }
 
-std::string Model::getSoftFieldName(std::string_view schemaName, std::string_view table, const std::string& configured,
+std::string Model::getSoftFieldName(std::string_view schemaName, std::string_view table,
+                                    std::string ConfigNode::*configured,
                                     const rt::Strings& defaults) {
-  if (db->GetConfig().TimeMaintainDisabled) return {};
+  const ConfigNode node = db->GetConfig();
+  if (node.TimeMaintainDisabled) return {};
   if (table.empty()) table = tablesInit;
   auto [columns, err] = TableFields(table, schemaName);
   if (err || columns.Len() == 0) return {};
-  return matchColumn(columns, configured.empty() ? defaults : rt::Strings{configured});
+  const std::string& name = node.*configured;
+  return matchColumn(columns, name.empty() ? defaults : rt::Strings{name});
 }
 
 std::string Model::getSoftFieldNameCreated(std::string_view schemaName, std::string_view table) {
-  return getSoftFieldName(schemaName, table, db->GetConfig().CreatedAt, createdFiledNames());
+  return getSoftFieldName(schemaName, table, &ConfigNode::CreatedAt, createdFiledNames());
 }
 
 std::string Model::getSoftFieldNameUpdated(std::string_view schemaName, std::string_view table) {
-  return getSoftFieldName(schemaName, table, db->GetConfig().UpdatedAt, updatedFiledNames());
+  return getSoftFieldName(schemaName, table, &ConfigNode::UpdatedAt, updatedFiledNames());
 }
 
 std::string Model::getSoftFieldNameDeleted(std::string_view schemaName, std::string_view table) {
-  return getSoftFieldName(schemaName, table, db->GetConfig().DeletedAt, deletedFiledNames());
+  return getSoftFieldName(schemaName, table, &ConfigNode::DeletedAt, deletedFiledNames());
 }
 
 // "<table or alias>.<deleted column> IS NULL" of one table text such as

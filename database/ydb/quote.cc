@@ -80,6 +80,8 @@ std::string doQuoteWord(std::string_view word, std::string_view left, std::strin
 }
 
 std::string doQuoteString(std::string_view s, std::string_view left, std::string_view right) {
+  // One plain word, the common case, is quoted as a word.
+  if (!s.empty() && matchQuoteWordReg(s) && !equalFoldNull(s)) return doQuoteWord(s, left, right);
   std::vector<std::string> items = utils::SplitAndTrim(s, ",");
   for (std::string& item : items) {
     std::vector<std::string> words = utils::SplitAndTrim(item, " ");
@@ -98,6 +100,10 @@ std::string doQuoteString(std::string_view s, std::string_view left, std::string
 
 std::string doQuoteTableName(std::string_view table, std::string_view prefix, std::string_view left,
                              std::string_view right) {
+  if (!table.empty() && matchQuoteWordReg(table)) {
+    const bool prefixed = table.size() > prefix.size() && table.starts_with(prefix);
+    return doQuoteString(prefixed ? std::string(table) : std::string(prefix) + std::string(table), left, right);
+  }
   const std::string quotes = std::string(left) + std::string(right);
   std::vector<std::string> items = utils::SplitAndTrim(table, ",");
   for (std::string& item : items) {
@@ -132,6 +138,8 @@ std::string Core::QuotePrefixTableName(std::string_view table) {
 
 std::string Core::guessPrimaryTableName(std::string_view table) {
   if (table.empty()) return {};
+  // A plain name is its own primary table.
+  if (matchQuoteWordReg(table)) return std::string(table);
   const std::vector<std::string> items = utils::SplitAndTrim(table, ",");
   if (items.empty()) return {};
   const std::vector<std::string> words = utils::SplitAndTrim(items[0], " ");

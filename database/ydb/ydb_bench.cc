@@ -300,7 +300,10 @@ void BM_ModelOne(benchmark::State& state) {
   const std::int64_t before = benchutil::Allocations();
   for (auto _ : state) {
     auto [row, err] = core->Model({"user"})->Where("id", 1)->One();
-    if (err || row.IsEmpty()) state.SkipWithError("no row");
+    if (err || row.IsEmpty()) {
+      state.SkipWithError(err ? err->Error().c_str() : "no row");
+      break;
+    }
     name = row.Get("name")->String();
   }
   benchutil::CountAllocations(state, before);
