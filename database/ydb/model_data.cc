@@ -12,17 +12,12 @@
 #include "internal/rt/panic.h"
 #include "internal/rt/type.h"
 #include "util/yconv/yconv.h"
+#include "util/yutil/yutil.h"
 
 namespace ydb {
 namespace {
 
-rt::AnyMap shallowCopy(const rt::AnyMap& data) {
-  rt::AnyMap out = rt::AnyMap::Make(data.Len());
-  for (const auto& [key, value] : data) out.Set(key, value);
-  return out;
-}
-
-// The element of a list, or the record, that decides the omit options.
+// The value a reflected element or record holds.
 rt::Any held(const rt::Value& v) { return v.Interface(); }
 
 }  // namespace
@@ -95,10 +90,10 @@ rt::Ptr<Model> Model::doData(const rt::AnyList& values) {
   if (const auto* record = value.As<Record>()) {
     m->data = rt::Any(record->Map());
   } else if (const auto* map = value.As<rt::AnyMap>()) {
-    m->data = rt::Any(shallowCopy(*map));
+    m->data = rt::Any(yutil::MapCopy(*map));
   } else if (const auto* list = value.As<rt::Slice<rt::AnyMap>>()) {
     rt::Slice<rt::AnyMap> copies;
-    for (const rt::AnyMap& row : *list) copies.Append(shallowCopy(row));
+    for (const rt::AnyMap& row : *list) copies.Append(yutil::MapCopy(row));
     m->data = rt::Any(std::move(copies));
   } else if (const auto* result = value.As<Result>()) {
     m->data = rt::Any(result->List());

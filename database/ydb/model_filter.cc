@@ -10,6 +10,7 @@
 #include "internal/utils/text.h"
 #include "os/ytime/ytime.h"
 #include "text/ystr/ystr.h"
+#include "util/yutil/yutil.h"
 
 namespace ydb {
 namespace {
@@ -22,13 +23,6 @@ bool isZeroTime(const rt::Any& v) {
   if (const auto* t = v.As<ytime::Time>()) return t->IsZero();
   if (const auto* t = v.As<rt::Ptr<ytime::Time>>()) return !*t || (*t)->IsZero();
   return false;
-}
-
-// A new map of the same entries.
-rt::AnyMap shallowCopy(const rt::AnyMap& data) {
-  rt::AnyMap out = rt::AnyMap::Make(data.Len());
-  for (const auto& [key, value] : data) out.Set(key, value);
-  return out;
 }
 
 void dropIf(rt::AnyMap& data, const auto& drop) {
@@ -72,7 +66,7 @@ rt::error Model::doMappingAndFilterForInsertOrUpdateDataMap(rt::AnyMap& data, bo
 // model's data as it was.
 rt::Result<rt::Any> Model::filterDataForInsertOrUpdate(const rt::Any& data) {
   if (const auto* map = data.As<rt::AnyMap>()) {
-    rt::AnyMap filtered = shallowCopy(*map);
+    rt::AnyMap filtered = yutil::MapCopy(*map);
     if (rt::error err = doMappingAndFilterForInsertOrUpdateDataMap(filtered, true)) return {{}, err};
     return {rt::Any(std::move(filtered)), nullptr};
   }
@@ -80,7 +74,7 @@ rt::Result<rt::Any> Model::filterDataForInsertOrUpdate(const rt::Any& data) {
     const bool omit = (option & optionOmitNilDataList) != 0;
     rt::Slice<rt::AnyMap> filtered;
     for (const rt::AnyMap& row : *list) {
-      rt::AnyMap copy = shallowCopy(row);
+      rt::AnyMap copy = yutil::MapCopy(row);
       if (rt::error err = doMappingAndFilterForInsertOrUpdateDataMap(copy, omit)) return {{}, err};
       filtered.Append(std::move(copy));
     }

@@ -119,6 +119,8 @@ TEST_F(ModelUpdate, WritesWithoutACallersConditionAreRefused) {
        update},
       {"delete without condition", [](ModelUpdate& t) { return t.M({"t"})->Delete(); }, del},
       {"delete of a soft table without condition", [](ModelUpdate& t) { return t.M({"soft"})->Delete(); }, del},
+      {"delete of a joined soft table without condition",
+       [](ModelUpdate& t) { return t.M({"soft", "s"})->LeftJoin("soft", "o", "o.id=s.id")->Delete(); }, del},
       {"delete whose conditions the omit option drops",
        [](ModelUpdate& t) { return t.M({"soft"})->OmitEmptyWhere()->Where("name", "")->Delete(); }, del},
       {"update without data", [](ModelUpdate& t) { return t.M({"t"})->Where("id", 1)->Update(); },
