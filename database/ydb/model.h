@@ -671,15 +671,8 @@ class Model : public std::enable_shared_from_this<Model> {
   bool safe = false;
   rt::Any onDuplicate;
   rt::Any onDuplicateEx;
-  // state of the reads:
-
-  // state of the select cache and hooks:
   CacheOption cacheOption;
   HookHandler hookHandler;
-
-  // state of the writes:
-
-  // state of the relations:
 };
 
 // A new model on db with an empty builder bound to it.
