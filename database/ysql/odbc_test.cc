@@ -228,10 +228,12 @@ TEST_P(OdbcPostgres, CancelStopsTheRunningStatement) {
   // Cancel does nothing while no call runs, so it is asked for until the
   // statement has ended.
   std::thread canceller([&] {
-    while (!done) {
-      conn->Cancel();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    (void)testutil::WaitFor(
+        [&] {
+          conn->Cancel();
+          return done.load();
+        },
+        std::chrono::minutes(2));
   });
   auto [r, err] = conn->Exec("SELECT pg_sleep(60)", {});
   done = true;
