@@ -1,5 +1,7 @@
 #include "database/ysql/odbc_diag.h"
 
+#include <cctype>
+
 #include "internal/platform/odbc_api.h"
 
 #include "database/ysql/errors.h"
@@ -39,8 +41,19 @@ rt::error DiagError(std::string_view dialect, std::string_view what, Diagnostics
                     std::string_view secret) {
   if (d.text.empty()) d.text = rc == SQL_INVALID_HANDLE ? "invalid handle" : "failed without diagnostics";
   if (!secret.empty()) {
-    for (std::size_t at = d.text.find(secret); at != std::string::npos; at = d.text.find(secret, at + 5)) {
+    // The secret is masked where it stands as a word of its own; inside a
+    // longer word (a short password in "Adaptive") it is no echo of it.
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = d.text.find(secret); at != std::string::npos;) {
+      const std::size_t end = at + secret.size();
+      const bool inside = (at > 0 && word(d.text[at - 1]) && word(secret.front())) ||
+                          (end < d.text.size() && word(d.text[end]) && word(secret.back()));
+      if (inside) {
+        at = d.text.find(secret, at + 1);
+        continue;
+      }
       d.text.replace(at, secret.size(), "*****");
+      at = d.text.find(secret, at + 5);
     }
   }
   std::string text = std::string(dialect) + ": " + std::string(what) + ": " + d.text;
